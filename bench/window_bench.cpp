@@ -1,0 +1,176 @@
+// The driving scene in a real 1280x720 window, the way the game runs it: the busiest level (the
+// most traffic, the longer road among equals; or --level T:L) played by the autopilot. Reports
+// start-up to the first drawn frame, then over the measured frames the median and 99th-percentile
+// frame time, draw calls per frame (target <= 150), and heap allocations per frame in the steady
+// state (target 0).
+//
+//   window_bench [--level T:L] [--frames N]
+//
+// Frames advance the game by a fixed 1/60 s, so every run plays the same stretch of road; the
+// times are wall-clock. Needs a display (run under xvfb-run); without one it says so and exits 0.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "game/progress/static_variables.h"
+#include "game/scenes/content.h"
+#include "game/scenes/game_scenes.h"
+#include "game/scenes/level_start.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_window.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/render_system.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/standard_systems.h"
+#include "platform/engine/storage.h"
+#include "platform/engine/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60;
+constexpr int kWarmup = 240;  // the briefing, the autopilot's start, the first traffic
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool displayAvailable() {
+  engine::Log log;
+  log.setEcho(false);
+  engine::WindowOptions o;
+  o.width = o.height = 64;
+  o.visible = false;
+  return engine::Window::create(o, log) != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point launched = Clock::now();
+  int theme = 0, level = 0, frames = 900;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--instructions")) return 0;  // wall-clock with a GPU: no callgrind
+    if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+      frames = std::max(30, std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
+      std::sscanf(argv[++i], "%d:%d", &theme, &level);
+    // Google Benchmark flags that the bench script passes to every bench are ignored here.
+  }
+  if (!displayAvailable()) {
+    std::printf("window_bench: no display available, skipped (run under xvfb-run)\n");
+    return 0;
+  }
+  if (theme == 0) {
+    auto content = content::loadContent(engine::assetsDir().string());
+    if (!content.ok()) {
+      std::printf("window_bench: content rejected: %s\n", content.error.c_str());
+      return 1;
+    }
+    const content::LevelRef busiest = content::busiestLevel(*content.value);
+    theme = busiest.theme;
+    level = busiest.number;
+  }
+
+  // Set up as main does for `--level T:L --autopilot`, on a throw-away data folder.
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("window_bench_" + std::to_string(::getpid()));
+  const Clock::time_point start = Clock::now();
+  int rc = 0;
+  {
+    engine::Engine::Options options;
+    options.dataDir = data;
+    engine::Engine e(options);
+    e.log().setEcho(false);
+    engine::ensureDir(data, e.log());
+    auto prefs = engine::PreferenceStore::open(data / engine::kPrefsFileName, e.log());
+    e.setPrefs(prefs.get());
+    StaticVariables::bindStore(prefs.get());
+    engine::addStandardSystems(e, engine::AudioOutput::Silent);
+    scenes::GameScenesOptions sceneOptions;
+    sceneOptions.inGame.autopilot = true;
+    sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
+    scenes::addGameScenes(e, sceneOptions);
+    scenes::selectLevel(theme, level);
+    scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
+    e.scenes().loadFirst(e.scenes().indexOf("InGame"));
+
+    engine::GameWindowOptions wo;
+    wo.vsync = false;
+    wo.assetRoot = engine::assetsDir();
+    auto window = engine::GameWindow::open(e, wo);
+    if (!window) {
+      std::printf("window_bench: no window or GL ES 3 context, skipped\n");
+      StaticVariables::bindStore(nullptr);
+      return 0;
+    }
+    engine::Renderer& renderer = window->renderer();
+    double startup = -1;
+    for (int f = 0; f < 600 && startup < 0; ++f) {
+      window->frame(kFrame);
+      if (renderer.stats().drawCalls > 0) startup = ms(Clock::now() - start);
+    }
+
+    for (int f = 0; f < kWarmup; ++f)
+      window->frame(kFrame);
+
+    std::vector<double> times, calls;
+    std::vector<size_t> allocs;
+    times.reserve(static_cast<size_t>(frames));
+    calls.reserve(static_cast<size_t>(frames));
+    allocs.reserve(static_cast<size_t>(frames));
+    Clock::time_point last = Clock::now();
+    for (int f = 0; f < frames && !e.quitRequested(); ++f) {
+      const size_t before = bench::allocations();
+      window->frame(kFrame);
+      const Clock::time_point now = Clock::now();
+      allocs.push_back(bench::allocations() - before);
+      times.push_back(ms(now - last));
+      calls.push_back(renderer.stats().drawCalls);
+      last = now;
+    }
+    const int measured = static_cast<int>(times.size());
+    if (measured == 0) {
+      std::printf("window_bench: the attempt ended before any frame was measured\n");
+      rc = 1;
+    } else {
+      std::vector<double> sorted = times;
+      std::sort(sorted.begin(), sorted.end());
+      const double median = sorted[sorted.size() / 2];
+      const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+      const double maxCalls = *std::max_element(calls.begin(), calls.end());
+      double meanCalls = 0;
+      for (double c : calls)
+        meanCalls += c / measured;
+      size_t total = 0, allocFrames = 0;
+      for (size_t a : allocs) {
+        total += a;
+        allocFrames += a > 0 ? 1 : 0;
+      }
+      const engine::RenderSystem::Counts& counts = window->renderSystem().counts();
+      engine::PixelSize px = window->window().drawableSize();
+      std::printf("window_bench: level %d:%d at %dx%d, %d frames measured after %d warm-up\n",
+                  theme, level, px.width, px.height, measured, kWarmup);
+      std::printf("  start-up to the first drawn frame: %.0f ms (%.0f ms from launch)\n", startup,
+                  startup + ms(start - launched));
+      std::printf("  frame time: median %.2f ms, p99 %.2f ms\n", median, p99);
+      std::printf("  draw calls per frame: mean %.1f, max %.0f (target <= 150); %d triangles\n",
+                  meanCalls, maxCalls, renderer.stats().triangles);
+      std::printf("  heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
+                  static_cast<double>(total) / measured, allocFrames, measured);
+      std::printf("  scene: %d static renderers in %d batch groups, %d rescans, %d batch builds\n",
+                  counts.staticRenderers, counts.batchGroups, counts.rescans, counts.batchBuilds);
+    }
+    window.reset();
+    StaticVariables::bindStore(nullptr);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  return rc;
+}

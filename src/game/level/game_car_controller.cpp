@@ -1,0 +1,108 @@
+#include "game/level/game_car_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
+#include "game/level/level_details.h"
+#include "game/traffic/ai_car_starting_waypoint.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+
+namespace {
+
+constexpr float kProbeLength = 25.0f;
+constexpr float kFailAfter = 5.0f;
+constexpr float kPageDelay = 3.0f;
+constexpr std::size_t kProbedWheels = 4;
+
+}  // namespace
+
+void GameCarController::onUpdateEnd() {
+  RaycastFromWheels();
+}
+
+void GameCarController::onFixedUpdateEnd() {
+  RaycastFromWheels();
+  StartTimer();
+}
+
+void GameCarController::RaycastFromWheels() {
+  GameController* game = GameController::instance.get();
+  LevelDetails* level = game ? game->myLevelDetails.get() : nullptr;
+  if (!level || !level->isOffroadLevel) return;
+  engine::PhysicsSystem* physics = engine::physicsOf(engine());
+  if (!physics) return;
+
+  // Only wheels that exist are probed; with fewer than four the missing ones keep their flag.
+  std::size_t probed = std::min(kProbedWheels, wheels.size());
+  if (probed < kProbedWheels && !reportedWheels_) {
+    reportedWheels_ = true;
+    engine().log().error("rock check: '" + gameObject().name() + "' has " +
+                         std::to_string(wheels.size()) +
+                         " wheels; it needs four, so only those are probed");
+  }
+  bool* flags[kProbedWheels] = {&wheelhitToRock1, &wheelhitToRock2, &wheelhitToRock3,
+                                &wheelhitToRock4};
+  std::string lastTag;  // the tag under wheel 4, empty when its probe hit nothing
+  for (std::size_t i = 0; i < probed; ++i) {
+    vehicle::Wheel* wheel = wheels[i].get();
+    if (!wheel) continue;
+    auto hit = physics->raycast(wheel->colliderCenterWorld(), {0, -1, 0}, kProbeLength,
+                                engine::kDefaultRaycastMask, body());
+    if (!hit) continue;
+    *flags[i] = hit->object->compareTag("SideRocks");
+    if (i == kProbedWheels - 1) lastTag = hit->object->tag();
+  }
+
+  int onRocks = 0;
+  for (bool* f : flags)
+    onRocks += *f ? 1 : 0;
+  if (onRocks >= 2) {
+    engine().log().error("wheel collider hit to ::" + lastTag);
+    isStartTimer = true;
+  } else {
+    isStartTimer = false;
+    timer = 0;
+  }
+}
+
+void GameCarController::StartTimer() {
+  if (!isStartTimer) return;
+  timer += engine().time().deltaTime();  // the physics step, in scaled time
+  if (timer >= kFailAfter) {
+    timer = 0;
+    isStartTimer = false;
+    startRoutine(LoadLevelFail(0));
+  }
+}
+
+engine::Routine GameCarController::LoadLevelFail(float waittime) {
+  co_await engine::seconds(waittime);
+  IngameUIHandler* hud = IngameUIHandler::instance.get();
+  if (!hud) {
+    engine().log().error("rock check: no IngameUIHandler to show the level fail");
+    co_return;
+  }
+  if (engine::GameObject* pre = hud->preLfObj.get()) pre->setActive(true);
+  co_await engine::seconds(kPageDelay);
+  hud = IngameUIHandler::instance.get();
+  if (!hud) co_return;
+  if (engine::GameObject* page = hud->levelFailObj.get()) page->setActive(true);
+}
+
+void GameAiCarController::onAiStart() {
+  if (auto* start = getComponent<AiCarStartingWaypoint>())
+    currentWaypointIndex = start->firstwayPoint;
+}
+
+bool GameAiCarController::canDriveThisStep() {
+  auto* start = getComponent<AiCarStartingWaypoint>();
+  if (!start && !reportedMissing_) {
+    reportedMissing_ = true;
+    engine().log().error("ai car: '" + gameObject().name() +
+                         "' has no AiCarStartingWaypoint; it stays parked");
+  }
+  return start && start->moveAiNow;
+}

@@ -1,0 +1,54 @@
+// The game's hooks in the vehicle package's controllers.
+//
+// GameCarController adds the off-road rock check: in a level marked off-road, when at least two
+// of the vehicle's first four wheels stand over objects tagged "SideRocks" through 5 s of
+// physics steps without a break, the pre-fail caption shows and 3 s later the level-fail page.
+// The check runs at the end of every frame's update and every physics step's update.
+//
+// GameAiCarController starts its route at the waypoint the traffic spawner chose and drives
+// only while the vehicle's drive gate (AiCarStartingWaypoint.moveAiNow) is open.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
+#include "platform/vehicle/ai_car_controller.h"
+#include "platform/vehicle/car_controller.h"
+
+class GameCarController : public vehicle::CarController {
+  ENGINE_COMPONENT(GameCarController)
+ public:
+  // Last probe result under wheels 1 to 4 (the first four of the wheel list).
+  bool wheelhitToRock1 = false;
+  bool wheelhitToRock2 = false;
+  bool wheelhitToRock3 = false;
+  bool wheelhitToRock4 = false;
+  bool isStartTimer = false;  // two or more wheels over rocks: the fail timer runs
+  float timer = 0;            // seconds of physics time counted by the fail timer
+
+  // The rock check: probes 25 units straight down from each of the first four wheels' collider
+  // centres (a probe that hits nothing keeps its wheel's last result), then starts or clears
+  // the timer. Off unless the running level is off-road.
+  void RaycastFromWheels();
+  // Advances the fail timer by one physics step; at 5 s starts LoadLevelFail(0).
+  void StartTimer();
+  // After `waittime`: the HUD's pre-fail object, and 3 s later its level-fail page.
+  engine::Routine LoadLevelFail(float waittime);
+
+ protected:
+  void onUpdateEnd() override;
+  void onFixedUpdateEnd() override;
+
+ private:
+  bool reportedWheels_ = false;
+};
+
+class GameAiCarController : public vehicle::AiCarController {
+  ENGINE_COMPONENT(GameAiCarController)
+
+ protected:
+  void onAiStart() override;
+  bool canDriveThisStep() override;
+
+ private:
+  bool reportedMissing_ = false;
+};

@@ -1,0 +1,242 @@
+#include "game/level/ingame_ui_handler.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/level/game_controller.h"
+#include "game/level/scene_refs.h"
+#include "game/progress/static_variables.h"
+#include "game/remote_ads/game_configs.h"
+#include "game/ui/small_behaviours.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/tween/tween.h"
+#include "platform/vehicle/on_screen_controls.h"
+
+namespace {
+
+constexpr float kCaptionSeconds = 5;    // pre-complete and time-up captions
+constexpr float kStopTimeDelay = 0.5f;  // the pause page's panel settles before time stops
+constexpr float kReviveSeconds = 30;
+constexpr float kOfferScaleSeconds = 0.35f;
+
+// Nearest integer, halves to the even neighbour (so 2.5 gives 2 and 3.5 gives 4).
+int roundHalfEven(float v) {
+  const float r = std::round(v);
+  if (std::fabs(v - std::trunc(v)) == 0.5f) return static_cast<int>(2 * std::round(v / 2));
+  return static_cast<int>(r);
+}
+
+// At least two digits, a minus sign in front when negative ("-01").
+std::string twoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
+  return buf;
+}
+
+}  // namespace
+
+std::string IngameUIHandler::FormatTime(float seconds) {
+  // Clamp first: a countdown far out of range must not overflow the int conversions.
+  seconds = std::fmax(std::fmin(seconds, 1e8f), -1e8f);
+  int minutes = static_cast<int>(std::floor(seconds / 60));
+  int rest = roundHalfEven(std::fmod(seconds, 60.0f));
+  if (rest == 60) {
+    rest = 0;
+    ++minutes;
+  }
+  return twoDigits(minutes) + ":" + twoDigits(rest);
+}
+
+void IngameUIHandler::onCreated() {
+  instance = this;
+}
+
+void IngameUIHandler::start() {
+  EnableMissionObj();
+  // The builder may have set it already; a scene without the name keeps that value.
+  if (engine::GameObject* camera = engine().find("KavoCamera")) myCamera = camera;
+  vehicle::drivingControls(engine()).setMode(StaticVariables::GameControls() == 1
+                                                 ? vehicle::ControlMode::TouchButtons
+                                                 : vehicle::ControlMode::SteeringWheel);
+}
+
+void IngameUIHandler::update() {
+  if (isStartTimer) {
+    totalTime -= engine().time().deltaTime();
+    if (engine::Text* text = levelTimerText.get()) text->text = FormatTime(totalTime);
+    if (totalTime <= 0) {
+      isTimeUp = true;
+      ShowPreLfobj();
+    }
+  }
+  if (engine().input().getKeyDown("Space")) LoadLevelComplete();
+}
+
+// --- The truck and the level's ambient sound -------------------------------------------------
+
+engine::GameObject* IngameUIHandler::truck() const {
+  GameController* game = GameController::instance.get();
+  return game ? game->playerVehicle.get() : nullptr;
+}
+
+void IngameUIHandler::setTruckKinematic(bool kinematic) const {
+  engine::GameObject* t = truck();
+  if (auto* body = t ? t->getComponent<engine::RigidBody>() : nullptr)
+    body->setKinematic(kinematic);
+}
+
+void IngameUIHandler::setTruckShown(bool shown) const {
+  if (engine::GameObject* t = truck()) t->setActive(shown);
+}
+
+void IngameUIHandler::setAmbientSound(bool on) const {
+  GameController* game = GameController::instance.get();
+  engine::GameObject* theme = game ? game->myTheme.get() : nullptr;
+  refs::setEnabled(theme ? theme->getComponent<engine::AudioSource>() : nullptr, on);
+}
+
+// --- Level complete --------------------------------------------------------------------------
+
+void IngameUIHandler::LoadLevelComplete() {
+  ShowPreLcobj();
+  invoke(&IngameUIHandler::LoadLC_Page, kCaptionSeconds);
+}
+
+void IngameUIHandler::ShowPreLcobj() {
+  refs::setActive(preLcObj, true);
+  isStartTimer = false;
+  refs::setActive(playareaUI, false);
+  setTruckKinematic(true);
+  if (EnableConfetti* confetti = EnableConfetti::instance.get())
+    confetti->EnableConfettiParticles();
+}
+
+// The step every outcome page opens with: the clock stops, the caption goes, and the truck and
+// the level's ambient sound are switched off.
+void IngameUIHandler::endAttempt(const engine::Ref<engine::GameObject>& caption) {
+  isStartTimer = false;
+  refs::setActive(caption, false);
+  setTruckShown(false);
+  setAmbientSound(false);
+}
+
+void IngameUIHandler::LoadLC_Page() {
+  endAttempt(preLcObj);
+  refs::setActive(levelCompleteObj, true);
+}
+
+// --- Time-up, revive offer, level fail -------------------------------------------------------
+
+void IngameUIHandler::ShowPreLfobj() {
+  refs::setActive(preLfObj, true);
+  isStartTimer = false;
+  refs::setActive(playareaUI, false);
+  if (!isTimeUp) return;
+  ++lfCount;
+  if (lfCount > 1)
+    invoke(&IngameUIHandler::ShowSkipLevelObj, kCaptionSeconds);
+  else
+    invoke(&IngameUIHandler::LoadLevelFail, kCaptionSeconds);
+}
+
+void IngameUIHandler::ShowSkipLevelObj() {
+  endAttempt(preLfObj);
+  engine::GameObject* offer = skipLevelObj.get();
+  if (!offer) {
+    engine().log().error("IngameUIHandler: no revive offer in the scene");
+    return;
+  }
+  offer->setActive(true);
+  engine::GameObject* panel = offer->child(0);
+  if (!panel) {
+    engine().log().error("IngameUIHandler: the revive offer has no panel (child 0) to scale in");
+    return;
+  }
+  tween::scaleFrom(
+      *panel,
+      {{"x", 0}, {"y", 0}, {"time", kOfferScaleSeconds}, {"easetype", tween::Ease::spring}});
+}
+
+void IngameUIHandler::SkipLevelSuccessCallback() {
+  refs::setActive(skipLevelObj, false);
+  totalTime = kReviveSeconds;
+  setTruckShown(true);
+  setAmbientSound(true);
+  refs::setActive(playareaUI, true);
+  isStartTimer = true;
+  lfCount = 0;
+}
+
+void IngameUIHandler::SkipLevel_CloseBtnClicked() {
+  refs::setActive(skipLevelObj, false);
+  LoadLevelFail();
+  lfCount = 0;
+}
+
+void IngameUIHandler::LoadLevelFail() {
+  endAttempt(preLfObj);
+  refs::setActive(levelFailObj, true);
+}
+
+// --- Briefing, pause, buttons ----------------------------------------------------------------
+
+void IngameUIHandler::EnableMissionObj() {
+  refs::setActive(missionsObj, true);
+}
+
+void IngameUIHandler::LoadMissionObj() {
+  refs::setActive(missionsObj, true);
+}
+
+void IngameUIHandler::LoadPausePage() {
+  refs::setActive(playareaUI, false);
+  setTruckKinematic(true);
+  refs::setActive(pauseObj, true);
+  engine().setListenerVolume(0);
+  setAmbientSound(false);
+  invoke(&IngameUIHandler::StopTime, kStopTimeDelay);
+}
+
+void IngameUIHandler::StopTime() {
+  engine().time().setTimeScale(0);
+}
+
+// Every way off the pause page restores normal speed and sound, and a stop that has not fired
+// yet must not freeze the game afterwards.
+void IngameUIHandler::resumeFromPause() {
+  cancelInvoke(&IngameUIHandler::StopTime);
+  engine().time().setTimeScale(1);
+  engine().setListenerVolume(1);
+}
+
+void IngameUIHandler::OnButtonClick(std::string btnName) {
+  if (btnName == "PauseBtn") {
+    LoadPausePage();
+  } else if (btnName == "PausePage_HomeBtn") {
+    engine().scenes().load("MainMenu");
+    resumeFromPause();
+  } else if (btnName == "Pause_MoregamesBtn") {
+    engine().log().error("Show moregames here");
+    if (GameConfigs* configs = GameConfigs::instance.get()) configs->ShowMoreGames();
+  } else if (btnName == "Pause_RetryBtn") {
+    resumeFromPause();
+    engine().scenes().load("InGame");
+  } else if (btnName == "Pause_CloseBtn") {
+    refs::setActive(playareaUI, true);
+    setTruckKinematic(false);
+    setAmbientSound(true);
+    refs::setActive(pauseObj, false);
+    resumeFromPause();
+  } else if (btnName == "HornSound") {
+    if (engine::AudioSource* horn = hornSound.get(); horn && !horn->isPlaying()) horn->play();
+  }
+}
+
+void IngameUIHandler::ChangeControlsBtnClicked() {
+  ++num;
+  const bool touch = num % 2 == 1;
+  vehicle::drivingControls(engine()).setMode(touch ? vehicle::ControlMode::TouchButtons
+                                                   : vehicle::ControlMode::SteeringWheel);
+  StaticVariables::GameControls(touch ? 1 : 0);
+}

@@ -1,0 +1,74 @@
+// The flow of one attempt in the driving scene: the mission briefing, the countdown, the pause
+// page, the control-mode toggle, and the way to an outcome (pre-complete caption then the
+// level-complete page; pre-fail caption then the level-fail page or, after a repeated time-up, the
+// revive offer).
+//
+// The outcome requests are not exclusive: a later request acts even while another outcome is under
+// way, so a finish reached just after a time-up shows both pages in turn.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/audio_source.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/ui.h"
+
+class IngameUIHandler : public engine::Behaviour {
+  ENGINE_COMPONENT(IngameUIHandler)
+ public:
+  static inline engine::Ref<IngameUIHandler> instance;
+
+  engine::Ref<engine::GameObject> playareaUI;
+  engine::Ref<engine::GameObject> levelCompleteObj;
+  engine::Ref<engine::GameObject> levelFailObj;
+  engine::Ref<engine::GameObject> pauseObj;
+  engine::Ref<engine::GameObject> missionsObj;
+  engine::Ref<engine::GameObject> preLcObj;
+  engine::Ref<engine::GameObject> preLfObj;
+  engine::Ref<engine::GameObject> kavoCanvas;    // on-screen driving controls
+  engine::Ref<engine::GameObject> skipLevelObj;  // revive offer; child 0 scales in
+  engine::Ref<engine::GameObject> kavoCamera;    // the camera rig
+  engine::Ref<engine::AudioSource> hornSound;
+  bool isStartTimer = false;
+  float totalTime = 0;
+  engine::Ref<engine::Text> levelTimerText;
+  // Time-ups since the revive offer was last answered; kept across the attempts of one run.
+  static inline int lfCount = 0;
+  engine::Ref<engine::GameObject> myCamera;  // the object named "KavoCamera"
+  bool isTimeUp = false;
+  int num = 0;  // presses of the control-mode toggle in this attempt
+  ENGINE_REFS(playareaUI, levelCompleteObj, levelFailObj, pauseObj, missionsObj, preLcObj, preLfObj,
+              kavoCanvas, skipLevelObj, kavoCamera, hornSound, levelTimerText, myCamera)
+
+  void LoadLevelComplete();
+  void LoadLC_Page();
+  void ShowPreLcobj();
+  void ShowPreLfobj();
+  void LoadLevelFail();
+  void ShowSkipLevelObj();
+  void SkipLevelSuccessCallback();
+  void SkipLevel_CloseBtnClicked();
+  void LoadPausePage();
+  void StopTime();
+  void EnableMissionObj();
+  void LoadMissionObj();
+  void OnButtonClick(std::string btnName);
+  void ChangeControlsBtnClicked();
+
+  // The countdown's display: whole minutes and the rounded rest, "MM:SS".
+  static std::string FormatTime(float seconds);
+
+ protected:
+  void onCreated() override;
+  void start() override;
+  void update() override;
+
+ private:
+  engine::GameObject* truck() const;
+  void setTruckKinematic(bool kinematic) const;
+  void setAmbientSound(bool on) const;
+  void setTruckShown(bool shown) const;
+  void resumeFromPause();
+  void endAttempt(const engine::Ref<engine::GameObject>& caption);
+};

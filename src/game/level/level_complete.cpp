@@ -1,0 +1,168 @@
+#include "game/level/level_complete.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
+#include "game/level/level_end_pages.h"
+#include "game/progress/static_variables.h"
+#include "game/remote_ads/game_configs.h"
+#include "platform/engine/engine.h"
+#include "platform/tween/tween.h"
+
+namespace {
+
+using SV = StaticVariables;
+
+constexpr float kStarTween = 0.5f;
+constexpr float kStarStep = 0.3f;
+constexpr float kOneStarPause = 0.15f;
+constexpr float kBeforeStoring = 0.15f;
+constexpr float kScoreDelay = 0.1f;
+constexpr int kBonusPerLevel = 150;
+constexpr int kTimeBonusPerStarLevel = 50;
+
+void setText(const engine::Ref<engine::Text>& text, int value) {
+  if (engine::Text* t = text.get()) t->text = std::to_string(value);
+}
+
+// Products of scene numbers, held to the int range.
+int product(int a, int b) {
+  const long long p = static_cast<long long>(a) * b;
+  return static_cast<int>(std::clamp<long long>(p, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+int LevelComplete::StarsFor(float remaining, int star1Time, int star2Time) {
+  if (remaining >= static_cast<float>(star1Time)) return 3;
+  if (remaining >= static_cast<float>(star2Time)) return 2;
+  return 1;
+}
+
+void LevelComplete::onCreated() {
+  instance = this;
+}
+
+void LevelComplete::start() {
+  startRoutine(SetStarsForLevel(0));
+  level_end::showCoinBalance(totalCoinsText);
+  readThemeStrings();
+  SV::UnlockNextLevel();
+  // The characters as the unlock left them.
+  tempChar_theme1 = SV::Theme_1_LevelsUnlocked();
+  tempChar_theme2 = SV::Theme_2_LevelsUnlocked();
+  tempChar_theme3 = SV::Theme_3_LevelsUnlocked();
+  tempChar_theme4 = SV::Theme_4_LevelsUnlocked();
+  level_end::offerInterstitial();
+}
+
+void LevelComplete::readThemeStrings() {
+  tempChar_theme1 = theme1_LevelsPrefs = SV::Theme_1_LevelsUnlocked();
+  tempChar_theme2 = theme2_LevelsPrefs = SV::Theme_2_LevelsUnlocked();
+  tempChar_theme3 = theme3_LevelsPrefs = SV::Theme_3_LevelsUnlocked();
+  tempChar_theme4 = theme4_LevelsPrefs = SV::Theme_4_LevelsUnlocked();
+}
+
+void LevelComplete::revealStar(std::size_t index, float fromScale, bool spin) {
+  engine::GameObject* star = index < stars.size() ? stars[index].get() : nullptr;
+  if (!star) {
+    engine().log().error("LevelComplete: star " + std::to_string(index) +
+                         " is missing on the page; it is not shown");
+    return;
+  }
+  star->setActive(true);
+  tween::scaleFrom(*star, {{"x", fromScale},
+                           {"y", fromScale},
+                           {"time", kStarTween},
+                           {"easetype", tween::Ease::spring}});
+  if (spin)
+    tween::rotateFrom(*star, {{"z", 180}, {"time", kStarTween}, {"easetype", tween::Ease::spring}});
+}
+
+engine::Routine LevelComplete::SetStarsForLevel(float waittime) {
+  levelStarsString = SV::LevelStars();
+  co_await engine::seconds(waittime);
+  const IngameUIHandler* hud = IngameUIHandler::instance.get();
+  const GameController* game = GameController::instance.get();
+  const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
+  if (!hud || !details) {
+    engine().log().error("LevelComplete: no HUD or level to take the stars from");
+    co_return;
+  }
+  starsCount = StarsFor(hud->totalTime, details->star1_Time, details->star2_Time);
+  if (starsCount == 3) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      revealStar(i, 0, true);
+      co_await engine::seconds(kStarStep);
+    }
+  } else if (starsCount == 2) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      revealStar(i, 1, false);
+      co_await engine::seconds(kStarStep);
+    }
+  } else {
+    revealStar(0, 1, false);
+    co_await engine::seconds(kOneStarPause);
+  }
+  co_await engine::seconds(kBeforeStoring);
+  AssignLevelStars();
+}
+
+void LevelComplete::AssignLevelStars() {
+  const int position = SV::currentLevelNumber - 1;
+  if (position < 0 || static_cast<std::size_t>(position) >= levelStarsString.size()) {
+    engine().log().error("LevelComplete: level num::" + std::to_string(SV::currentLevelNumber) +
+                         " has no place in the star string; stars not stored");
+  } else {
+    levelStarsString[static_cast<std::size_t>(position)] = static_cast<char>('0' + starsCount);
+    SV::LevelStars(levelStarsString);
+    engine().log().info("gameenums levelstars::" + levelStarsString);
+  }
+  invoke(&LevelComplete::SetLevelScore, kScoreDelay);
+}
+
+void LevelComplete::SetLevelScore() {
+  const GameController* game = GameController::instance.get();
+  const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
+  const int level = SV::currentLevelNumber;
+  levelScore = details ? details->levelReward : 0;
+  levelBonus = product(level, kBonusPerLevel);
+  levelTimeBonus = product(product(starsCount, level), kTimeBonusPerStarLevel);
+  totalScore = SV::addSaturated(SV::addSaturated(levelScore, levelBonus), levelTimeBonus);
+  doubleScore = totalScore;
+  setText(scoreText, levelScore);
+  setText(bonusText, levelBonus);
+  setText(timeBonusText, levelTimeBonus);
+  setText(totalLevelScoreText, totalScore);
+  setText(doubleScoreText, doubleScore);
+  GameConfigs::AddCoins(totalScore);
+  setText(totalCoinsText, SV::TotalCoins());
+  if (GameConfigs* configs = GameConfigs::instance.get())
+    configs->RunActions(PageType::levelcomplete, SV::LevelsUnlocked(), SV::TotalCoins());
+}
+
+void LevelComplete::GetDoubleScoreCallback() {
+  GameConfigs::AddCoins(totalScore);
+  setText(totalCoinsText, SV::TotalCoins());
+}
+
+void LevelComplete::OnButtonClick(std::string btnName) {
+  if (btnName == "NextBtn") {
+    fromLevelComplete = true;
+    invoke(&LevelComplete::LoadMenuWithDelay, level_end::kButtonDelay);
+  } else if (btnName == "RetryBtn") {
+    invoke(&LevelComplete::LoadIngameWithDelay, level_end::kButtonDelay);
+  } else if (btnName == "HomeBtn") {
+    invoke(&LevelComplete::LoadMenuWithDelay, level_end::kButtonDelay);
+  }
+}
+
+void LevelComplete::LoadIngameWithDelay() {
+  level_end::loadLevelAgain(engine());
+}
+
+void LevelComplete::LoadMenuWithDelay() {
+  level_end::loadMenu(engine());
+}

@@ -1,0 +1,60 @@
+// The level-complete page: opens the next level, earns stars from the remaining time and shows
+// them one by one, stores them, works out the score, adds it to the coins, and reports the page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/ui.h"
+
+class LevelComplete : public engine::Behaviour {
+  ENGINE_COMPONENT(LevelComplete)
+ public:
+  static inline engine::Ref<LevelComplete> instance;
+  // Set by "NextBtn": the menu then opens on its theme page.
+  static inline bool fromLevelComplete = false;
+
+  engine::Ref<engine::Text> scoreText;
+  engine::Ref<engine::Text> bonusText;
+  engine::Ref<engine::Text> timeBonusText;
+  engine::Ref<engine::Text> totalLevelScoreText;
+  engine::Ref<engine::Text> doubleScoreText;
+  std::vector<engine::Ref<engine::GameObject>> stars;  // three images, inactive until revealed
+  engine::Ref<engine::Text> totalCoinsText;
+  ENGINE_REFS(scoreText, bonusText, timeBonusText, totalLevelScoreText, doubleScoreText, stars,
+              totalCoinsText)
+
+  // The theme progress strings as the page found them, and their characters after the unlock.
+  std::string theme1_LevelsPrefs, theme2_LevelsPrefs, theme3_LevelsPrefs, theme4_LevelsPrefs;
+  std::string tempChar_theme1, tempChar_theme2, tempChar_theme3, tempChar_theme4;
+  static inline std::string levelStarsString;
+  int starsCount = 0;
+  int levelScore = 0;
+  int levelBonus = 0;
+  int levelTimeBonus = 0;
+  int totalScore = 0;
+  int doubleScore = 0;
+
+  void OnButtonClick(std::string btnName);
+  // Adds the total score to the coins once more (a scene binding may call it).
+  void GetDoubleScoreCallback();
+  void LoadIngameWithDelay();
+  void LoadMenuWithDelay();
+  void SetLevelScore();
+  void AssignLevelStars();
+  engine::Routine SetStarsForLevel(float waittime);
+
+  // Stars for a remaining time: 3 at or above star1, 2 at or above star2, otherwise 1.
+  static int StarsFor(float remaining, int star1Time, int star2Time);
+
+ protected:
+  void onCreated() override;
+  void start() override;
+
+ private:
+  void readThemeStrings();
+  void revealStar(std::size_t index, float fromScale, bool spin);
+};

@@ -1,0 +1,39 @@
+#include "game/level/mission_popup.h"
+
+#include <charconv>
+
+#include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
+#include "game/level/scene_refs.h"
+#include "platform/engine/engine.h"
+
+std::string MissionPopup::GeneralNumber(float value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+void MissionPopup::onEnabled() {
+  GameController* game = GameController::instance.get();
+  LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
+  if (!details) {
+    engine().log().error("MissionPopup: no level loaded; the briefing stays blank");
+    return;
+  }
+  if (engine::Text* t = timerText.get()) t->text = GeneralNumber(details->levelTime) + " SEC";
+  if (engine::Text* t = rewardText.get()) t->text = std::to_string(details->levelReward);
+}
+
+void MissionPopup::OkayBtnClicked() {
+  IngameUIHandler* hud = IngameUIHandler::instance.get();
+  GameController* game = GameController::instance.get();
+  LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
+  if (!hud || !details) {
+    engine().log().error("MissionPopup: no HUD or level to start the countdown for");
+    return;
+  }
+  hud->isStartTimer = true;
+  hud->totalTime = details->levelTime;
+  refs::setActive(hud->kavoCanvas, true);
+  gameObject().setActive(false);
+}

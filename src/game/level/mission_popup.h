@@ -1,0 +1,24 @@
+// The mission briefing: the level's time and reward, and the OK that starts the countdown.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/ui.h"
+
+class MissionPopup : public engine::Behaviour {
+  ENGINE_COMPONENT(MissionPopup)
+ public:
+  engine::Ref<engine::Text> timerText;
+  engine::Ref<engine::Text> rewardText;
+  ENGINE_REFS(timerText, rewardText)
+
+  void OkayBtnClicked();
+
+  // A level time as the briefing writes it: the shortest form that reads back the same ("90",
+  // "90.5").
+  static std::string GeneralNumber(float value);
+
+ protected:
+  void onEnabled() override;
+};

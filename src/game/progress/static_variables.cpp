@@ -1,0 +1,173 @@
+#include "game/progress/static_variables.h"
+
+#include <limits>
+
+#include "platform/engine/prefs.h"
+
+namespace {
+
+constexpr std::string_view kLockedAfterFirst = "10000";
+constexpr std::string_view kNoStars = "000000000000000";
+
+int readInt(std::string_view key, int def) {
+  auto* s = StaticVariables::store();
+  return s ? s->getInt(key, def) : def;
+}
+
+void writeInt(std::string_view key, int v) {
+  if (auto* s = StaticVariables::store()) s->setInt(key, v);
+}
+
+std::string readString(std::string_view key, std::string_view def) {
+  auto* s = StaticVariables::store();
+  return s ? s->getString(key, def) : std::string(def);
+}
+
+void writeString(std::string_view key, std::string_view v) {
+  if (auto* s = StaticVariables::store()) s->setString(key, v);
+}
+
+void logError(const std::string& line) {
+  if (auto* s = StaticVariables::store()) s->log().error(line);
+}
+
+bool inRange(std::string_view s, int position) {
+  return position >= 0 && static_cast<std::size_t>(position) < s.size();
+}
+
+// The progress property and session level field of theme `number`; null outside 1 to 4.
+struct Theme {
+  std::string (*progress)();
+  void (*setProgress)(std::string_view);
+  int* level;
+};
+
+Theme theme(int number) {
+  using SV = StaticVariables;
+  switch (number) {
+    case 1:
+      return {SV::Theme_1_LevelsUnlocked, SV::Theme_1_LevelsUnlocked,
+              &SV::theme1_currentLevelNumber};
+    case 2:
+      return {SV::Theme_2_LevelsUnlocked, SV::Theme_2_LevelsUnlocked,
+              &SV::theme2_currentLevelNumber};
+    case 3:
+      return {SV::Theme_3_LevelsUnlocked, SV::Theme_3_LevelsUnlocked,
+              &SV::theme3_currentLevelNumber};
+    case 4:
+      return {SV::Theme_4_LevelsUnlocked, SV::Theme_4_LevelsUnlocked,
+              &SV::theme4_currentLevelNumber};
+    default:
+      return {nullptr, nullptr, nullptr};
+  }
+}
+
+}  // namespace
+
+void StaticVariables::bindStore(engine::PreferenceStore* store) {
+  store_ = store;
+}
+engine::PreferenceStore* StaticVariables::store() {
+  return store_;
+}
+
+// The persistent properties, one line per key: property, key, default. A getter returns the stored
+// value or the default (never writing it back); a setter stores at once.
+#define CH_INT_PROPERTY(Name, key, def) \
+  int StaticVariables::Name() {         \
+    return readInt(key, def);           \
+  }                                     \
+  void StaticVariables::Name(int v) {   \
+    writeInt(key, v);                   \
+  }
+#define CH_STRING_PROPERTY(Name, key, def)         \
+  std::string StaticVariables::Name() {            \
+    return readString(key, def);                   \
+  }                                                \
+  void StaticVariables::Name(std::string_view v) { \
+    writeString(key, v);                           \
+  }
+
+// clang-format off
+CH_INT_PROPERTY(TotalCoins, "totalcoins", 0)
+CH_STRING_PROPERTY(Theme_1_LevelsUnlocked, "theme1levels", kLockedAfterFirst)
+CH_STRING_PROPERTY(Theme_2_LevelsUnlocked, "theme2levels", kLockedAfterFirst)
+CH_STRING_PROPERTY(Theme_3_LevelsUnlocked, "theme3levels", kLockedAfterFirst)
+CH_STRING_PROPERTY(Theme_4_LevelsUnlocked, "theme4levels", kLockedAfterFirst)
+CH_STRING_PROPERTY(LevelStars, "levelstars", kNoStars)
+CH_INT_PROPERTY(LevelsUnlocked, "levels", 0)
+CH_INT_PROPERTY(ThemesUnlocked, "themes", 4)
+CH_STRING_PROPERTY(VehiclesUnlocked, "vehicle", kLockedAfterFirst)
+CH_INT_PROPERTY(LatestUpgradeUnlocked, "latestupgradeunlocked", 0)
+CH_INT_PROPERTY(GameControls, "controls", 0)
+CH_STRING_PROPERTY(_sSceneToLoad, "scenetoload", "InGame")
+// clang-format on
+
+#undef CH_INT_PROPERTY
+#undef CH_STRING_PROPERTY
+
+void StaticVariables::UnlockNextLevel() {
+  Theme t = theme(currentThemeNumber);
+  if (!t.level) {
+    logError("progress: theme num::" + std::to_string(currentThemeNumber) +
+             " is not a theme; no level opened");
+    return;
+  }
+  const int level = *t.level;  // level n sits at position n - 1, so n is the next level's position
+  std::string progress = t.progress();
+  if (!inRange(progress, level)) {
+    if (level < 0) logError("progress: level num::" + std::to_string(level) + " is not a level");
+    return;  // the theme's last level: nothing follows it
+  }
+  t.setProgress(withChar(std::move(progress), level, '1'));
+  LevelsUnlocked(addSaturated(LevelsUnlocked(), 1));
+}
+
+void StaticVariables::RecordStars(int stars) {
+  std::string recorded = LevelStars();
+  const int position = currentLevelNumber > 0 ? currentLevelNumber - 1 : -1;
+  if (stars < 0 || stars > 3 || !inRange(recorded, position)) {
+    logError("progress: cannot record " + std::to_string(stars) +
+             " stars for level num::" + std::to_string(currentLevelNumber) + "; stars unchanged");
+    return;
+  }
+  LevelStars(withChar(std::move(recorded), position, static_cast<char>('0' + stars)));
+}
+
+bool StaticVariables::BuyTruck(int index, int price) {
+  if (!store_) return false;  // nothing could be recorded, so nothing is bought
+  std::string owned = VehiclesUnlocked();
+  if (price < 0 || !inRange(owned, index)) {
+    logError("progress: cannot buy truck::" + std::to_string(index) +
+             " at price::" + std::to_string(price) + "; nothing bought");
+    return false;
+  }
+  const int coins = TotalCoins();
+  if (coins < price) return false;
+  VehiclesUnlocked(withChar(std::move(owned), index, '1'));
+  LatestUpgradeUnlocked(index);
+  TotalCoins(coins - price);
+  return true;
+}
+
+bool StaticVariables::isUnlocked(std::string_view progress, int position) {
+  return inRange(progress, position) && progress[static_cast<std::size_t>(position)] == '1';
+}
+
+int StaticVariables::starsAt(std::string_view stars, int position) {
+  if (!inRange(stars, position)) return 0;
+  const char c = stars[static_cast<std::size_t>(position)];
+  return c >= '0' && c <= '3' ? c - '0' : 0;
+}
+
+std::string StaticVariables::withChar(std::string s, int position, char c) {
+  if (inRange(s, position)) s[static_cast<std::size_t>(position)] = c;
+  return s;
+}
+
+int StaticVariables::addSaturated(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}

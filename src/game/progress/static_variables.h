@@ -1,0 +1,83 @@
+// The player's lasting progress and the session's selection of theme and level.
+//
+// Every persistent value is one property: a pair of static functions named after it, the getter
+// returning the stored value or its default, the setter storing at once. Nothing is cached here;
+// each read goes to the preference store (whose reads are in-memory lookups).
+//
+// Progress strings ("theme1levels" to "theme4levels", "vehicle") hold one character per level or
+// truck, '1' for open or owned; the star string ("levelstars") holds one star digit per level
+// number. Stored strings are not trusted: readers treat a short or garbled string as locked / no
+// stars, and writers change exactly one character in range or nothing at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class PreferenceStore;
+}
+
+class StaticVariables {
+ public:
+  // The store every property reads and writes (bound by main at start-up). Unbound, getters give
+  // their defaults and setters do nothing.
+  static void bindStore(engine::PreferenceStore* store);
+  static engine::PreferenceStore* store();
+
+  static int TotalCoins();
+  static void TotalCoins(int v);
+  static std::string Theme_1_LevelsUnlocked();
+  static void Theme_1_LevelsUnlocked(std::string_view v);
+  static std::string Theme_2_LevelsUnlocked();
+  static void Theme_2_LevelsUnlocked(std::string_view v);
+  static std::string Theme_3_LevelsUnlocked();
+  static void Theme_3_LevelsUnlocked(std::string_view v);
+  static std::string Theme_4_LevelsUnlocked();
+  static void Theme_4_LevelsUnlocked(std::string_view v);
+  static std::string LevelStars();
+  static void LevelStars(std::string_view v);
+  static int LevelsUnlocked();
+  static void LevelsUnlocked(int v);
+  static int ThemesUnlocked();
+  static void ThemesUnlocked(int v);
+  static std::string VehiclesUnlocked();
+  static void VehiclesUnlocked(std::string_view v);
+  static int LatestUpgradeUnlocked();
+  static void LatestUpgradeUnlocked(int v);
+  static int GameControls();
+  static void GameControls(int v);
+  static std::string _sSceneToLoad();
+  static void _sSceneToLoad(std::string_view v);
+
+  // The session's selection; never persisted.
+  static inline int currentThemeNumber = 1;
+  static inline int currentLevelNumber = 1;
+  static inline int theme1_currentLevelNumber = 1;
+  static inline int theme2_currentLevelNumber = 1;
+  static inline int theme3_currentLevelNumber = 1;
+  static inline int theme4_currentLevelNumber = 1;
+  static inline int currentVehicleNumber = 0;
+
+  // Completing the current level of the current theme opens the theme's next level and counts the
+  // completion; the theme's last level, or a theme number outside 1 to 4, changes nothing.
+  static void UnlockNextLevel();
+  // Records `stars` (0 to 3) for currentLevelNumber, replacing what was there. Out of range: an
+  // error line and no change.
+  static void RecordStars(int stars);
+  // Buys truck `index` when the balance covers `price`: marks it owned, makes it the truck in use
+  // and takes the price. Returns whether it bought; a bad index or negative price buys nothing.
+  static bool BuyTruck(int index, int price);
+
+  // Progress-string helpers. A position past either end, or any character but '1', reads locked.
+  static bool isUnlocked(std::string_view progress, int position);
+  // "0".."3" read as that many stars; anything else, or a position out of range, as 0.
+  static int starsAt(std::string_view stars, int position);
+  // `s` with the character at `position` replaced by `c`; unchanged when position is out of range.
+  static std::string withChar(std::string s, int position, char c);
+
+  // a + b held to the int range: coin sums must not overflow into undefined behaviour.
+  static int addSaturated(int a, int b);
+
+ private:
+  static inline engine::PreferenceStore* store_ = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "game/remote_ads/rewarded_ads.h"
+
+#include "game/level/ingame_ui_handler.h"
+#include "game/level/level_complete.h"
+#include "game/progress/static_variables.h"
+#include "game/remote_ads/game_configs.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+void RewardedAds::onCreated() {
+  instance = this;
+  if (auto* button = getComponent<engine::Button>())
+    button->onClick.bind(*this, &RewardedAds::ShowRewardedAds);
+}
+
+void RewardedAds::ShowRewardedAds() {
+  engine().log().info("rewardedAds Btn Clicked");
+  // No ad adapter is part of this build yet, so no video plays and no reward event arrives: an
+  // offer such as the revive simply stays open until the player closes it.
+}
+
+void RewardedAds::VideoCompleteSuccessEvent() {
+  switch (rewardtype) {
+    case RewardType::coins:
+      GameConfigs::AddCoins(videoRewardCoins);
+      break;
+    case RewardType::doublesCoins:
+      GameConfigs::AddCoins(StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins));
+      break;
+    case RewardType::revive:
+      if (IngameUIHandler* hud = IngameUIHandler::instance.get())
+        hud->SkipLevelSuccessCallback();
+      else
+        engine().log().error("rewardedAds: a revive reward needs the in-level HUD");
+      break;
+    case RewardType::lcDoubleScore:
+      if (LevelComplete* page = LevelComplete::instance.get())
+        GameConfigs::AddCoins(page->totalScore);
+      else
+        engine().log().error("rewardedAds: a double-score reward needs the level-complete page");
+      break;
+    case RewardType::watchVideoToUnlockUpgrade:
+      break;
+    default:
+      engine().log().info("nothing...Give the reward type to get reward");
+      break;
+  }
+}

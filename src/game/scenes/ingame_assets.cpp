@@ -1,0 +1,109 @@
+#include "game/scenes/ingame_assets.h"
+
+#include <utility>
+
+#include "game/scenes/level_geometry.h"
+#include "game/scenes/road_index.h"
+
+namespace scenes {
+
+namespace {
+
+engine::MeshPtr share(engine::MeshData&& mesh) {
+  return std::make_shared<const engine::MeshData>(std::move(mesh));
+}
+
+engine::MeshPtr shareUnlessEmpty(engine::MeshData&& mesh) {
+  return mesh.indices.empty() ? nullptr : share(std::move(mesh));
+}
+
+VehicleAssets vehicleAssets(content::VehicleModel model) {
+  VehicleAssets v;
+  v.body = share(std::move(model.body));
+  v.wheel = share(std::move(model.wheel));
+  model.body = {};
+  model.wheel = {};
+  v.model = std::move(model);
+  return v;
+}
+
+// The route, then back along its mirror image across the road's centre line. A route that leaves
+// the road (listed waypoints) has no mirror image and stays as it is.
+std::vector<engine::Vec3> loopRoute(const std::vector<engine::Vec3>& route,
+                                    const content::RoadIndex& road, float roadWidth) {
+  std::vector<engine::Vec3> loop = route;
+  if (route.size() < 3) return loop;
+  for (std::size_t k = route.size() - 1; k-- > 1;) {
+    const engine::Vec3 p = route[k];
+    const content::RoadSample* s = road.nearest(p.x, p.z, roadWidth);
+    if (!s) return route;
+    const float lateral = engine::dot(p - s->position, s->right);
+    loop.push_back(p - s->right * (2 * lateral));
+  }
+  return loop;
+}
+
+}  // namespace
+
+const LevelAssets* InGameAssets::level(int theme, int number) const {
+  if (theme < 1 || theme > content::kThemeCount) return nullptr;
+  const auto& list = levels[static_cast<std::size_t>(theme - 1)];
+  if (number < 1 || static_cast<std::size_t>(number) > list.size()) return nullptr;
+  return &list[static_cast<std::size_t>(number - 1)];
+}
+
+std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent content) {
+  auto a = std::make_shared<InGameAssets>();
+  a->content = std::move(content);
+  const content::GameContent& c = a->content;
+  for (std::size_t t = 0; t < c.levels.size(); ++t) {
+    const content::ThemeLook* theme = c.theme(static_cast<int>(t) + 1);
+    for (const content::LevelData& level : c.levels[t]) {
+      LevelAssets l;
+      if (theme) {
+        content::LevelGeometry g = content::buildLevelGeometry(level, *theme);
+        l.road = share(std::move(g.road.render));
+        l.roadCollision = share(std::move(g.road.collision));
+        l.ground = share(std::move(g.ground.render));
+        l.groundCollision = share(std::move(g.ground.collision));
+        l.failZones = shareUnlessEmpty(std::move(g.failZones));
+        l.finishGate = share(std::move(g.finishGate));
+        l.finishMarker = share(std::move(g.finishMarker));
+        for (engine::MeshData& w : g.waterfalls)
+          l.waterfalls.push_back(share(std::move(w)));
+        l.sideRocks = std::move(g.sideRocks);
+        l.sideRocksMesh = shareUnlessEmpty(std::move(g.sideRocksMesh));
+        l.scenery = shareUnlessEmpty(std::move(g.sceneryMesh));
+        l.drivingLine = std::move(g.drivingLine);
+        const content::RoadIndex road(content::RoadSpline(level.roadPoints));
+        l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);
+        l.twoWayRoute = loopRoute(level.twoWay.waypoints, road, level.roadWidth);
+      }
+      a->levels[t].push_back(std::move(l));
+    }
+  }
+  for (const content::TruckSpec& t : c.trucks)
+    a->trucks.push_back(vehicleAssets(content::buildTruckModel(t)));
+  for (const content::TrafficCarSpec& car : c.trafficCars)
+    a->trafficCars.push_back(vehicleAssets(content::buildTrafficCarModel(car)));
+  for (const content::CargoSet& set : c.cargoSets) {
+    auto& meshes = a->cargo.emplace_back();
+    for (const content::CargoItem& item : set.items)
+      meshes.push_back(share(content::buildCargoMesh(item)));
+  }
+  return a;
+}
+
+InGameAssetsResult loadInGameAssets(const std::string& assetsDir) {
+  InGameAssetsResult r;
+  content::Result<content::GameContent> loaded = content::loadContent(assetsDir);
+  r.warnings = std::move(loaded.warnings);
+  if (!loaded.ok()) {
+    r.error = std::move(loaded.error);
+    return r;
+  }
+  r.assets = makeInGameAssets(std::move(*loaded.value));
+  return r;
+}
+
+}  // namespace scenes

@@ -1,0 +1,63 @@
+// What the driving scene is built from: the content files, every level's generated geometry and
+// the vehicle and cargo models, made once per run and shared by every build of the scene (a
+// retry rebuilds the objects, not the meshes).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenes/content.h"
+#include "game/scenes/driving_line.h"
+#include "game/scenes/scenery.h"
+#include "game/scenes/vehicle_meshes.h"
+#include "platform/engine/mesh.h"
+
+namespace scenes {
+
+struct LevelAssets {
+  engine::MeshPtr road, roadCollision;
+  engine::MeshPtr ground, groundCollision;
+  engine::MeshPtr failZones;  // null when the level has none
+  engine::MeshPtr finishGate, finishMarker;
+  std::vector<engine::MeshPtr> waterfalls;  // one per LevelData::waterfalls entry
+  std::vector<content::SideRock> sideRocks;
+  engine::MeshPtr sideRocksMesh;  // null on levels without rocks
+  engine::MeshPtr scenery;        // null when the theme places no props
+  std::vector<content::DrivingPoint> drivingLine;
+  // Traffic routes as the scene holds them: the level's waypoints, then the way back on the
+  // other side of the road, so a car that wraps to the first waypoint has driven a loop instead
+  // of turning across the traffic (empty for a level without that route).
+  std::vector<engine::Vec3> oneWayRoute, twoWayRoute;
+};
+
+struct VehicleAssets {
+  content::VehicleModel model;  // wheels, boxes and bed; its meshes are also below
+  engine::MeshPtr body, wheel;
+};
+
+struct InGameAssets {
+  content::GameContent content;
+  std::array<std::vector<LevelAssets>, content::kThemeCount> levels;  // like content.levels
+  std::vector<VehicleAssets> trucks;                                  // like content.trucks
+  std::vector<VehicleAssets> trafficCars;                             // like content.trafficCars
+  std::vector<std::vector<engine::MeshPtr>> cargo;  // [set][item], like content.cargoSets
+
+  // Null when out of range.
+  const LevelAssets* level(int theme, int number) const;
+};
+
+struct InGameAssetsResult {
+  std::shared_ptr<const InGameAssets> assets;  // null when the content was rejected
+  std::string error;                           // "file:line: reason"
+  std::vector<std::string> warnings;
+};
+
+// Loads assetsDir's content and generates everything (about a tenth of a second for all levels).
+InGameAssetsResult loadInGameAssets(const std::string& assetsDir);
+
+// The same from content already in memory (tests, benchmarks).
+std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent content);
+
+}  // namespace scenes

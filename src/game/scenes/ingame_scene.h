@@ -1,0 +1,40 @@
+// The driving scene "InGame", built from the content: every level of every theme as an inactive
+// level object (road, ground, rocks, finish, zones, traffic routes and spawner), an environment
+// template per level, the five truck templates with their cargo sets, the traffic car templates,
+// the camera rig "KavoCamera", the GameController that ties them together, and the HUD.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "game/scenes/autopilot_run.h"
+
+namespace engine {
+class Engine;
+class PhysicsSystem;
+}  // namespace engine
+
+namespace scenes {
+
+struct InGameAssets;
+
+// Traffic sensing runs on two layers of its own: the AI parent colliders and the AI cars'
+// triggers on kTrafficSenseLayer, the truck's proximity sphere on kProximityLayer. Each meets only
+// the other, so the sensing colliders never block driving and never report among themselves.
+inline constexpr int kTrafficSenseLayer = 8;
+inline constexpr int kProximityLayer = 9;
+void setUpTrafficLayers(engine::PhysicsSystem& physics);
+
+// The proximity sphere's collider radius; at the sphere's full scale (250) it reaches 150 m.
+inline constexpr float kProximitySphereRadius = 0.6f;
+
+struct InGameOptions {
+  // Adds the autopilot run (--autopilot); `onResult` gets its outcome once.
+  bool autopilot = false;
+  std::function<void(const AutopilotResult&)> onResult;
+};
+
+void buildInGameScene(engine::Engine& engine, const InGameAssets& assets,
+                      const InGameOptions& options = {});
+
+}  // namespace scenes

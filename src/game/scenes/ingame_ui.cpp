@@ -1,0 +1,323 @@
+#include "game/scenes/ingame_ui.h"
+
+#include <string>
+#include <vector>
+
+#include "game/level/ingame_ui_handler.h"
+#include "game/level/level_complete.h"
+#include "game/level/level_fail.h"
+#include "game/level/mission_popup.h"
+#include "game/level/pre_lc_or_lf_random_texts.h"
+#include "game/remote_ads/rewarded_ads.h"
+#include "game/remote_ads/run_actions.h"
+#include "game/scenes/widgets.h"
+#include "game/ui/small_behaviours.h"
+#include "game/ui/toast_message.h"
+#include "game/ui/tween_presets.h"
+#include "platform/engine/audio_source.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render_components.h"
+#include "platform/vehicle/on_screen_controls.h"
+
+namespace scenes {
+
+namespace {
+
+using namespace widgets;
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+
+const Color kDim{0, 0, 0, 0.6f};
+const Color kNone{0, 0, 0, 0};
+const Color kCaption = Color::hex(0xf1c40f);
+const Color kTitle = Color::hex(0xffc93c);
+
+void reports(GameObject& page, PageType type) {
+  page.addComponent<RunActions>().myPagetype = type;
+}
+
+// A button that reports its own name to the HUD.
+void hudButton(Engine& e, GameObject& parent, IngameUIHandler& hud, const std::string& name,
+               Place place, std::string sprite, std::string caption = {}) {
+  button(e, parent, name, place, std::move(sprite), std::move(caption))
+      .onClick.bind(hud, &IngameUIHandler::OnButtonClick, name);
+}
+
+template <class Page>
+void pageButton(Engine& e, GameObject& parent, Page& handler, const std::string& name, Place place,
+                std::string sprite) {
+  button(e, parent, name, place, std::move(sprite))
+      .onClick.bind(handler, &Page::OnButtonClick, name);
+}
+
+GameObject& panel(Engine& e, GameObject& page, engine::Vec2 size, const std::string& title) {
+  GameObject& p = image(e, page, "Panel", {kCenter, {0, 0}, size}, "panel").gameObject();
+  label(e, p, "Title", {kTop, {0, -50}, {size.x - 40, 70}}, title, 46, true).color = kTitle;
+  return p;
+}
+
+// A page over the game: dimmed backdrop, its page report (if it has a page type), the HUD's field
+// pointing at it, and a titled panel as child 0. Returns the panel.
+GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, PageType type,
+                      engine::Ref<GameObject>& field, engine::Vec2 size, const std::string& title) {
+  GameObject& modal = page(e, canvas, name, kDim);
+  if (type != PageType::none) reports(modal, type);
+  field = modal;
+  return panel(e, modal, size, title);
+}
+
+// The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours
+// keep running while it hides itself): its parts by group, found by name under the panel.
+template <class Preset>
+Preset& entrance(GameObject& panel, std::initializer_list<const char*> above,
+                 std::initializer_list<const char*> scale, std::initializer_list<const char*> below,
+                 std::initializer_list<const char*> left,
+                 std::initializer_list<const char*> right) {
+  auto& preset = panel.addComponent<Preset>();
+  auto fill = [&](TweenPanel::PartList& list, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      list.emplace_back(std::string_view(n) == "." ? &panel : panel.findChild(n));
+  };
+  fill(preset.MoveObj, above);
+  fill(preset.ScaleObj, scale);
+  fill(preset.MoveObj_FromDown, below);
+  fill(preset.MoveObj_FromLeft, left);
+  fill(preset.MoveObj_FromRight, right);
+  return preset;
+}
+
+// The coin balance: hidden until the page shows it.
+engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
+  GameObject& coins = group(e, parent, "CoinsPanel", {kCenter, offset, {260, 60}}, false);
+  image(e, coins, "CoinIcon", {{0, 0.5f}, {30, 0}, {50, 50}}, "coin");
+  return label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
+}
+
+void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& area = page(e, canvas, "PlayAreaUI", kNone, true);
+  reports(area, PageType::playarea);
+  hud.playareaUI = area;
+  GameObject& timer =
+      image(e, area, "TimerPanel", {kTop, {0, -50}, {240, 80}}, "panel").gameObject();
+  hud.levelTimerText =
+      label(e, timer, "LevelTimerText", {kCenter, {0, 0}, {240, 80}}, "00:00", 44, true);
+  hudButton(e, area, hud, "PauseBtn", {kTopRight, {-70, -70}, {100, 100}}, "pause");
+  // The horn is its own sound: no click.
+  holdButton(e, area, "HornSound", {kRight, {-90, 80}, {120, 120}}, "horn")
+      .onClick.bind(hud, &IngameUIHandler::OnButtonClick, std::string("HornSound"));
+  button(e, area, "ChangeControlsBtn", {kTopLeft, {70, -70}, {100, 100}}, "controls")
+      .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
+}
+
+// The pedals serve both control modes; the steering differs: a wheel turned by dragging, or left
+// and right buttons held down.
+void drivingControls(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& controls = page(e, canvas, "KavoCanvas", kNone, false);
+  auto& onScreen = controls.addComponent<vehicle::OnScreenControls>();
+  hud.kavoCanvas = controls;
+
+  GameObject& wheelSet = page(e, controls, "SteeringWheelSet", kNone, true);
+  engine::Image& wheel =
+      image(e, wheelSet, "SteeringWheel", {kBottomLeft, {190, 190}, {300, 300}}, "wheel");
+  wheel.raycastTarget = true;
+  wheel.gameObject().addComponent<vehicle::SteeringWheel>();
+  GameObject& touchSet = page(e, controls, "TouchButtonSet", kNone, true);
+  onScreen.leftButton =
+      holdButton(e, touchSet, "LeftBtn", {kBottomLeft, {110, 120}, {160, 160}}, "arrow_left");
+  onScreen.rightButton =
+      holdButton(e, touchSet, "RightBtn", {kBottomLeft, {300, 120}, {160, 160}}, "arrow_right");
+  onScreen.gasButton =
+      holdButton(e, controls, "GasPedal", {kBottomRight, {-110, 140}, {130, 220}}, "pedal_gas");
+  onScreen.brakeButton =
+      holdButton(e, controls, "BrakePedal", {kBottomRight, {-270, 110}, {130, 160}}, "pedal_brake");
+  onScreen.steeringWheelSet = wheelSet;
+  onScreen.touchButtonSet = touchSet;
+}
+
+void missionBriefing(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& p =
+      modalPage(e, canvas, "MissionPopup", PageType::none, hud.missionsObj, {640, 420}, "MISSION");
+  auto& popup = p.parent()->addComponent<MissionPopup>();
+  label(e, p, "TimeLabel", {kCenter, {-140, 50}, {260, 56}}, "TIME", 34);
+  popup.timerText = label(e, p, "TimerText", {kCenter, {140, 50}, {260, 56}}, "", 38, true);
+  label(e, p, "RewardLabel", {kCenter, {-140, -20}, {260, 56}}, "REWARD", 34);
+  popup.rewardText = label(e, p, "RewardText", {kCenter, {140, -20}, {260, 56}}, "", 38, true);
+  button(e, p, "OkBtn", {kBottom, {0, 70}, {220, 80}}, "button", "OK")
+      .onClick.bind(popup, &MissionPopup::OkayBtnClicked);
+  // Grows from nothing: its parts stay inside it.
+  entrance<MissionPopup_TweenUI>(p, {}, {"."}, {}, {}, {});
+  p.transform().setLocalScale({0, 0, 1});  // no full-size frame before the entrance
+}
+
+GameObject& caption(Engine& e, GameObject& canvas, const std::string& name, PageType type,
+                    bool isPreLc, std::vector<std::string> texts) {
+  GameObject& pre = page(e, canvas, name, kNone);
+  reports(pre, type);
+  engine::Text& text = label(e, pre, "Caption", {kCenter, {0, 60}, {1100, 140}}, "", 76, true);
+  text.color = kCaption;
+  // Readable over a bright sky or snow.
+  auto& shadow = text.gameObject().addComponent<engine::Shadow>();
+  shadow.effectColor = {0, 0, 0, 0.65f};
+  shadow.effectDistance = {3, -4};
+  auto& random = text.gameObject().addComponent<PreLCorLFRandomTexts>();
+  random.isPreLc = isPreLc;
+  random.txt = text;
+  random.RandStr = std::move(texts);
+  return pre;
+}
+
+void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  // The panel is child 0: the part that scales in.
+  GameObject& p = modalPage(e, canvas, "SkipLevelObj", PageType::revive, hud.skipLevelObj,
+                            {640, 400}, "OUT OF TIME");
+  label(e, p, "Message", {kCenter, {0, 30}, {580, 60}}, "Watch a video for 30 more seconds", 30);
+  auto& video =
+      button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
+  video.gameObject().addComponent<RewardedAds>().rewardtype = RewardedAds::RewardType::revive;
+  button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
+      .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
+}
+
+void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& p = modalPage(e, canvas, "LevelComplete", PageType::levelcomplete,
+                            hud.levelCompleteObj, {760, 620}, "LEVEL COMPLETE");
+  auto& complete = p.parent()->addComponent<LevelComplete>();
+
+  GameObject& row = group(e, p, "Stars", {kTop, {0, -160}, {420, 120}});
+  for (int i = 0; i < 3; ++i) {
+    const engine::Vec2 at{(i - 1) * 130.0f, 0};
+    image(e, row, "StarSlot" + std::to_string(i + 1), {kCenter, at, {110, 110}}, "star_empty");
+    GameObject& star =
+        image(e, row, "Star" + std::to_string(i + 1), {kCenter, at, {110, 110}}, "star_full")
+            .gameObject();
+    star.setActive(false);
+    complete.stars.emplace_back(&star);
+  }
+
+  struct Row {
+    const char* label;
+    const char* text;
+    engine::Ref<engine::Text> LevelComplete::*field;
+  };
+  const Row rows[] = {{"Level Reward", "ScoreText", &LevelComplete::scoreText},
+                      {"Level Bonus", "BonusText", &LevelComplete::bonusText},
+                      {"Time Bonus", "TimeBonusText", &LevelComplete::timeBonusText},
+                      {"Total", "TotalScoreText", &LevelComplete::totalLevelScoreText}};
+  float y = 50;
+  for (const Row& r : rows) {
+    label(e, p, std::string(r.text) + "Label", {kCenter, {-120, y}, {300, 44}}, r.label, 30).align =
+        engine::Text::Align::Left;
+    complete.*r.field = label(e, p, r.text, {kCenter, {150, y}, {200, 44}}, "0", 32, true);
+    y -= 48;
+  }
+  complete.totalCoinsText = coinPanel(e, p, {-190, -155});
+  auto& twice = button(e, p, "DoubleScoreBtn", {kCenter, {170, -155}, {260, 70}}, "button_video");
+  image(e, twice.gameObject(), "VideoIcon", {{0, 0.5f}, {44, 0}, {46, 46}}, "video");
+  complete.doubleScoreText =
+      label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
+  twice.gameObject().addComponent<RewardedAds>().rewardtype =
+      RewardedAds::RewardType::lcDoubleScore;
+
+  pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
+  pageButton(e, p, complete, "RetryBtn", {kBottom, {0, 58}, {100, 100}}, "retry");
+  pageButton(e, p, complete, "NextBtn", {kBottom, {200, 58}, {100, 100}}, "next");
+  entrance<LC_TweenUI>(
+      p, {"Title"}, {"DoubleScoreBtn", "CoinsPanel"}, {"RetryBtn", "HomeBtn"},
+      {"ScoreTextLabel", "BonusTextLabel", "TimeBonusTextLabel", "TotalScoreTextLabel", "ScoreText",
+       "BonusText", "TimeBonusText", "TotalScoreText"},
+      {"NextBtn"});
+}
+
+void levelFailPage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& p = modalPage(e, canvas, "LevelFail", PageType::levelfail, hud.levelFailObj,
+                            {640, 460}, "LEVEL FAILED");
+  auto& fail = p.parent()->addComponent<LevelFail>();
+  fail.totalCoinsText = coinPanel(e, p, {0, 40});
+  pageButton(e, p, fail, "HomeBtn", {kBottom, {-120, 80}, {120, 120}}, "home");
+  pageButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry");
+  entrance<LF_TweenUI>(p, {"Title"}, {"CoinsPanel"}, {"HomeBtn", "RetryBtn"}, {}, {});
+}
+
+void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
+  GameObject& p =
+      modalPage(e, canvas, "PausePage", PageType::pause, hud.pauseObj, {560, 540}, "PAUSED");
+  const char* names[][2] = {{"Pause_CloseBtn", "RESUME"},
+                            {"Pause_RetryBtn", "RESTART"},
+                            {"PausePage_HomeBtn", "HOME"},
+                            {"Pause_MoregamesBtn", "MORE GAMES"}};
+  float y = 100;
+  for (auto& [name, text] : names) {
+    hudButton(e, p, hud, name, {kCenter, {0, y}, {360, 80}}, "button", text);
+    y -= 100;
+  }
+  // The buttons grow together and the title drops in, all before the game stops 0.5 s after
+  // the pause (the entrance would freeze half-way otherwise).
+  entrance<Pause_TweenUI>(
+      p, {"Title"}, {"Pause_CloseBtn", "Pause_RetryBtn", "PausePage_HomeBtn", "Pause_MoregamesBtn"},
+      {}, {}, {});
+}
+
+// Rests off-screen at local x -2500; toasts slide it in and out.
+void toastBox(Engine& e, GameObject& canvas) {
+  GameObject& box =
+      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
+  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
+  canvas.addComponent<ToastMessage>();
+}
+
+void confetti(Engine& e, GameObject* rig) {
+  // In front of the driving camera, so it rains into view.
+  GameObject* camera = rig ? rig->child(0) : nullptr;
+  GameObject& holder = e.createObject("Confetti", camera);
+  holder.transform().setLocalPosition({0, 1, 8});
+  auto& effect = holder.addComponent<EnableConfetti>();
+  for (float x : {-3.0f, 3.0f}) {
+    GameObject& burst = e.createObject("ConfettiBurst", &holder);
+    burst.transform().setLocalPosition({x, 3, 0});
+    auto& p = burst.addComponent<engine::ParticleEmitter>();
+    p.kind = engine::ParticleEmitter::Kind::Confetti;
+    p.area = {4, 0.5f, 2};
+    p.velocity = {0, -1.5f, 0};
+    p.gravity = 2;
+    p.size = 0.12f;
+    effect.particles.emplace_back(&burst);
+  }
+}
+
+}  // namespace
+
+IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
+  if (!kavoCamera) kavoCamera = e.find("KavoCamera");
+  if (!kavoCamera) e.log().error("ingame UI: no camera rig \"KavoCamera\"; no snow, no far clip");
+
+  GameObject& canvas = e.createObject("IngameCanvas");
+  canvas.addComponent<engine::Canvas>().sortingOrder = 1;
+  auto& hud = canvas.addComponent<IngameUIHandler>();
+  hud.kavoCamera = kavoCamera;
+  // Also set here: the bootstrap's snow step may run before the HUD finds it by name.
+  hud.myCamera = kavoCamera;
+
+  GameObject& horn = e.createObject("Horn", &canvas);
+  auto& hornSound = horn.addComponent<engine::AudioSource>();
+  hornSound.clip = "horn";
+  hud.hornSound = hornSound;
+
+  // Drawing order: later pages cover earlier ones.
+  playArea(e, canvas, hud);
+  drivingControls(e, canvas, hud);
+  hud.preLcObj = caption(e, canvas, "PreLevelComplete", PageType::prelc, true,
+                         {"Well Done!", "Delivered!", "Great Driving!", "Excellent!"});
+  hud.preLfObj = caption(e, canvas, "PreLevelFail", PageType::prelf, false,
+                         {"Mission Failed!", "Cargo Lost!", "Try Again!"});
+  missionBriefing(e, canvas, hud);
+  reviveOffer(e, canvas, hud);
+  levelCompletePage(e, canvas, hud);
+  levelFailPage(e, canvas, hud);
+  pausePage(e, canvas, hud);
+  toastBox(e, canvas);
+  confetti(e, kavoCamera);
+  return hud;
+}
+
+}  // namespace scenes

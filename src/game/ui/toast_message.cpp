@@ -1,0 +1,23 @@
+#include "game/ui/toast_message.h"
+
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+#include "platform/tween/tween.h"
+
+void ToastMessage::onCreated() {
+  toastBox = engine().find("ToastBox");
+  if (!toastBox) engine().log().error("ToastMessage::no ToastBox in the scene");
+}
+
+void ToastMessage::ShowToast(std::string_view toastMsg) {
+  engine::GameObject* box = toastBox.get();
+  if (!box) return;
+  if (auto* text = box->getComponentInChildren<engine::Text>(true))
+    text->text = std::string(toastMsg);
+  tween::moveTo(*box, {{"x", 0}, {"time", 0.35f}, {"easetype", "spring"}, {"islocal", true}});
+  tween::moveTo(
+      *box,
+      {{"x", -2500}, {"time", 0.35f}, {"delay", 2}, {"easetype", "spring"}, {"islocal", true}});
+}

@@ -1,0 +1,21 @@
+// The sliding in-game message box.
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+
+class ToastMessage : public engine::Behaviour {
+  ENGINE_COMPONENT(ToastMessage)
+ public:
+  // The scene object named "ToastBox"; between toasts it rests off-screen at local x -2500.
+  static inline engine::Ref<engine::GameObject> toastBox;
+
+  // Shows `toastMsg` in the box: it slides in, stays about 1.65 s and slides back out. Without a
+  // toast box in the scene nothing is shown.
+  static void ShowToast(std::string_view toastMsg);
+
+ protected:
+  void onCreated() override;
+};

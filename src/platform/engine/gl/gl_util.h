@@ -1,0 +1,51 @@
+// Small GL helpers shared by the GL renderer's parts. Internal to the platform library.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Log;
+struct Bitmap;
+}  // namespace engine
+
+namespace engine::gl {
+
+// A linked program; 0 (with error lines) when a stage does not compile or link.
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* label,
+                    Log& log);
+
+// A vertex buffer refilled every frame; grows by doubling and never shrinks.
+class StreamBuffer {
+ public:
+  StreamBuffer() = default;
+  StreamBuffer(const StreamBuffer&) = delete;
+  StreamBuffer& operator=(const StreamBuffer&) = delete;
+  ~StreamBuffer();
+  // Binds the buffer to GL_ARRAY_BUFFER and uploads `bytes`.
+  void upload(const void* data, size_t bytes);
+  GLuint id() const { return id_; }
+
+ private:
+  GLuint id_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Vertex layout of the bound array buffer into the bound vertex array: attribute i takes
+// location i. Floats as they are, unsigned bytes read as 0..1.
+struct Attribute {
+  GLint size;
+  GLenum type;
+  size_t offset;
+};
+void setAttributes(GLsizei stride, std::initializer_list<Attribute> attributes);
+
+enum class TextureWrap { Clamp, Repeat };
+// RGBA8 texture with mipmaps and trilinear filtering.
+GLuint createTexture(const Bitmap& image, TextureWrap wrap);
+
+}  // namespace engine::gl

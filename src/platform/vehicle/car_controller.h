@@ -1,0 +1,152 @@
+// The car controller: a wheeled vehicle on the physics world, driven through one Controls input
+// that keyboard, gamepad, on-screen controls, the AI and the autopilot all write.
+//
+// Objects: the controller sits on the vehicle's top object, which carries the RigidBody and
+// the body colliders; each wheel is a child object with a Wheel component (and, optionally, a
+// child mesh that spins and steers). The wheel list order is the order of `wheels`. A wheel
+// object sits where the wheel centre hangs with the spring unloaded; the wheel rises from there
+// as the spring takes the load.
+//
+// Driving: pedals and steering are read from `input` every physics step. Braking while stopped
+// (for a moment) engages reverse; throttle while reversing brakes, then drives forward again.
+// An automatic gearbox multiplies the engine torque in low gears (lowGearTorqueFactor in first,
+// 1 in top gear), the torque fades out over the last few km/h below the top speed, and steering
+// eases toward the input and narrows with speed. When canControl is false the input is ignored
+// and the handbrake holds the vehicle.
+//
+// Player input (inputSource Player, read every frame): keyboard Up/W and Down/S for throttle and
+// brake, Left/A and Right/D for steering, "Left Shift" or B for the handbrake (Space belongs to
+// the HUD); the input axes "Horizontal" (steering), "Vertical" (+ throttle, - brake), "Gas",
+// "Brake" and "Handbrake" (gamepad triggers, 0..1); and the on-screen DrivingControls.
+//
+// Extension points for game rules: onUpdateEnd() runs at the end of the per-frame update,
+// onFixedUpdateEnd() at the end of the per-physics-step update.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+
+namespace engine {
+class RigidBody;
+}
+
+namespace vehicle {
+
+enum class DriveType { FrontWheelDrive, RearWheelDrive, AllWheelDrive, BiasedAllWheelDrive };
+
+// What the driver asks of the vehicle this frame.
+struct Controls {
+  float throttle = 0;   // 0..1
+  float brake = 0;      // 0..1; held while stopped it reverses
+  float steering = 0;   // -1 (left) .. 1 (right)
+  float handbrake = 0;  // 0..1
+};
+
+// Where the vehicle's Controls come from.
+enum class InputSource { Player, External };
+
+class Wheel : public engine::Component {
+  ENGINE_COMPONENT(Wheel)
+ public:
+  float radius = 0.45f;
+  float suspensionDistance = 0.3f;
+  float suspensionStiffness = 30;
+  float suspensionDamping = 3.5f;
+  float grip = 1.5f;  // tyre friction
+  // How much cornering force tips the vehicle over: 0 none, 1 fully (at the road).
+  float rollInfluence = 0.08f;
+  bool steers = false;
+  // Front wheels (marked front, or steering) and rear wheels share the drive by drive type.
+  bool front = false;
+  engine::Ref<engine::GameObject> visual;  // spinning mesh, optional
+  ENGINE_REFS(visual)
+
+  // World position of the centre of the wheel's collider (its contact sphere).
+  engine::Vec3 colliderCenterWorld() const;
+  // What the wheel touched in the last physics step.
+  bool grounded() const { return grounded_; }
+  engine::GameObject* groundObject() const { return ground_.get(); }
+
+ private:
+  friend class CarController;
+  bool grounded_ = false;
+  engine::Ref<engine::GameObject> ground_;
+};
+
+class CarController : public engine::Behaviour {
+  ENGINE_COMPONENT(CarController)
+ public:
+  CarController() = default;
+  // A copy drives a vehicle of its own.
+  CarController(const CarController& o);
+
+  std::vector<engine::Ref<Wheel>> wheels;  // list order matters
+  ENGINE_REFS(wheels)
+
+  DriveType driveType = DriveType::RearWheelDrive;
+  float maxEngineTorque = 2500;   // N·m at the wheels in top gear, shared by the driven wheels
+  float frontTorqueShare = 0.3f;  // BiasedAllWheelDrive: the front wheels' share (30/70)
+  float maxBrakeTorque = 12000;   // N·m, shared by all wheels
+  float handbrakeTorque = 8000;   // N·m on the rear wheels
+  float idleBrakeTorque = 400;    // rolling resistance with no pedal pressed
+  float maxSteerAngle = 32;       // degrees, at a standstill
+  float highSpeedSteerAngle = 9;  // degrees, at the top speed
+  // Full lock never asks for a sharper turn than this sideways acceleration (m/s^2) gives at
+  // the current speed, so a held key cannot tip a loaded truck.
+  float steerLateralAccel = 6;
+  float steerSpeed = 2.5f;  // steering travel per second (full lock = 1)
+  float topSpeedKmh = 110;
+  float reverseTopSpeedKmh = 25;
+  int gears = 5;
+  float lowGearTorqueFactor = 2.2f;  // first gear's torque multiplier
+  bool canControl = true;  // the package's can-control flag: no input is applied when false
+  InputSource inputSource = InputSource::Player;
+  Controls input;  // written each frame by the input source (player devices, AI, autopilot)
+
+  // Forward speed, negative when rolling backwards.
+  float speedKmh() const;
+  int currentGear() const { return reverse_ ? -1 : gear_; }  // -1: reverse
+  float engineRpm() const { return rpm_; }                   // for the engine note
+  std::size_t wheelCount() const { return wheels.size(); }
+  // The steering angle that full lock gives at the current speed (the smaller of the speed
+  // blend and the sideways-acceleration cap), and the angle now (degrees, positive right).
+  float steerLimit() const;
+  float steerAngle() const { return steerSmoothed_ * steerLimit(); }
+  // Distance between the front-most and rear-most wheel (m); 0 without wheels.
+  float wheelBase() const;
+  engine::RigidBody* body() const;
+  // Puts the vehicle at a pose at rest (a reset after getting stuck or falling over).
+  void resetTo(engine::Vec3 position, engine::Quat rotation);
+
+ protected:
+  void onEnabled() override;
+  void onDisabled() override;
+  void onDestroyed() override;
+  void update() final;
+  void fixedUpdate() final;
+  virtual void onUpdateEnd() {}
+  virtual void onFixedUpdateEnd() {}
+
+ private:
+  void readPlayerInput();
+  bool ensureVehicle();
+  void releaseVehicle();
+  void applyDrive(float dt);
+  void updateGear(float speed);
+  void updateWheelVisuals();
+  void updateWheelContacts();
+
+  uint64_t vehicle_ = 0;         // the vehicle in the physics world (VehicleId packed)
+  uint64_t triedBody_ = 0;       // the chassis a vehicle could not be made for, not tried again
+  std::vector<int> wheelSlots_;  // per entry of `wheels`: its wheel in the vehicle, or -1
+  int gear_ = 1;
+  bool reverse_ = false;
+  float stoppedBraking_ = 0;
+  float rpm_ = 800;
+  float steerSmoothed_ = 0;
+};
+
+}  // namespace vehicle

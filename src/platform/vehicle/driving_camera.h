@@ -1,0 +1,42 @@
+// The chase camera rig: an object (named "KavoCamera" in the driving scene) that follows the
+// player's vehicle from behind and above. Its children are the camera (index 0) and the snow
+// effect (index 1, inactive unless the level turns it on).
+//
+// It follows in lateUpdate, from the target's interpolated pose (between the last two physics
+// steps), so at 60 frames a second over 50 physics steps it moves evenly. The rig keeps its
+// distance exactly; only its heading (swinging round behind the target) and its height (over
+// bumps) are eased, so speed never stretches it.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+
+namespace vehicle {
+
+class DrivingCamera : public engine::Behaviour {
+  ENGINE_COMPONENT(DrivingCamera)
+ public:
+  engine::Ref<engine::GameObject> target;
+  float distance = 11;
+  float height = 4.5f;
+  float lookAhead = 3;
+  float followSharpness = 4;    // 1/s: how quickly the height follows
+  float rotationSharpness = 3;  // 1/s: how quickly the heading swings round
+
+  // Jumps to the resting place behind the target (at spawn, after a reset).
+  void snap();
+
+ protected:
+  void lateUpdate() override;
+
+ private:
+  bool targetPose(engine::Vec3& position, engine::Vec3& forward) const;
+  void place(engine::Vec3 targetPosition);
+
+  bool snapped_ = false;
+  engine::Ref<engine::GameObject> snappedTo_;
+  engine::Vec3 heading_{0, 0, 1};
+  float smoothedY_ = 0;
+};
+
+}  // namespace vehicle

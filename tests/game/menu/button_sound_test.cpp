@@ -1,0 +1,41 @@
+#include "game/menu/button_sound.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/audio_source.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/standard_systems.h"
+#include "platform/engine/ui.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(ButtonSoundTest, EachClickPlaysOnItsOwnObjectThatIsGoneAfterAThirdOfASecond) {
+  Engine e;
+  e.log().setEcho(false);
+  addStandardSystems(e, AudioOutput::Silent);
+  GameObject& b = e.createObject("PlayBtn");
+  auto& button = b.addComponent<Button>();
+  b.addComponent<ButtonSound>();
+  e.runFrame(0.02f);
+
+  button.click();
+  button.click();  // a quick second press overlaps the first
+  std::vector<AudioSource*> sounds = e.findObjectsOfType<AudioSource>();
+  ASSERT_EQ(sounds.size(), 2u);
+  for (AudioSource* s : sounds) {
+    EXPECT_EQ(s->clip, "click");
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->gameObject().name(), "ButtonSound");
+  }
+  b.setActive(false);  // the page goes; the sounds do not
+  e.runFrame(0.02f);
+  EXPECT_EQ(e.findObjectsOfType<AudioSource>().size(), 2u);
+
+  for (int i = 0; i < 20; ++i)  // 0.4 s
+    e.runFrame(0.02f);
+  EXPECT_TRUE(e.findObjectsOfType<AudioSource>().empty());
+}
+
+}  // namespace

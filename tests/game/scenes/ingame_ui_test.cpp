@@ -1,0 +1,116 @@
+#include "game/scenes/ingame_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "game/level/ingame_ui_handler.h"
+#include "game/remote_ads/run_actions.h"
+#include "platform/engine/ui.h"
+#include "support/level_scene.h"
+
+namespace {
+
+using engine::GameObject;
+
+struct Hud : ::testing::Test {
+  test::LevelScene scene;
+  void SetUp() override {
+    scene.start();
+    scene.frames(1);
+  }
+  GameObject* at(const std::string& path) {
+    return scene.engine.findIncludingInactive("IngameCanvas/" + path);
+  }
+};
+
+TEST_F(Hud, EveryFieldOfTheFlowPointsIntoTheScene) {
+  IngameUIHandler& hud = scene.hud();
+  const engine::Ref<GameObject>* objects[] = {
+      &hud.playareaUI,   &hud.levelCompleteObj, &hud.levelFailObj, &hud.pauseObj,
+      &hud.missionsObj,  &hud.preLcObj,         &hud.preLfObj,     &hud.kavoCanvas,
+      &hud.skipLevelObj, &hud.kavoCamera,       &hud.myCamera};
+  for (auto* o : objects)
+    EXPECT_TRUE(*o);
+  EXPECT_TRUE(hud.hornSound);
+  EXPECT_TRUE(hud.levelTimerText);
+  EXPECT_EQ(hud.myCamera->name(), "KavoCamera");
+  EXPECT_TRUE(hud.skipLevelObj->child(0)) << "the part of the revive offer that scales in";
+}
+
+TEST_F(Hud, PagesReportTheirTypeAndStartHidden) {
+  struct Case {
+    const char* path;
+    PageType type;
+    bool shownAtStart;
+  };
+  for (const Case c :
+       {Case{"PlayAreaUI", PageType::playarea, true}, Case{"PausePage", PageType::pause, false},
+        Case{"PreLevelComplete", PageType::prelc, false},
+        Case{"PreLevelFail", PageType::prelf, false}, Case{"SkipLevelObj", PageType::revive, false},
+        Case{"LevelComplete", PageType::levelcomplete, false},
+        Case{"LevelFail", PageType::levelfail, false}}) {
+    GameObject* page = at(c.path);
+    ASSERT_NE(page, nullptr) << c.path;
+    auto* report = page->getComponent<RunActions>();
+    ASSERT_NE(report, nullptr) << c.path;
+    EXPECT_EQ(report->myPagetype, c.type) << c.path;
+    EXPECT_EQ(page->activeSelf(), c.shownAtStart) << c.path;
+  }
+  EXPECT_FALSE(at("KavoCanvas")->activeSelf());
+  EXPECT_TRUE(at("MissionPopup")->activeSelf()) << "the HUD opens the briefing";
+}
+
+TEST_F(Hud, NamedButtonsAreWired) {
+  for (const char* path :
+       {"PlayAreaUI/PauseBtn", "PlayAreaUI/HornSound", "PlayAreaUI/ChangeControlsBtn",
+        "MissionPopup/Panel/OkBtn", "PausePage/Panel/PausePage_HomeBtn",
+        "PausePage/Panel/Pause_MoregamesBtn", "PausePage/Panel/Pause_RetryBtn",
+        "PausePage/Panel/Pause_CloseBtn", "SkipLevelObj/Panel/ReviveVideoBtn",
+        "SkipLevelObj/Panel/Revive_CloseBtn", "LevelComplete/Panel/NextBtn",
+        "LevelComplete/Panel/RetryBtn", "LevelComplete/Panel/HomeBtn",
+        "LevelComplete/Panel/DoubleScoreBtn", "LevelFail/Panel/RetryBtn",
+        "LevelFail/Panel/HomeBtn"}) {
+    GameObject* o = at(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_NE(o->getComponent<engine::Button>(), nullptr) << path;
+  }
+  // Reward buttons bind themselves when first shown; the rest are bound by the builder.
+  EXPECT_FALSE(at("PlayAreaUI/PauseBtn")->getComponent<engine::Button>()->onClick.empty());
+  EXPECT_FALSE(
+      at("PausePage/Panel/Pause_CloseBtn")->getComponent<engine::Button>()->onClick.empty());
+  EXPECT_NE(scene.engine.findIncludingInactive("ToastBox"), nullptr);
+  EXPECT_EQ(scene.engine.findIncludingInactive("ToastBox")->transform().localPosition().x, -2500);
+}
+
+// Every widget (the toast box, which rests off-screen, aside) lies on the screen, on the
+// reference canvas and on wider and narrower phones.
+TEST_F(Hud, WidgetsStayOnScreen) {
+  for (const engine::Vec2 screen :
+       {engine::Vec2{1280, 720}, engine::Vec2{2400, 1080}, engine::Vec2{1600, 1200}}) {
+    std::vector<GameObject*> stack{scene.engine.find("IngameCanvas")};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->name() == "ToastBox") continue;
+      for (GameObject* ch : o->children())
+        stack.push_back(ch);
+      if (!o->getComponent<engine::RectTransform>()) continue;
+      const engine::Rect r = engine::screenRect(*o, screen);
+      EXPECT_GE(r.x, -0.5f) << o->path() << " on " << screen.x << "x" << screen.y;
+      EXPECT_GE(r.y, -0.5f) << o->path();
+      EXPECT_LE(r.x + r.w, screen.x + 0.5f) << o->path();
+      EXPECT_LE(r.y + r.h, screen.y + 0.5f) << o->path();
+    }
+  }
+}
+
+TEST_F(Hud, PlayAreaButtonsTakeTheirOwnTaps) {
+  scene.acceptBriefing();
+  const engine::Vec2 screen{1280, 720};
+  for (const char* name : {"PauseBtn", "HornSound", "ChangeControlsBtn"}) {
+    GameObject& button = *at(std::string("PlayAreaUI/") + name);
+    const engine::Rect r = engine::screenRect(button, screen);
+    EXPECT_EQ(engine::hitTest(scene.engine, r.center(), screen), &button) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+# One level played by the autopilot in a fresh data folder: the game must exit 0 with exactly one
+# result line saying the level was completed with three stars and at most one cargo item lost.
+#   cmake -DGAME=path -DLEVEL=T:N -DDATA_DIR=dir -P play_level.cmake
+file(REMOVE_RECURSE "${DATA_DIR}")
+file(MAKE_DIRECTORY "${DATA_DIR}")
+execute_process(
+  COMMAND "${GAME}" --headless --autopilot --level "${LEVEL}" --data-dir "${DATA_DIR}"
+  OUTPUT_VARIABLE out
+  ERROR_FILE "${DATA_DIR}/stderr.log"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "level ${LEVEL}: the game exited with ${rc} (log: ${DATA_DIR}/stderr.log)\n${out}")
+endif()
+string(REGEX MATCHALL "result:[^\n]*" results "${out}")
+list(LENGTH results count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "level ${LEVEL}: expected one result line, got ${count}:\n${out}")
+endif()
+string(REPLACE ":" ";" parts "${LEVEL}")
+list(GET parts 0 theme)
+list(GET parts 1 level)
+set(want "^result: complete theme=${theme} level=${level} stars=3 time_left=[0-9]+\\.[0-9]+ cargo_lost=[01]$")
+if(NOT results MATCHES "${want}")
+  message(FATAL_ERROR "level ${LEVEL}: ${results}")
+endif()
+message(STATUS "${results}")
