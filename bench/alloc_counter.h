@@ -2,6 +2,9 @@
 // of the binary: it defines the replacement global allocation functions (malloc underneath).
 #pragma once
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +13,21 @@
 namespace bench {
 
 inline std::atomic<std::size_t> gAllocations{0};
+// While set, every allocation writes its call stack to stderr (symbolize with addr2line or
+// c++filt); the way to find what still allocates in a loop that should not.
+inline std::atomic<bool> gTraceAllocations{false};
+
+inline void traceAllocation() {
+  thread_local bool inside = false;  // backtrace() may allocate the first time it runs
+  if (inside) return;
+  inside = true;
+  void* frames[24];
+  const int n = ::backtrace(frames, 24);
+  static const char kMark[] = "-- allocation\n";
+  (void)!::write(2, kMark, sizeof kMark - 1);
+  ::backtrace_symbols_fd(frames + 2, n - 2, 2);
+  inside = false;
+}
 
 // Allocations so far; read it around a frame to count that frame's.
 inline std::size_t allocations() {
@@ -23,6 +41,7 @@ inline std::size_t allocations() {
 
 void* operator new(std::size_t size) {
   bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (bench::gTraceAllocations.load(std::memory_order_relaxed)) bench::traceAllocation();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

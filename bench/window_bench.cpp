@@ -4,7 +4,7 @@
 // frame time, draw calls per frame (target <= 150), and heap allocations per frame in the steady
 // state (target 0).
 //
-//   window_bench [--level T:L] [--frames N]
+//   window_bench [--level T:L] [--frames N] [--trace-allocations]
 //
 // Frames advance the game by a fixed 1/60 s, so every run plays the same stretch of road; the
 // times are wall-clock. Needs a display (run under xvfb-run); without one it says so and exits 0.
@@ -55,12 +55,14 @@ bool displayAvailable() {
 int main(int argc, char** argv) {
   const Clock::time_point launched = Clock::now();
   int theme = 0, level = 0, frames = 900;
+  bool traceAllocations = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--instructions")) return 0;  // wall-clock with a GPU: no callgrind
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
       frames = std::max(30, std::atoi(argv[++i]));
     if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
       std::sscanf(argv[++i], "%d:%d", &theme, &level);
+    if (!std::strcmp(argv[i], "--trace-allocations")) traceAllocations = true;
     // Google Benchmark flags that the bench script passes to every bench are ignored here.
   }
   if (!displayAvailable()) {
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     calls.reserve(static_cast<size_t>(frames));
     allocs.reserve(static_cast<size_t>(frames));
     Clock::time_point last = Clock::now();
+    bench::gTraceAllocations = traceAllocations;
     for (int f = 0; f < frames && !e.quitRequested(); ++f) {
       const size_t before = bench::allocations();
       window->frame(kFrame);
@@ -135,6 +138,7 @@ int main(int argc, char** argv) {
       calls.push_back(renderer.stats().drawCalls);
       last = now;
     }
+    bench::gTraceAllocations = false;
     const int measured = static_cast<int>(times.size());
     if (measured == 0) {
       std::printf("window_bench: the attempt ended before any frame was measured\n");
