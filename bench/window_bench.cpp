@@ -2,13 +2,14 @@
 // most traffic, the longer road among equals; or --level T:L) played by the autopilot. Reports
 // start-up to the first drawn frame, then over the measured frames the median and 99th-percentile
 // frame time, draw calls per frame (target <= 150), and heap allocations per frame in the steady
-// state (target 0).
+// state (target 0): ours through operator new, and Bullet's through its own allocator.
 //
 //   window_bench [--level T:L] [--frames N] [--trace-allocations]
 //
 // Frames advance the game by a fixed 1/60 s, so every run plays the same stretch of road; the
 // times are wall-clock. Needs a display (run under xvfb-run); without one it says so and exits 0.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include "alloc_counter.h"
 #include "game/progress/static_variables.h"
@@ -35,10 +38,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmup = 240;  // the briefing, the autopilot's start, the first traffic
+constexpr int kWarmup =
+    360;  // the briefing, the start, the first traffic, the proximity sphere (5 s)
 
 double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::atomic<std::size_t> gBulletAllocations{0};
+
+void* countedBulletAlloc(std::size_t size) {
+  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (bench::gTraceAllocations.load(std::memory_order_relaxed)) bench::traceAllocation();
+  return std::malloc(size);
 }
 
 bool displayAvailable() {
@@ -54,6 +66,7 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
   const Clock::time_point launched = Clock::now();
+  btAlignedAllocSetCustom(countedBulletAlloc, std::free);
   int theme = 0, level = 0, frames = 900;
   bool traceAllocations = false;
   for (int i = 1; i < argc; ++i) {
@@ -124,6 +137,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> times, calls;
     std::vector<size_t> allocs;
+    std::size_t bulletAllocs = 0;
     times.reserve(static_cast<size_t>(frames));
     calls.reserve(static_cast<size_t>(frames));
     allocs.reserve(static_cast<size_t>(frames));
@@ -131,9 +145,11 @@ int main(int argc, char** argv) {
     bench::gTraceAllocations = traceAllocations;
     for (int f = 0; f < frames && !e.quitRequested(); ++f) {
       const size_t before = bench::allocations();
+      const size_t bulletBefore = gBulletAllocations.load(std::memory_order_relaxed);
       window->frame(kFrame);
       const Clock::time_point now = Clock::now();
       allocs.push_back(bench::allocations() - before);
+      bulletAllocs += gBulletAllocations.load(std::memory_order_relaxed) - bulletBefore;
       times.push_back(ms(now - last));
       calls.push_back(renderer.stats().drawCalls);
       last = now;
@@ -168,6 +184,7 @@ int main(int argc, char** argv) {
                   meanCalls, maxCalls, renderer.stats().triangles);
       std::printf("  heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
                   static_cast<double>(total) / measured, allocFrames, measured);
+      std::printf("  Bullet's own allocations: %zu in %d frames\n", bulletAllocs, measured);
       std::printf("  scene: %d static renderers in %d batch groups, %d rescans, %d batch builds\n",
                   counts.staticRenderers, counts.batchGroups, counts.rescans, counts.batchBuilds);
     }

@@ -9,7 +9,13 @@
 //   Trigger  a trigger collider of such a rigid body, carried along as a kinematic trigger
 // Components hold their entry's id. Changes that can touch several colliders (enabling a
 // subtree, adding a collider) only mark the rigid body or collider dirty; the table catches up
-// in flush(), which runs before each step and each ray cast. Removals happen at once.
+// in flush(), which runs before each step and each ray cast.
+//
+// A deactivated or disabled component parks its entry: the body leaves the simulation but keeps
+// its Bullet objects (and a vehicle riding on it). Coming back, an entry whose description is
+// unchanged is put back where its object now is, at rest; anything else is rebuilt. Traffic that
+// sleeps and wakes all through a drive thus costs no rebuilds and no allocations. Only a
+// component's destruction frees its entry. Queries treat a parked entry as absent.
 #include "platform/engine/physics.h"
 
 #include <algorithm>
@@ -134,9 +140,18 @@ struct PhysicsSystem::Impl {
     uint64_t stamp = 0;
     Vec3 scale{1, 1, 1};
     Pose previous, current;  // dynamic bodies: the last two stepped poses
+    bool parked = false;     // out of the simulation while its component is inactive
+    BodyDesc built;          // what the body was made from (pose, scale and user aside)
   };
 
-  Impl(Engine& e) : engine(e), world(e.log()), vehicles(world) { layerMasks.fill(kAllLayers); }
+  Impl(Engine& e) : engine(e), world(e.log()), vehicles(world) {
+    layerMasks.fill(kAllLayers);
+    // Room for a whole wave of traffic going to sleep at once without growing mid-drive.
+    for (auto* list : {&dirtyBodies, &scratchBodies})
+      list->reserve(64);
+    for (auto* list : {&dirtyColliders, &scratchColliders})
+      list->reserve(64);
+  }
 
   // --- Table -----------------------------------------------------------------------------
 
@@ -148,6 +163,11 @@ struct PhysicsSystem::Impl {
     if (low == 0 || low > entries.size()) return nullptr;
     Entry& e = entries[low - 1];
     return e.used && e.generation == (id >> 32) ? &e : nullptr;
+  }
+  // The entry when it takes part in the simulation.
+  Entry* findLive(uint64_t id) {
+    Entry* e = find(id);
+    return e && !e->parked ? e : nullptr;
   }
   uint32_t indexOf(const Entry& e) const { return static_cast<uint32_t>(&e - entries.data()); }
 
@@ -169,20 +189,72 @@ struct PhysicsSystem::Impl {
   void release(uint64_t id) {
     Entry* e = find(id);
     if (!e) return;
-    std::vector<uint64_t> triggers;
-    triggers.swap(e->triggers);
+    // Trigger entries carry no triggers of their own, and releasing never moves `entries`.
+    for (uint64_t t : e->triggers)
+      release(t);
+    e->triggers.clear();
     world.removeBody(e->body);
-    uint32_t index = indexOf(*e);
     e->used = false;
+    e->parked = false;
     if (++e->generation == 0) e->generation = 1;
     e->object.reset();
     e->rigidBody.reset();
     e->collider.reset();
-    e->parts.clear();
+    e->parts.clear();  // the vectors keep their capacity for the entry's next use
     e->body = {};
-    freeEntries.push_back(index);
-    for (uint64_t t : triggers)
-      release(t);
+    freeEntries.push_back(indexOf(*e));
+  }
+
+  void park(uint64_t id) {
+    Entry* e = find(id);
+    if (!e || e->parked) return;
+    e->parked = true;
+    world.setEnabled(e->body, false);
+    for (uint64_t t : e->triggers)
+      park(t);
+  }
+
+  // The body takes the transform's scale; returns the transform's pose for it.
+  Pose takeScale(Entry& e, const Transform& t) {
+    Vec3 s = t.lossyScale();
+    if (!(s == e.scale)) {
+      world.setScale(e.body, s);
+      e.scale = s;
+    }
+    return {t.position(), t.rotation()};
+  }
+
+  // Back into the simulation where the object now is, at rest.
+  void unpark(Entry& e) {
+    if (!e.parked) return;
+    if (GameObject* o = e.object.get()) {
+      Pose pose = takeScale(e, o->transform());
+      world.setPose(e.body, pose);
+      e.previous = e.current = pose;
+      e.stamp = chainStamp(*o);
+    }
+    if (world.isDynamic(e.body)) {
+      world.setLinearVelocity(e.body, {});
+      world.setAngularVelocity(e.body, {});
+    }
+    e.parked = false;
+    world.setEnabled(e.body, true);
+  }
+
+  // Only what the simulation would notice: pose, scale and user are the entry's own business.
+  static bool sameShape(const ShapeDesc& a, const ShapeDesc& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.height == b.height && a.mesh == b.mesh && a.offset == b.offset &&
+           a.rotation == b.rotation;
+  }
+  static bool sameBuild(const BodyDesc& a, const BodyDesc& b) {
+    return a.mass == b.mass && a.kinematic == b.kinematic && a.trigger == b.trigger &&
+           a.friction == b.friction && a.restitution == b.restitution &&
+           a.linearDamping == b.linearDamping && a.angularDamping == b.angularDamping &&
+           a.layer == b.layer && a.mask == b.mask && a.centerOfMass == b.centerOfMass &&
+           a.ccd == b.ccd && a.enabled == b.enabled &&
+           std::equal(a.shapes.begin(), a.shapes.end(), b.shapes.begin(), b.shapes.end(),
+                      sameShape);
   }
 
   // --- Building --------------------------------------------------------------------------
@@ -191,16 +263,32 @@ struct PhysicsSystem::Impl {
 
   static int clampLayer(int layer) { return std::clamp(layer, 0, 31); }
 
-  BodyDesc baseDesc(const GameObject& o, const Collider& first, uint64_t user) const {
-    BodyDesc d;
+  // A fresh description in `d`, reusing its shape list's storage.
+  static void resetDesc(BodyDesc& d, const GameObject& o, uint64_t user) {
+    std::vector<ShapeDesc> shapes = std::move(d.shapes);
+    shapes.clear();
+    d = BodyDesc{};
+    d.shapes = std::move(shapes);
     d.pose = {o.transform().position(), o.transform().rotation()};
     d.scale = o.transform().lossyScale();
+    d.user = user;
+  }
+
+  void describeMaterial(BodyDesc& d, const Collider& first) const {
     d.friction = first.friction;
     d.restitution = first.bounciness;
     d.layer = static_cast<uint32_t>(clampLayer(first.layer));
     d.mask = maskOf(clampLayer(first.layer));
-    d.user = user;
-    return d;
+  }
+
+  // A collider that makes a body of its own: a static one, or a trigger riding on `rb`.
+  void describeCollider(BodyDesc& d, Collider& c, const RigidBody* rb, uint64_t user) const {
+    GameObject& o = c.gameObject();
+    resetDesc(d, o, user);
+    describeMaterial(d, c);
+    d.trigger = rb || c.isTrigger;
+    d.kinematic = rb != nullptr;
+    d.shapes.push_back(shapeFor(c, o));
   }
 
   void fillEntry(Entry& e, GameObject& o, const BodyDesc& d) {
@@ -209,36 +297,40 @@ struct PhysicsSystem::Impl {
     e.stamp = chainStamp(o);
     e.scale = d.scale;
     e.previous = e.current = d.pose;
+    e.built = d;
     e.body = world.addBody(d);
   }
 
   void addStatic(Collider& c) {
     uint32_t index = allocate(EntryKind::Static);
     uint64_t id = idOf(index);
-    GameObject& o = c.gameObject();
-    BodyDesc d = baseDesc(o, c, id);
-    d.trigger = c.isTrigger;
-    d.shapes = {shapeFor(c, o)};
+    describeCollider(colliderDesc, c, nullptr, id);
     Entry& e = entries[index];
     e.collider = Ref<Collider>(c);
-    fillEntry(e, o, d);
+    fillEntry(e, c.gameObject(), colliderDesc);
     c.handle_ = id;
   }
 
   uint64_t addTrigger(Collider& c, RigidBody& rb) {
     uint32_t index = allocate(EntryKind::Trigger);
     uint64_t id = idOf(index);
-    GameObject& o = c.gameObject();
-    BodyDesc d = baseDesc(o, c, id);
-    d.trigger = true;
-    d.kinematic = true;
-    d.shapes = {shapeFor(c, o)};
+    describeCollider(colliderDesc, c, &rb, id);
     Entry& e = entries[index];
     e.collider = Ref<Collider>(c);
     e.rigidBody = Ref<RigidBody>(rb);
-    fillEntry(e, o, d);
+    fillEntry(e, c.gameObject(), colliderDesc);
     c.handle_ = id;
     return id;
+  }
+
+  // A parked collider entry comes back as it is when nothing about it changed meanwhile.
+  bool tryUnpark(Collider& c, Entry& own, const RigidBody* rb) {
+    if (!own.parked || own.rigidBody.get() != rb || own.object.get() != &c.gameObject())
+      return false;
+    describeCollider(colliderDesc, c, rb, own.built.user);
+    if (!sameBuild(colliderDesc, own.built)) return false;
+    unpark(own);
+    return true;
   }
 
   // The live colliders that make up `rb`: its object's, then its descendants' that have no
@@ -252,29 +344,24 @@ struct PhysicsSystem::Impl {
       if (!ch->getComponent<RigidBody>()) collect(*ch, out);
   }
 
-  void addBody(RigidBody& rb, Vec3 velocity, Vec3 spin) {
+  // What `rb` would be made of now, into the scratch lists and `bodyDesc`: its solid colliders
+  // as parts (its triggers when it has no solid one) and the triggers that ride on it.
+  void describeBody(RigidBody& rb, uint64_t user) {
     GameObject& o = rb.gameObject();
-    std::vector<Collider*> all;
-    collect(o, all);
-    std::vector<Collider*> solids, triggers;
-    for (Collider* c : all) {
-      if (Entry* own = find(c->handle_); own && own->kind != EntryKind::Body) release(c->handle_);
+    collected.clear();
+    solids.clear();
+    triggers.clear();
+    collect(o, collected);
+    for (Collider* c : collected)
       (c->isTrigger ? triggers : solids).push_back(c);
-    }
-    bool triggerBody = solids.empty() && !triggers.empty();
-    const std::vector<Collider*>& parts = triggerBody ? triggers : solids;
-
-    uint32_t index = allocate(EntryKind::Body);
-    uint64_t id = idOf(index);
-    BodyDesc d;
-    if (!parts.empty()) {
-      d = baseDesc(o, *parts.front(), id);
-    } else {
-      d.pose = {o.transform().position(), o.transform().rotation()};
-      d.scale = o.transform().lossyScale();
-      d.user = id;
+    triggerBody = solids.empty() && !triggers.empty();
+    BodyDesc& d = bodyDesc;
+    resetDesc(d, o, user);
+    const std::vector<Collider*>& parts = bodyParts();
+    if (!parts.empty())
+      describeMaterial(d, *parts.front());
+    else
       d.mask = maskOf(0);
-    }
     d.trigger = triggerBody;
     d.kinematic = rb.kinematic_;
     d.mass = std::max(kMinMass, std::isfinite(rb.mass) ? rb.mass : 1.0f);
@@ -282,44 +369,90 @@ struct PhysicsSystem::Impl {
     d.angularDamping = rb.angularDrag;
     d.centerOfMass = rb.centerOfMass;
     d.ccd = rb.continuousCollision;
-    std::vector<Part> made;
-    for (Collider* c : parts) {
-      Part p;
-      p.collider = Ref<Collider>(c);
-      p.shape = shapeFor(*c, o);
-      p.onBodyObject = &c->gameObject() == &o;
-      if (!p.onBodyObject) p.stamp = chainStamp(c->gameObject(), &o);
-      d.shapes.push_back(p.shape);
-      made.push_back(std::move(p));
-      c->handle_ = id;
-    }
+    for (Collider* c : parts)
+      d.shapes.push_back(shapeFor(*c, o));
+  }
+  const std::vector<Collider*>& bodyParts() const { return triggerBody ? triggers : solids; }
+
+  // Builds `rb` from the description describeBody just made.
+  void addBody(RigidBody& rb, Vec3 velocity, Vec3 spin) {
+    GameObject& o = rb.gameObject();
+    for (Collider* c : collected)
+      if (Entry* own = find(c->handle_); own && own->kind != EntryKind::Body) release(c->handle_);
+    uint32_t index = allocate(EntryKind::Body);
+    uint64_t id = idOf(index);
+    bodyDesc.user = id;
     {
       Entry& e = entries[index];
       e.rigidBody = Ref<RigidBody>(rb);
-      e.parts = std::move(made);
+      e.parts.clear();
+      const std::vector<Collider*>& parts = bodyParts();
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        Collider* c = parts[i];
+        Part& p = e.parts.emplace_back();
+        p.collider = Ref<Collider>(c);
+        p.shape = bodyDesc.shapes[i];
+        p.onBodyObject = &c->gameObject() == &o;
+        if (!p.onBodyObject) p.stamp = chainStamp(c->gameObject(), &o);
+        c->handle_ = id;
+      }
       e.childParts = std::any_of(e.parts.begin(), e.parts.end(),
                                  [](const Part& p) { return !p.onBodyObject; });
-      fillEntry(e, o, d);
+      fillEntry(e, o, bodyDesc);
       if (!rb.kinematic_) {
         world.setLinearVelocity(e.body, velocity);
         world.setAngularVelocity(e.body, spin);
       }
     }
     rb.handle_ = id;
-    if (!triggerBody) {
-      std::vector<uint64_t> ids;
-      for (Collider* c : triggers)
-        ids.push_back(addTrigger(*c, rb));
-      entries[index].triggers = std::move(ids);  // `entries` may have grown: index again
+    if (!triggerBody)
+      for (Collider* c : triggers) {
+        uint64_t t = addTrigger(*c, rb);
+        entries[index].triggers.push_back(t);  // `entries` may have grown: index again
+      }
+  }
+
+  // Whether parked `e` is still what describeBody just found for its rigid body.
+  bool unchanged(const Entry& e, const RigidBody& rb) {
+    const std::vector<Collider*>& parts = bodyParts();
+    if (e.parts.size() != parts.size() || !sameBuild(bodyDesc, e.built)) return false;
+    const GameObject& o = rb.gameObject();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const Part& p = e.parts[i];
+      if (p.collider.get() != parts[i]) return false;
+      if (!p.onBodyObject && chainStamp(parts[i]->gameObject(), &o) != p.stamp) return false;
     }
+    const std::size_t riding = triggerBody ? 0 : triggers.size();
+    if (e.triggers.size() != riding) return false;
+    for (std::size_t i = 0; i < riding; ++i) {
+      const Entry* t = find(e.triggers[i]);
+      if (!t || t->collider.get() != triggers[i]) return false;
+      describeCollider(colliderDesc, *triggers[i], &rb, t->built.user);
+      if (!sameBuild(colliderDesc, t->built)) return false;
+    }
+    return true;
   }
 
   void rebuild(RigidBody& rb) {
-    std::vector<Ref<Collider>> before;
+    Entry* old = find(rb.handle_);
+    if (!rb.isActiveAndEnabled()) {
+      if (old) park(rb.handle_);  // switched off again before the change was seen
+      return;
+    }
+    describeBody(rb, rb.handle_);
+    if (old && old->parked && unchanged(*old, rb)) {
+      unpark(*old);
+      for (uint64_t t : old->triggers)
+        if (Entry* te = find(t)) unpark(*te);
+      return;
+    }
+    before.clear();
     Vec3 velocity, spin;
-    if (Entry* old = find(rb.handle_)) {
-      velocity = world.linearVelocity(old->body);
-      spin = world.angularVelocity(old->body);
+    if (old) {
+      if (!old->parked) {
+        velocity = world.linearVelocity(old->body);
+        spin = world.angularVelocity(old->body);
+      }
       for (const Part& p : old->parts)
         before.push_back(p.collider);
       for (uint64_t t : old->triggers)
@@ -327,7 +460,7 @@ struct PhysicsSystem::Impl {
       release(rb.handle_);
     }
     rb.handle_ = 0;
-    if (rb.isActiveAndEnabled()) addBody(rb, velocity, spin);
+    addBody(rb, velocity, spin);
     // Colliders that were part of the old body but not of the new one find their place anew.
     for (const Ref<Collider>& r : before)
       if (Collider* c = r.get(); c && !find(c->handle_)) markDirty(*c);
@@ -337,7 +470,7 @@ struct PhysicsSystem::Impl {
     Entry* own = find(c.handle_);
     bool solo = own && own->kind != EntryKind::Body;
     if (!c.isActiveAndEnabled()) {
-      if (solo) release(c.handle_);
+      if (solo) park(c.handle_);
       return;
     }
     if (RigidBody* rb = c.attachedRigidBody()) {
@@ -347,7 +480,10 @@ struct PhysicsSystem::Impl {
     }
     if (own && !solo)
       if (RigidBody* was = own->rigidBody.get()) markDirty(*was);  // it left that body
-    if (solo) release(c.handle_);
+    if (solo) {
+      if (tryUnpark(c, *own, nullptr)) return;
+      release(c.handle_);
+    }
     addStatic(c);
   }
 
@@ -396,7 +532,7 @@ struct PhysicsSystem::Impl {
   void pushMoves() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Entry& e = entries[i];
-      if (!e.used) continue;
+      if (!e.used || e.parked) continue;
       GameObject* o = e.object.get();
       if (!o) continue;
       if (e.kind == EntryKind::Body)
@@ -415,13 +551,7 @@ struct PhysicsSystem::Impl {
       uint64_t stamp = chainStamp(*o);
       if (stamp == e.stamp) continue;
       e.stamp = stamp;
-      const Transform& t = o->transform();
-      Pose pose{t.position(), t.rotation()};
-      Vec3 s = t.lossyScale();
-      if (!(s == e.scale)) {
-        world.setScale(e.body, s);
-        e.scale = s;
-      }
+      Pose pose = takeScale(e, o->transform());
       switch (e.kind) {
         case EntryKind::Static:
           world.setPose(e.body, pose);
@@ -451,7 +581,7 @@ struct PhysicsSystem::Impl {
     order.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Entry& e = entries[i];
-      if (!e.used || e.kind != EntryKind::Body || !world.isDynamic(e.body)) continue;
+      if (!e.used || e.parked || e.kind != EntryKind::Body || !world.isDynamic(e.body)) continue;
       if (GameObject* o = e.object.get()) order.push_back({depthOf(*o), static_cast<uint32_t>(i)});
     }
     std::sort(order.begin(), order.end());
@@ -572,6 +702,11 @@ struct PhysicsSystem::Impl {
   std::vector<uint32_t> freeEntries;
   std::vector<Ref<RigidBody>> dirtyBodies, scratchBodies;
   std::vector<Ref<Collider>> dirtyColliders, scratchColliders;
+  // Scratch of the building steps, kept so that steady play allocates nothing.
+  std::vector<Collider*> collected, solids, triggers;
+  bool triggerBody = false;
+  BodyDesc bodyDesc, colliderDesc;
+  std::vector<Ref<Collider>> before;
   std::vector<std::pair<int, uint32_t>> order;
   bool flushing = false;
 };
@@ -633,8 +768,10 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
   set(a, b);
   set(b, a);
   for (Impl::Entry& e : w.entries)
-    if (e.used)
-      w.world.setCollisionFilter(e.body, static_cast<uint32_t>(e.layer), w.maskOf(e.layer));
+    if (e.used) {
+      e.built.mask = w.maskOf(e.layer);
+      w.world.setCollisionFilter(e.body, static_cast<uint32_t>(e.layer), e.built.mask);
+    }
 }
 
 bool PhysicsSystem::layerCollides(int a, int b) const {
@@ -668,7 +805,7 @@ VehiclePhysics& PhysicsAccess::vehicles(PhysicsSystem& system) {
 BodyId PhysicsAccess::body(PhysicsSystem& system, const RigidBody& rb) {
   PhysicsSystem::Impl& w = *system.impl_;
   if (rb.dirty_) w.flush();
-  PhysicsSystem::Impl::Entry* e = w.find(rb.handle_);
+  PhysicsSystem::Impl::Entry* e = w.findLive(rb.handle_);
   return e ? e->body : BodyId{};
 }
 
@@ -714,7 +851,7 @@ struct RigidBody::Access {
   explicit Access(const RigidBody& rb) : w(implOf(rb)) {
     if (!w) return;
     if (rb.dirty_) w->flush();
-    entry = w->find(rb.handle_);
+    entry = w->findLive(rb.handle_);
     if (entry) body = entry->body;
   }
   explicit operator bool() const { return entry != nullptr; }
@@ -817,16 +954,15 @@ void RigidBody::onEnabled() {
 }
 
 void RigidBody::onDisabled() {
-  if (Impl* w = implOf(*this)) {
-    w->release(handle_);
-    handle_ = 0;
-  }
+  if (Impl* w = implOf(*this)) w->park(handle_);
 }
 
 void RigidBody::onDestroyed() {
   // Colliders that stay behind (only this component goes) become static or join a body above.
   Impl* w = implOf(*this);
   if (!w) return;
+  w->release(handle_);
+  handle_ = 0;
   std::vector<Collider*> colliders;
   Impl::collect(gameObject(), colliders);
   for (Collider* c : colliders)
@@ -864,11 +1000,21 @@ void Collider::onDisabled() {
   if (e->kind == EntryKind::Body) {
     if (RigidBody* rb = e->rigidBody.get()) w->markDirty(*rb);
   } else {
+    w->park(handle_);
+  }
+}
+
+void Collider::onDestroyed() {
+  Impl* w = implOf(*this);
+  if (!w) return;
+  Impl::Entry* e = w->find(handle_);
+  if (!e) return;
+  if (e->kind == EntryKind::Body) {
+    if (RigidBody* rb = e->rigidBody.get()) w->markDirty(*rb);  // rebuilt without it
+  } else {
     w->release(handle_);
     handle_ = 0;
   }
 }
-
-void Collider::onDestroyed() {}
 
 }  // namespace engine

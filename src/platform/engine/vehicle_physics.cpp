@@ -278,6 +278,16 @@ int VehiclePhysics::wheelCount(VehicleId id) const {
   return v ? v->getNumWheels() : 0;
 }
 
+void VehiclePhysics::reset(VehicleId id) {
+  Vehicle* v = impl_->find(id);
+  if (!v) return;
+  for (WheelInput& in : v->inputs)
+    in.engine = in.brake = 0;
+  for (int i = 0; i < v->getNumWheels(); ++i)
+    v->setSteeringValue(0, i);
+  v->resetSuspension();
+}
+
 namespace {
 
 bool finiteInput(float v, Log& log) {

@@ -71,6 +71,9 @@ class VehiclePhysics {
   bool contains(VehicleId id) const;
   BodyId chassis(VehicleId id) const;
   int wheelCount(VehicleId id) const;
+  // No engine force, brake or steering, and the suspension at rest: for a vehicle that comes
+  // back after its body was out of the world.
+  void reset(VehicleId id);
 
   // Per wheel, kept until changed. Brake wins over engine force on the same wheel. A wheel
   // index out of range is logged and ignored.

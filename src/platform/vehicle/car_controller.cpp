@@ -133,12 +133,22 @@ void CarController::resetTo(Vec3 position, Quat rotation) {
 }
 
 void CarController::onEnabled() {
-  wheelSlots_.clear();
   triedBody_ = 0;
+  PhysicsSystem* ps = engine::physicsOf(engine());
+  if (vehicle_ && ps)
+    PhysicsAccess::vehicles(*ps).reset(unpack(vehicle_));
+  else
+    wheelSlots_.clear();
 }
 
+// A car switched off with its object keeps its vehicle: it leaves the world with the parked body
+// and comes back with it (traffic sleeps and wakes all through a drive). Switched off alone, the
+// controller lets go of it.
 void CarController::onDisabled() {
-  releaseVehicle();
+  if (gameObject().activeInHierarchy())
+    releaseVehicle();
+  else
+    forgetWheelContacts();
 }
 
 void CarController::onDestroyed() {
@@ -149,6 +159,10 @@ void CarController::releaseVehicle() {
   if (PhysicsSystem* ps = engine::physicsOf(engine()))
     PhysicsAccess::vehicles(*ps).removeVehicle(unpack(vehicle_));
   vehicle_ = 0;
+  forgetWheelContacts();
+}
+
+void CarController::forgetWheelContacts() {
   for (const auto& r : wheels)
     if (Wheel* w = r.get()) {
       w->grounded_ = false;

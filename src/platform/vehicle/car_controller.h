@@ -134,6 +134,7 @@ class CarController : public engine::Behaviour {
   void readPlayerInput();
   bool ensureVehicle();
   void releaseVehicle();
+  void forgetWheelContacts();
   void applyDrive(float dt);
   void updateGear(float speed);
   void updateWheelVisuals();

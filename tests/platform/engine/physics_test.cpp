@@ -381,3 +381,60 @@ TEST_F(PhysicsTest, InterpolatedPoseLiesBetweenSteps) {
 }
 
 }  // namespace
+
+// Switched off, a body keeps its place in the table and comes back as it was, at rest where its
+// object now is; a change made meanwhile rebuilds it; only destruction frees it.
+TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
+  ground();
+  GameObject& crate = box("Crate", {0, 0.5f, 0}, 10);
+  GameObject& sensor = engine.createObject("Sensor", &crate);
+  sensor.addComponent<SphereCollider>().isTrigger = true;
+  GameObject& zone = engine.createObject("Zone");
+  zone.transform().setPosition({20, 0.5f, 0});
+  zone.addComponent<BoxCollider>().isTrigger = true;
+  auto& zoneSeen = zone.addComponent<Recorder>();
+  GameObject& pillar = box("Pillar", {-5, 0.5f, 0}, 0);
+  RigidBody& rb = *crate.getComponent<RigidBody>();
+  PhysicsWorld& world = PhysicsAccess::world(*physics);
+  run(5);
+  const BodyId first = PhysicsAccess::body(*physics, rb);
+  const std::size_t bodies = world.bodyCount();
+  rb.setVelocity({5, 0, 0});
+
+  crate.setActive(false);
+  EXPECT_EQ(rb.velocity(), Vec3{});  // reads as absent while off
+  EXPECT_EQ(down({0, 10, 0})->object->name(), "Ground");
+  crate.transform().setPosition({20, 0.5f, 0});
+  crate.setActive(true);
+  run(1);
+  EXPECT_EQ(PhysicsAccess::body(*physics, rb), first);
+  EXPECT_EQ(world.bodyCount(), bodies);
+  EXPECT_NEAR(crate.transform().position().x, 20, 1e-3f);
+  EXPECT_LT(length(rb.velocity()), 0.5f);  // the old speed is gone
+  EXPECT_EQ(down({20, 10, 0})->object, &crate);
+  EXPECT_GE(zoneSeen.count("enter:Sensor"), 1);  // its riding trigger came back too
+
+  // Resized while off: rebuilt with the new size.
+  crate.setActive(false);
+  crate.getComponent<BoxCollider>()->size = {1, 3, 1};
+  crate.setActive(true);
+  EXPECT_NE(PhysicsAccess::body(*physics, rb), first);
+  EXPECT_NEAR(down({20, 10, 0})->point.y, 2, 0.05f);
+
+  // A static collider switched off, moved and on again is found at its new place.
+  Collider& post = *pillar.getComponent<Collider>();
+  post.setEnabled(false);
+  pillar.transform().setPosition({-8, 0.5f, 0});
+  post.setEnabled(true);
+  run(1);
+  EXPECT_EQ(down({-8, 10, 0})->object, &pillar);
+  EXPECT_EQ(down({-5, 10, 0})->object->name(), "Ground");
+
+  // Destroyed while off, the bodies go.
+  crate.setActive(false);
+  pillar.setActive(false);
+  engine.destroy(crate);
+  engine.destroy(pillar);
+  run(1);
+  EXPECT_EQ(world.bodyCount(), bodies - 3);
+}

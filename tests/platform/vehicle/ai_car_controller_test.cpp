@@ -172,6 +172,20 @@ TEST_F(AiCarControllerTest, SlowsInBrakingZonesAndStopsBehindObstacles) {
   EXPECT_NEAR(lorry.transform().position().z, 520, 0.05f);
 }
 
+// Where a two-way route turns back on itself two cars can meet nose to nose on one line; each
+// keeps to its own side instead of waiting for the other for good.
+TEST_F(AiCarControllerTest, CarsMeetingNoseToNoseDoNotWaitForEachOther) {
+  WaypointContainer& north = route({{0, 0, 12}, {2.5f, 0, 30}, {2.5f, 0, 400}}, 40);
+  WaypointContainer& south = route({{0, 0, 2}, {-2.5f, 0, -16}, {-2.5f, 0, -400}}, 40);
+  GatedAi& a = aiTruck(north, {0, 1.2f, 0});
+  GatedAi& b = aiTruck(south, {0, 1.2f, 14});
+  b.transform().setRotation(Quat::euler(0, 180, 0));
+  runFrames(e, 50 * 12);
+  // Past each other and on their way (waiting, both stand where they met).
+  EXPECT_GT(a.transform().position().z, 25);
+  EXPECT_LT(b.transform().position().z, -10);
+}
+
 TEST_F(AiCarControllerTest, StuckVehicleIsPutBackOnItsRouteAndBadIndexStartsOver) {
   WaypointContainer& r = route({{0, 0, 0}, {0, 0, 60}, {0, 0, 200}}, 40);
   GatedAi& ai = aiTruck(r, {0, 1.2f, 5});

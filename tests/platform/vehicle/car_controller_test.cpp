@@ -81,6 +81,26 @@ TEST_F(CarControllerTest, ReachesButNeverPassesTopSpeedBrakesReversesAndDrivesOn
   EXPECT_NEAR(car.speedKmh(), 0, 0.5f);
 }
 
+// Traffic sleeps and wakes: a car switched off with its object keeps its vehicle, and drives on
+// from where it was put, starting from rest.
+TEST_F(CarControllerTest, SwitchedOffWithItsObjectItDrivesOnFromWhereItWasPut) {
+  CarController& car = truck();
+  drive(car, {1, 0, 0, 0}, 4);
+  ASSERT_GT(car.speedKmh(), 20);
+  car.gameObject().setActive(false);
+  car.transform().setPosition({0, 1.2f, 500});
+  car.gameObject().setActive(true);
+  car.input = {};
+  e.runFrame(0.02f);
+  EXPECT_LT(std::abs(car.speedKmh()), 2);
+  settle(e);
+  EXPECT_NEAR(car.transform().position().y, 0.75f, 0.05f);  // on its springs again
+  drive(car, {1, 0, 0, 0}, 4);
+  EXPECT_GT(car.speedKmh(), 20);
+  EXPECT_GT(car.transform().position().z, 510);
+  EXPECT_GT(upright(car), 0.99f);
+}
+
 TEST_F(CarControllerTest, SteersEitherWayAndStaysUprightAtFullLockAtSpeed) {
   CarController& car = truck({}, 2000);
   drive(car, {1, 0, 0, 0}, 14);
