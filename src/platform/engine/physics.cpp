@@ -412,8 +412,8 @@ struct PhysicsSystem::Impl {
       }
   }
 
-  // Whether parked `e` is still what describeBody just found for its rigid body.
-  bool unchanged(const Entry& e, const RigidBody& rb) {
+  // Whether the solid part of `e` is still what describeBody just found for its rigid body.
+  bool sameSolids(const Entry& e, const RigidBody& rb) const {
     const std::vector<Collider*>& parts = bodyParts();
     if (e.parts.size() != parts.size() || !sameBuild(bodyDesc, e.built)) return false;
     const GameObject& o = rb.gameObject();
@@ -422,15 +422,43 @@ struct PhysicsSystem::Impl {
       if (p.collider.get() != parts[i]) return false;
       if (!p.onBodyObject && chainStamp(parts[i]->gameObject(), &o) != p.stamp) return false;
     }
-    const std::size_t riding = triggerBody ? 0 : triggers.size();
-    if (e.triggers.size() != riding) return false;
-    for (std::size_t i = 0; i < riding; ++i) {
-      const Entry* t = find(e.triggers[i]);
-      if (!t || t->collider.get() != triggers[i]) return false;
-      describeCollider(colliderDesc, *triggers[i], &rb, t->built.user);
-      if (!sameBuild(colliderDesc, t->built)) return false;
-    }
     return true;
+  }
+
+  // The triggers riding on entry `index` made to match describeBody's list: unchanged ones stay
+  // (back from parking), the others go (their colliders find their place anew) and new ones are
+  // added. A trigger joining or leaving a truck thus leaves its body and vehicle alone.
+  void syncTriggers(uint32_t index, RigidBody& rb) {
+    const std::size_t riding = triggerBody ? 0 : triggers.size();
+    auto wanted = [&](Collider* c) {
+      return std::find(triggers.begin(), triggers.begin() + static_cast<std::ptrdiff_t>(riding),
+                       c) != triggers.begin() + static_cast<std::ptrdiff_t>(riding);
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries[index].triggers.size(); ++i) {
+      const uint64_t t = entries[index].triggers[i];
+      Entry* te = find(t);
+      Collider* c = te ? te->collider.get() : nullptr;
+      if (c && wanted(c)) {
+        describeCollider(colliderDesc, *c, &rb, t);
+        if (sameBuild(colliderDesc, te->built)) {
+          unpark(*te);
+          entries[index].triggers[kept++] = t;
+          continue;
+        }
+      }
+      release(t);
+      if (c && !wanted(c) && !find(c->handle_)) markDirty(*c);
+    }
+    entries[index].triggers.resize(kept);
+    for (std::size_t i = 0; i < riding; ++i) {
+      Collider* c = triggers[i];
+      Entry* own = find(c->handle_);
+      if (own && own->kind == EntryKind::Trigger && own->rigidBody.get() == &rb) continue;
+      if (own && own->kind != EntryKind::Body) release(c->handle_);
+      const uint64_t t = addTrigger(*c, rb);
+      entries[index].triggers.push_back(t);  // `entries` may have grown: index again
+    }
   }
 
   void rebuild(RigidBody& rb) {
@@ -440,10 +468,9 @@ struct PhysicsSystem::Impl {
       return;
     }
     describeBody(rb, rb.handle_);
-    if (old && old->parked && unchanged(*old, rb)) {
+    if (old && sameSolids(*old, rb)) {
       unpark(*old);
-      for (uint64_t t : old->triggers)
-        if (Entry* te = find(t)) unpark(*te);
+      syncTriggers(indexOf(*old), rb);
       return;
     }
     before.clear();
@@ -860,6 +887,7 @@ struct RigidBody::Access {
 void RigidBody::setKinematic(bool kinematic) {
   kinematic_ = kinematic;
   if (Access a{*this}) {
+    a.entry->built.kinematic = kinematic;
     a.w->world.setKinematic(a.body, kinematic);
     a.entry->previous = a.entry->current = a.w->world.pose(a.body);
   }
@@ -867,7 +895,10 @@ void RigidBody::setKinematic(bool kinematic) {
 
 void RigidBody::setMass(float m) {
   mass = m;
-  if (Access a{*this}) a.w->world.setMass(a.body, std::max(kMinMass, m));
+  if (Access a{*this}) {
+    a.entry->built.mass = std::max(kMinMass, std::isfinite(m) ? m : 1.0f);
+    a.w->world.setMass(a.body, a.entry->built.mass);
+  }
 }
 
 Vec3 RigidBody::velocity() const {

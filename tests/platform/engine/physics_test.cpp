@@ -414,6 +414,16 @@ TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
   EXPECT_EQ(down({20, 10, 0})->object, &crate);
   EXPECT_GE(zoneSeen.count("enter:Sensor"), 1);  // its riding trigger came back too
 
+  // A trigger joining the body (the proximity sphere under the truck) rides along without
+  // rebuilding it.
+  GameObject& probe = engine.createObject("Probe", &crate);
+  probe.setActive(false);
+  probe.addComponent<BoxCollider>().isTrigger = true;
+  probe.setActive(true);
+  run(2);
+  EXPECT_EQ(PhysicsAccess::body(*physics, rb), first);
+  EXPECT_GE(zoneSeen.count("enter:Probe"), 1);
+
   // Resized while off: rebuilt with the new size.
   crate.setActive(false);
   crate.getComponent<BoxCollider>()->size = {1, 3, 1};
@@ -436,5 +446,5 @@ TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
   engine.destroy(crate);
   engine.destroy(pillar);
   run(1);
-  EXPECT_EQ(world.bodyCount(), bodies - 3);
+  EXPECT_EQ(world.bodyCount(), bodies + 1 - 4);  // the probe came; crate, sensor, probe, pillar go
 }
