@@ -1,9 +1,11 @@
 // The GL renderer in a real window (run under Xvfb; skipped without a display).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "platform/engine/bitmap.h"
 #include "platform/engine/log.h"
@@ -162,6 +164,45 @@ TEST_F(RendererTest, TextDrawsInsideItsRectAtItsAlignment) {
     EXPECT_GE(centre, c.minX);
     EXPECT_LE(centre, c.maxX);
   }
+}
+
+TEST_F(RendererTest, TextsStayWhileDrawnAndAFreedSlotDrawsItsNewString) {
+  auto textFrame = [](std::string_view text) {
+    RenderFrame frame;
+    frame.drawWorld = false;
+    frame.clearColor = Color(0, 0, 0);
+    frame.addText(text, PixelRect{20, 60, 280, 90}, 40, Color::white(), TextAlign::Left);
+    return frame;
+  };
+  auto inkWidth = [&](const Bitmap& shot) {
+    int lo = width, hi = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (at(shot, x, y).r >= 128) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return std::max(0, hi - lo + 1);
+  };
+  const int narrow = inkWidth(shoot(textFrame("1")));
+  EXPECT_GT(narrow, 0);
+  EXPECT_EQ(renderer->stats().cachedTexts, 1);
+
+  // The countdown moves on; "1", no longer drawn, goes once its keeping time is over.
+  const RenderFrame two = textFrame("2");
+  for (int i = 0; i < 130; ++i) {
+    renderer->beginFrame(width, height);
+    renderer->draw(two);
+    renderer->endFrame();
+  }
+  EXPECT_EQ(renderer->stats().cachedTexts, 1);
+
+  // A new string takes the freed slot and shows its own glyphs, not those left there.
+  const int wide = inkWidth(shoot(textFrame("WWWW")));
+  EXPECT_EQ(renderer->stats().cachedTexts, 2);
+  EXPECT_GT(wide, 3 * narrow);
+  EXPECT_EQ(inkWidth(shoot(textFrame("1"))), narrow);
+  EXPECT_EQ(renderer->stats().cachedTexts, 3);
 }
 
 TEST_F(RendererTest, FilledQuadsLightOnlyTheirFilledPart) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
@@ -45,7 +46,7 @@ void GameCarController::RaycastFromWheels() {
   }
   bool* flags[kProbedWheels] = {&wheelhitToRock1, &wheelhitToRock2, &wheelhitToRock3,
                                 &wheelhitToRock4};
-  std::string lastTag;  // the tag under wheel 4, empty when its probe hit nothing
+  std::string_view lastTag;  // the tag under wheel 4, empty when its probe hit nothing
   for (std::size_t i = 0; i < probed; ++i) {
     vehicle::Wheel* wheel = wheels[i].get();
     if (!wheel) continue;
@@ -60,7 +61,7 @@ void GameCarController::RaycastFromWheels() {
   for (bool* f : flags)
     onRocks += *f ? 1 : 0;
   if (onRocks >= 2) {
-    engine().log().error("wheel collider hit to ::" + lastTag);
+    engine().log().error({"wheel collider hit to ::", lastTag});
     isStartTimer = true;
   } else {
     isStartTimer = false;

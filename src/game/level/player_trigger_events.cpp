@@ -24,11 +24,11 @@ void PlayerTriggerEvents::EnableSphere() {
 }
 
 void PlayerTriggerEvents::onContactBegin(const engine::Contact& contact) {
-  if (contact.other) engine().log().info("truck Collideed to ::" + contact.other->name());
+  if (contact.other) engine().log().info({"truck Collideed to ::", contact.other->name()});
 }
 
 void PlayerTriggerEvents::onTriggerEnter(engine::GameObject& other) {
-  engine().log().info("triggered to ::" + other.name());
+  engine().log().info({"triggered to ::", other.name()});
   // Independent rules: more than one may act on the same zone.
   if (other.compareTag("LCTrigger")) {
     if (IngameUIHandler* hud = IngameUIHandler::instance.get()) hud->LoadLevelComplete();

@@ -346,8 +346,12 @@ void Engine::runDelayed() {
     if (!e.cancelled && e.seq < seqLimit && e.frame < time_.frameCount_ && e.due <= now)
       invokeScratch_.push_back(e);
   if (invokeScratch_.empty()) return;
-  std::stable_sort(invokeScratch_.begin(), invokeScratch_.end(),
-                   [](const InvokeEntry& a, const InvokeEntry& b) { return a.due < b.due; });
+  // Calls due at the same time run in the order they were scheduled. The order (due, seq) is
+  // total, so a plain sort keeps it without the buffer a stable sort allocates.
+  std::sort(invokeScratch_.begin(), invokeScratch_.end(),
+            [](const InvokeEntry& a, const InvokeEntry& b) {
+              return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
   for (const InvokeEntry& due : invokeScratch_) {
     auto it = std::find_if(invokes_.begin(), invokes_.end(),
                            [&](const InvokeEntry& e) { return e.seq == due.seq; });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
@@ -20,9 +21,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 int linesWith(const Log& log, const std::string& text) {
-  return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](auto& l) {
-    return l.text.find(text) != std::string::npos;
-  }));
+  const std::vector<LogLine> lines = log.lines();
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](auto& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 // The level around the truck: the running level's details, the HUD's two fail objects, a road

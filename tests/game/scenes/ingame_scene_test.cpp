@@ -66,9 +66,9 @@ bool isTrigger(const GameObject& o) {
 }
 
 int linesWith(const engine::Log& log, const std::string& text) {
-  return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](auto& l) {
-    return l.text.find(text) != std::string::npos;
-  }));
+  const std::vector<engine::LogLine> lines = log.lines();
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](auto& l) { return l.text.find(text) != std::string::npos; }));
 }
 
 GameCarController& carOf(GameObject& truck) {

@@ -181,6 +181,46 @@ TEST_F(EngineFixture, DelayedCallsSurviveDeactivationButNotDestruction) {
 }
 
 namespace {
+// Notes its id in a shared list when its delayed call runs.
+struct Recorder : Behaviour {
+  ENGINE_COMPONENT(Recorder)
+  std::vector<int>* order = nullptr;
+  int id = 0;
+  void fire() { order->push_back(id); }
+};
+}  // namespace
+
+TEST_F(EngineFixture, DelayedCallsDueInOneFrameRunByDueTimeThenSchedulingOrder) {
+  // More calls per due time than a sort happens to keep in order (short runs are insertion
+  // sorted), each group scheduled in a scrambled order of ids.
+  constexpr int kEach = 24;
+  std::vector<int> order;
+  std::vector<Recorder*> recorders;
+  for (int i = 0; i < 2 * kEach; ++i) {
+    auto& r = engine.createObject("R" + std::to_string(i)).addComponent<Recorder>();
+    r.order = &order;
+    r.id = i;
+    recorders.push_back(&r);
+  }
+  std::vector<int> dueLater, dueSooner;
+  for (int i = 0; i < kEach; ++i) {
+    dueLater.push_back(i * 7 % kEach);
+    dueSooner.push_back(kEach + i * 5 % kEach);
+  }
+  for (int id : dueLater)
+    recorders[id]->invoke(&Recorder::fire, 0.11f);
+  frames(1);
+  for (int id : dueSooner)  // scheduled a frame later, due 0.107 s after the first group
+    recorders[id]->invoke(&Recorder::fire, 0.09f);
+  frames(5);  // 0.1 s after the first group: none due yet
+  EXPECT_TRUE(order.empty());
+  frames(1);  // both groups due in this frame
+  std::vector<int> expected = dueSooner;
+  expected.insert(expected.end(), dueLater.begin(), dueLater.end());
+  EXPECT_EQ(order, expected);
+}
+
+namespace {
 // Schedules a zero-delay call from start(), as panels do to show themselves on the next frame.
 struct ZeroDelay : Behaviour {
   ENGINE_COMPONENT(ZeroDelay)

@@ -18,8 +18,8 @@ TextCache::TextCache(const std::filesystem::path& fontDir, Log& log)
 }
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_)
-    if (e.texture) glDeleteTextures(1, &e.texture);
+  for (Slot& s : slots_)
+    if (s.entry.texture) glDeleteTextures(1, &s.entry.texture);
   for (LoadedFont& f : fonts_)
     TTF_CloseFont(f.font);
   if (ttfReady_) TTF_Quit();
@@ -71,34 +71,54 @@ bool TextCache::render(const UiItem& item, int px, Entry& out) {
   return true;
 }
 
+TextCache::Slot* TextCache::find(const std::string& key) {
+  for (Slot& s : slots_)
+    if (!s.key.empty() && s.key == key) return &s;
+  return nullptr;
+}
+
+TextCache::Slot& TextCache::freeSlot(std::size_t keySize) {
+  // Rather a free slot whose key already has the room, so taking it does not allocate.
+  Slot* pick = nullptr;
+  for (Slot& s : slots_) {
+    if (!s.key.empty()) continue;
+    if (s.key.capacity() >= keySize) return s;
+    if (!pick) pick = &s;
+  }
+  return pick ? *pick : slots_.emplace_back();
+}
+
 const TextCache::Entry* TextCache::get(const UiItem& item, uint64_t frame) {
   if (!ttfReady_ || item.text.empty()) return nullptr;
   int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 1, 512);
   // The key names everything that changes the pixels: text, size, style, wrap width, alignment.
+  // It is never empty (the text is not), so an empty key marks a free slot.
   char style[48];
   int wrapWidth = item.wrap ? static_cast<int>(item.rect.w) : 0;
   std::snprintf(style, sizeof style, "\x1f%d/%d/%d/%d", px, item.bold ? 1 : 0, wrapWidth,
                 static_cast<int>(item.align));
   key_.assign(item.text);
   key_.append(style);
-  auto it = entries_.find(key_);
-  if (it == entries_.end()) {
-    Entry e;
-    render(item, px, e);  // a failure is kept too (texture 0), so it is reported only once
-    it = entries_.emplace(key_, e).first;
+  Slot* slot = find(key_);
+  if (!slot) {
+    slot = &freeSlot(key_.size());
+    slot->key.assign(key_);
+    slot->entry = Entry{};
+    // A failure is kept too (texture 0), so it is reported only once.
+    render(item, px, slot->entry);
+    ++held_;
   }
-  it->second.lastUsed = frame;
-  return it->second.texture ? &it->second : nullptr;
+  slot->entry.lastUsed = frame;
+  return slot->entry.texture ? &slot->entry : nullptr;
 }
 
 void TextCache::evict(uint64_t frame, uint64_t keepFrames) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.lastUsed + keepFrames >= frame) {
-      ++it;
-      continue;
-    }
-    if (it->second.texture) glDeleteTextures(1, &it->second.texture);
-    it = entries_.erase(it);
+  for (Slot& s : slots_) {
+    if (s.key.empty() || s.entry.lastUsed + keepFrames >= frame) continue;
+    if (s.entry.texture) glDeleteTextures(1, &s.entry.texture);
+    s.entry = Entry{};
+    s.key.clear();  // keeps its capacity for the next string
+    --held_;
   }
 }
 
