@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace bench {
@@ -17,14 +18,13 @@ inline std::atomic<std::size_t> gAllocations{0};
 // c++filt); the way to find what still allocates in a loop that should not.
 inline std::atomic<bool> gTraceAllocations{false};
 
-inline void traceAllocation() {
+inline void traceAllocation(const char* mark = "-- allocation\n") {
   thread_local bool inside = false;  // backtrace() may allocate the first time it runs
   if (inside) return;
   inside = true;
   void* frames[24];
   const int n = ::backtrace(frames, 24);
-  static const char kMark[] = "-- allocation\n";
-  (void)!::write(2, kMark, sizeof kMark - 1);
+  (void)!::write(2, mark, std::strlen(mark));
   ::backtrace_symbols_fd(frames + 2, n - 2, 2);
   inside = false;
 }

@@ -38,8 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmup =
-    360;  // the briefing, the start, the first traffic, the proximity sphere (5 s)
+// The level's opening: the briefing, the autopilot's start, the traffic placed, and the proximity
+// sphere switched on at 5 s (a new body, made once). What follows is the steady state.
+constexpr int kWarmup = 360;
 
 double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -49,7 +50,8 @@ std::atomic<std::size_t> gBulletAllocations{0};
 
 void* countedBulletAlloc(std::size_t size) {
   gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (bench::gTraceAllocations.load(std::memory_order_relaxed)) bench::traceAllocation();
+  if (bench::gTraceAllocations.load(std::memory_order_relaxed))
+    bench::traceAllocation("-- bullet allocation\n");
   return std::malloc(size);
 }
 
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
     Clock::time_point last = Clock::now();
     bench::gTraceAllocations = traceAllocations;
     for (int f = 0; f < frames && !e.quitRequested(); ++f) {
+      if (traceAllocations) std::fprintf(stderr, "-- frame %d\n", f);
       const size_t before = bench::allocations();
       const size_t bulletBefore = gBulletAllocations.load(std::memory_order_relaxed);
       window->frame(kFrame);

@@ -151,6 +151,7 @@ struct PhysicsSystem::Impl {
       list->reserve(64);
     for (auto* list : {&dirtyColliders, &scratchColliders})
       list->reserve(64);
+    order.reserve(256);
   }
 
   // --- Table -----------------------------------------------------------------------------
@@ -242,10 +243,18 @@ struct PhysicsSystem::Impl {
   }
 
   // Only what the simulation would notice: pose, scale and user are the entry's own business.
+  // A child part's placement is found through world space, so it comes back with rounding
+  // noise as the body turns: sizes and placements match within a tenth of a millimetre.
+  static bool near(float a, float b) {
+    return std::abs(a - b) <= 1e-4f * std::max(1.0f, std::abs(a));
+  }
+  static bool near(Vec3 a, Vec3 b) { return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z); }
   static bool sameShape(const ShapeDesc& a, const ShapeDesc& b) {
-    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
-           a.height == b.height && a.mesh == b.mesh && a.offset == b.offset &&
-           a.rotation == b.rotation;
+    const float turn = std::abs(a.rotation.x * b.rotation.x + a.rotation.y * b.rotation.y +
+                                a.rotation.z * b.rotation.z + a.rotation.w * b.rotation.w);
+    return a.kind == b.kind && a.mesh == b.mesh && near(a.halfExtents, b.halfExtents) &&
+           near(a.radius, b.radius) && near(a.height, b.height) && near(a.offset, b.offset) &&
+           turn > 1 - 1e-6f;
   }
   static bool sameBuild(const BodyDesc& a, const BodyDesc& b) {
     return a.mass == b.mass && a.kinematic == b.kinematic && a.trigger == b.trigger &&

@@ -302,6 +302,14 @@ PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : log(log_), settings(s) 
     settings.maxSubstep = PhysicsSettings{}.maxSubstep;
   settings.maxSubstepsPerStep = std::max(1, settings.maxSubstepsPerStep);
   if (!finite(settings.gravity)) settings.gravity = PhysicsSettings{}.gravity;
+  // Contact bookkeeping sized for a busy scene up front: a crowd meeting for the first time
+  // mid-drive does not grow the lists.
+  records.reserve(1024);
+  previous.reserve(512);
+  current.reserve(512);
+  chosen.reserve(512);
+  events.reserve(256);
+  movedStatics.reserve(64);
   world = std::make_unique<physics_detail::DynamicsWorld>(*this);
   world->setGravity(toBt(settings.gravity));
   // Sleeping and static bodies keep their bounds; the few that are moved by hand are refreshed

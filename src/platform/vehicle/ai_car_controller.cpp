@@ -156,7 +156,7 @@ void AiCarController::resetIfStuck(CarController& car, float dt, bool wantsToMov
   engine::Quat rotation = engine::length(facing) > 1e-3f ? engine::Quat::lookRotation(facing)
                                                          : car.transform().rotation();
   car.resetTo(place + Vec3{0, 1.5f, 0}, rotation);
-  engine().log().info("ai car: '" + gameObject().name() + "' was stuck and is back on its route");
+  engine().log().info({"ai car: '", gameObject().name(), "' was stuck and is back on its route"});
 }
 
 }  // namespace vehicle

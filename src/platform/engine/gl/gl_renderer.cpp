@@ -76,7 +76,12 @@ class GlRenderer final : public Renderer {
         samples_(options.msaaSamples),
         meshes_(log),
         sprites_(log),
-        texts_(assetRoot / "fonts", log) {}
+        texts_(assetRoot / "fonts", log) {
+    // Room for a busy scene from the start, so that what comes into view later (the first
+    // water or glass) does not grow the lists mid-drive.
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
+  }
 
   ~GlRenderer() override {
     releaseTargets();
