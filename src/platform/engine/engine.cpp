@@ -116,16 +116,23 @@ void Engine::destroy(GameObject& object, float delaySeconds) {
     stack.pop_back();
     o->pendingDestroy_ = true;
     for (auto& c : o->components_)
-      c->pendingDestroy_ = true;
+      markPendingDestroy(*c);
     for (GameObject* ch : o->children_)
       stack.push_back(ch);
   }
   destroyQueue_.push_back({&object, object.lifeToken(), true, 0});
 }
 
+// Marked components take no more callbacks from the passes (the live list drops them at once)
+// but keep their disable and destroy callbacks for the end of the frame.
+void Engine::markPendingDestroy(Component& c) {
+  c.pendingDestroy_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) unregisterBehaviour(*b);
+}
+
 void Engine::destroy(Component& component) {
   if (component.pendingDestroy_) return;
-  component.pendingDestroy_ = true;
+  markPendingDestroy(component);
   destroyQueue_.push_back({&component, component.lifeToken(), false, 0});
 }
 
@@ -208,15 +215,21 @@ void Engine::flushBatch() {
     if (!o->template_ && !o->pendingDestroy_ && o->activeInHierarchy()) activateSubtree(*o);
 }
 
+// The live list holds only started behaviours, so the passes need no per-call state checks; a
+// behaviour joins it when it starts.
 void Engine::registerBehaviour(Behaviour& b) {
-  if (b.slot_ < 0) {
-    b.slot_ = static_cast<int>(live_.size());
-    live_.push_back(&b);
-  }
-  if (!b.started_ && !b.queuedForStart_) {
+  if (b.started_) {
+    addLive(b);
+  } else if (!b.queuedForStart_) {
     b.queuedForStart_ = true;
     startQueue_.push_back(&b);
   }
+}
+
+void Engine::addLive(Behaviour& b) {
+  if (b.slot_ >= 0) return;
+  b.slot_ = static_cast<int>(live_.size());
+  live_.push_back(&b);
 }
 
 void Engine::unregisterBehaviour(Behaviour& b) {
@@ -463,10 +476,8 @@ void Engine::runRoutines() {
 template <class F>
 void Engine::forEachStarted(F&& call) {
   const std::size_t n = live_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = live_[i];
-    if (b && b->started_ && !b->pendingDestroy_) call(*b);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (Behaviour* b = live_[i]) call(*b);
 }
 
 void Engine::runFixedSteps() {
@@ -494,6 +505,7 @@ void Engine::runStarts() {
     if (b->pendingDestroy_ || b->started_) continue;
     if (b->live_) {
       b->started_ = true;
+      addLive(*b);
       b->start();
     }
   }

@@ -215,7 +215,9 @@ class Engine {
   void disableComponent(Component& c);
   void flushBatch();
   void registerBehaviour(Behaviour& b);
+  void addLive(Behaviour& b);
   void unregisterBehaviour(Behaviour& b);
+  void markPendingDestroy(Component& c);
   void destroyNow(GameObject& o);
   void destroyComponentNow(Component& c);
   void forgetBehaviour(Behaviour& b);
