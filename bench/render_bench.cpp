@@ -123,7 +123,7 @@ Result run(Window& window, Renderer& renderer, Scene& scene, int warmup, int fra
 int main(int argc, char** argv) {
   int frames = 600;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--callgrind-report")) return 0;  // wall-clock only, not useful
+    if (!std::strcmp(argv[i], "--instructions")) return 0;  // wall-clock with a GPU: no callgrind
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
       frames = std::max(10, std::atoi(argv[++i]));
     // Google Benchmark flags that the bench script passes to every bench are ignored here.
