@@ -2,10 +2,11 @@
 // (the most traffic cars, then the longest road), with the autopilot at the wheel.
 //
 // BM_TrafficFrame: one headless frame (update + physics, 1/60 s) from 10 s into the level on:
-// the level as shipped (the timed loop; median_ms, target <= 2 ms), then the same stretch of the
-// same level with its traffic doubled, the extra cars placed far down the road from the truck
-// (doubled_ms); doubled_ratio is their ratio (target <= 1.25: sleeping traffic costs next to
-// nothing).
+// the level as shipped (median_ms, target <= 2 ms) and the same stretch of the same level with
+// its traffic doubled, the extra cars placed far down the road from the truck (doubled_ms);
+// doubled_ratio is their ratio (target <= 1.25: sleeping traffic costs next to nothing). The two
+// take turns in rounds over the same stretch and are timed in thread CPU time, so a busy machine
+// or a clock change hits both alike instead of skewing the ratio.
 // BM_WholeLevel: a whole autopilot run of that level, from building the scene to the result;
 // sim_per_wall is simulated seconds per wall second.
 // `ingame_bench --instructions N [doubled]` runs N frames of the shipped level (or the one with
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -85,28 +87,36 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double frameMs(test::InGameRig& rig) {
-  const auto t0 = Clock::now();
-  rig.frames(1);
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Times `frames` frames of a fresh run of the level, 10 s in, appending each to `ms`.
+std::size_t timeStretch(std::shared_ptr<const scenes::InGameAssets> assets, Level at, int frames,
+                        std::vector<double>& ms) {
+  auto rig = driving(std::move(assets), at);
+  for (int i = 0; i < frames; ++i) {
+    const double t0 = threadCpuMs();
+    rig->frames(1);
+    ms.push_back(threadCpuMs() - t0);
+  }
+  return placedCars();
 }
 
 void BM_TrafficFrame(benchmark::State& state) {
-  // One scene at a time: the level's behaviours reach each other through static instances.
   const Level at = content::busiestLevel(test::shippedInGameAssets()->content);
+  const auto doubled = doubledAssets(at);
+  constexpr int kRounds = 4, kFrames = 600;
   std::vector<double> baseMs, doubledMs;
   std::size_t cars = 0, doubledCars = 0;
-  {
-    auto base = driving(test::shippedInGameAssets(), at);
-    for (auto _ : state)
-      baseMs.push_back(frameMs(*base));
-    cars = placedCars();
-  }
-  {
-    auto doubled = driving(doubledAssets(at), at);
-    for (std::size_t i = 0; i < baseMs.size(); ++i)
-      doubledMs.push_back(frameMs(*doubled));
-    doubledCars = placedCars();
+  for (auto _ : state) {
+    // One scene at a time: the level's behaviours reach each other through static instances.
+    for (int r = 0; r < kRounds; ++r) {
+      cars = timeStretch(test::shippedInGameAssets(), at, kFrames, baseMs);
+      doubledCars = timeStretch(doubled, at, kFrames, doubledMs);
+    }
   }
   const double b = median(baseMs), d = median(doubledMs);
   state.counters["level"] = at.theme * 10 + at.number;
@@ -116,8 +126,8 @@ void BM_TrafficFrame(benchmark::State& state) {
   state.counters["cars"] = static_cast<double>(cars);
   state.counters["doubled_cars"] = static_cast<double>(doubledCars);
 }
-// 40 s of game time each: the truck is well down the road by the end.
-BENCHMARK(BM_TrafficFrame)->Iterations(2400)->Unit(benchmark::kMillisecond);
+// Each round is 10 s of game time from 10 s in, on each version of the level.
+BENCHMARK(BM_TrafficFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeLevel(benchmark::State& state) {
   const Level at = content::busiestLevel(test::shippedInGameAssets()->content);

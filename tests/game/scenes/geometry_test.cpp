@@ -361,7 +361,9 @@ TEST(Vehicles, TrucksHaveWheelsInOrderAndABedThatHoldsTheCargo) {
       EXPECT_FLOAT_EQ(v.wheels[i].center.y, t.wheelRadius);  // resting on y = 0
       EXPECT_EQ(v.wheels[i].left, v.wheels[i].center.x < 0);
       EXPECT_EQ(v.wheels[i].front, i < 2);
-      if (i >= 2) EXPECT_LT(v.wheels[i].center.z, v.wheels[0].center.z);
+      if (i >= 2) {
+        EXPECT_LT(v.wheels[i].center.z, v.wheels[0].center.z);
+      }
     }
     // Every cargo item sits inside the body's footprint when loaded on this truck.
     for (const CargoSet& set : shipped().cargoSets) {

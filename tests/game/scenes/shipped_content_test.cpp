@@ -161,7 +161,9 @@ TEST(ShippedContent, GarageBarsFollowThePhysics) {
     }
     for (const TruckSpec& b : trucks) {
       // A faster truck never shows a shorter speed bar; likewise torque per kilogram.
-      if (a.topSpeed > b.topSpeed) EXPECT_GE(a.stats.speed, b.stats.speed);
+      if (a.topSpeed > b.topSpeed) {
+        EXPECT_GE(a.stats.speed, b.stats.speed);
+      }
       if (a.maxEngineTorque / a.mass > b.maxEngineTorque / b.mass) {
         EXPECT_GE(a.stats.acceleration, b.stats.acceleration);
       }
