@@ -99,10 +99,11 @@ int main(int argc, char** argv) {
   }
   scenes::addGameScenes(engine, sceneOptions);
 
+  // What the configuration scene will leave behind once it exists.
+  scenes::createConfigurationObjects(engine, networkFrom(cl->network));
   if (cl->levelTheme != 0) {
-    // Straight into a level: what the configuration scene and the level page would have left.
+    // Straight into a level, as the level page would have chosen it.
     scenes::selectLevel(cl->levelTheme, cl->levelNumber);
-    scenes::createConfigurationObjects(engine, networkFrom(cl->network));
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
     engine.scenes().loadFirst(0);

@@ -106,6 +106,11 @@ CH_STRING_PROPERTY(_sSceneToLoad, "scenetoload", "InGame")
 #undef CH_INT_PROPERTY
 #undef CH_STRING_PROPERTY
 
+std::string StaticVariables::ThemeLevelsUnlocked(int number) {
+  const Theme t = theme(number);
+  return t.progress ? t.progress() : std::string();
+}
+
 void StaticVariables::UnlockNextLevel() {
   Theme t = theme(currentThemeNumber);
   if (!t.level) {

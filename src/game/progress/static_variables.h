@@ -68,6 +68,9 @@ class StaticVariables {
   // and takes the price. Returns whether it bought; a bad index or negative price buys nothing.
   static bool BuyTruck(int index, int price);
 
+  // Theme `theme`'s progress string (Theme_N_LevelsUnlocked); empty for a number outside 1 to 4.
+  static std::string ThemeLevelsUnlocked(int theme);
+
   // Progress-string helpers. A position past either end, or any character but '1', reads locked.
   static bool isUnlocked(std::string_view progress, int position);
   // "0".."3" read as that many stars; anything else, or a position out of range, as 0.

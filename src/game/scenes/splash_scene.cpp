@@ -1,5 +1,6 @@
 #include "game/scenes/splash_scene.h"
 
+#include "game/scenes/placeholder_scenes.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -20,6 +21,10 @@ void buildSplashScene(engine::Engine& e) {
   t.fontSize = 96;
   t.bold = true;
   t.color = Color::hex(0xf1c40f);
+  // Until the configuration scene exists, the splash hands over straight to the menu.
+  auto& next = canvasObj.addComponent<LoadSceneAfter>();
+  next.delay = 5;
+  next.scene = "MainMenu";
 }
 
 }  // namespace scenes

@@ -6,7 +6,7 @@ class Engine;
 
 namespace scenes {
 
-// The first scene of a launch: the title over a plain backdrop.
+// The first scene of a launch: the title over a plain backdrop, then the menu 5 s later.
 void buildSplashScene(engine::Engine& engine);
 
 }  // namespace scenes

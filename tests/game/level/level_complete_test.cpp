@@ -65,19 +65,6 @@ struct Won {
   }
 };
 
-std::string themeProgress(int theme) {
-  switch (theme) {
-    case 1:
-      return SV::Theme_1_LevelsUnlocked();
-    case 2:
-      return SV::Theme_2_LevelsUnlocked();
-    case 3:
-      return SV::Theme_3_LevelsUnlocked();
-    default:
-      return SV::Theme_4_LevelsUnlocked();
-  }
-}
-
 void setThemeProgress(int theme, const std::string& v) {
   switch (theme) {
     case 1:
@@ -115,7 +102,7 @@ TEST_P(Scoring, UnlocksStoresStarsAndAddsTheScore) {
   won.play(c.theme, c.level, c.remaining);
 
   // The unlock is stored as the page opens; the balance shows what it was.
-  EXPECT_EQ(themeProgress(c.theme), c.after);
+  EXPECT_EQ(SV::ThemeLevelsUnlocked(c.theme), c.after);
   EXPECT_EQ(SV::LevelsUnlocked(), 4 + c.completions);
   const LevelComplete& lc = won.lc();
   const std::string* read[] = {&lc.theme1_LevelsPrefs, &lc.theme2_LevelsPrefs,

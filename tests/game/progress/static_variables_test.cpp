@@ -172,8 +172,12 @@ TEST_F(ProgressTest, CompletingALevelOpensTheNextOfItsTheme) {
 
     SV::UnlockNextLevel();
 
-    for (int t = 1; t <= 4; ++t)
+    for (int t = 1; t <= 4; ++t) {
       EXPECT_EQ(kStringProperties[t - 1].get(), t == c.theme ? c.after : c.before) << "theme " << t;
+      EXPECT_EQ(SV::ThemeLevelsUnlocked(t), kStringProperties[t - 1].get()) << "theme " << t;
+    }
+    EXPECT_EQ(SV::ThemeLevelsUnlocked(0), "");
+    EXPECT_EQ(SV::ThemeLevelsUnlocked(5), "");
     EXPECT_EQ(SV::LevelsUnlocked(), c.countAfter);
     EXPECT_EQ(loggedError(), c.error);
     resetSelection();

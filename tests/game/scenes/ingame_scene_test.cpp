@@ -28,6 +28,7 @@
 #include "game/traffic/sphere_radius.h"
 #include "platform/engine/audio_source.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/prefs.h"
 #include "platform/engine/render_components.h"
 #include "platform/engine/standard_systems.h"
 #include "platform/vehicle/driving_camera.h"
@@ -714,14 +715,19 @@ namespace {
 
 // --- The build list -----------------------------------------------------------------------------
 
-TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
-  test::TempDir dir;
-  engine::Engine e;
+// The game's build list on the shipped content, quiet and silent.
+void addShippedScenes(engine::Engine& e) {
   e.log().setEcho(false);
   engine::addStandardSystems(e, engine::AudioOutput::Silent);
   scenes::GameScenesOptions options;
   options.assetsDir = std::string(CH_SOURCE_DIR) + "/assets";
   scenes::addGameScenes(e, options);
+}
+
+TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
+  test::TempDir dir;
+  engine::Engine e;
+  addShippedScenes(e);
   EXPECT_EQ(e.scenes().nameAt(0), "Splash");
   for (const char* name : {"InGame", "MainMenu", "Loading"})
     EXPECT_GE(e.scenes().indexOf(name), 0) << name;
@@ -743,6 +749,63 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   EXPECT_EQ(roadMesh(), first);
   ASSERT_TRUE(GameController::instance);
   EXPECT_TRUE(GameController::instance->playerVehicle);
+}
+
+TEST(InGameBuildList, ALaunchReachesTheLevelPickerWhichOpensOnlyOpenLevels) {
+  test::TempDir dir;
+  engine::Log log;
+  log.setEcho(false);
+  auto store = engine::PreferenceStore::open(dir / "prefs.sqlite", log);
+  StaticVariables::bindStore(store.get());
+  StaticVariables::Theme_2_LevelsUnlocked("11000");
+  StaticVariables::LevelStars("21300");
+  engine::Engine e;
+  addShippedScenes(e);
+  e.scenes().loadFirst(0);
+  auto runFor = [&](float seconds) {
+    for (float t = 0; t < seconds; t += 1.0f / 60)
+      e.runFrame(1.0f / 60);
+  };
+  runFor(4.9f);
+  EXPECT_EQ(e.scenes().activeName(), "Splash");
+  runFor(0.2f);
+  ASSERT_EQ(e.scenes().activeName(), "MainMenu");
+
+  auto level = [&](int theme, int n) {
+    return e
+        .find("MainMenuCanvas/Theme" + std::to_string(theme) + "/Level" + std::to_string(n) + "Btn")
+        ->getComponent<engine::Button>();
+  };
+  EXPECT_TRUE(level(1, 1)->interactable);
+  EXPECT_FALSE(level(1, 2)->interactable);
+  EXPECT_TRUE(level(2, 2)->interactable);
+  EXPECT_FALSE(level(2, 3)->interactable);
+  // Stars by level number: level 1 has two, level 2 one.
+  auto star = [&](int n, int s) {
+    return e.find("MainMenuCanvas/Theme2/Level" + std::to_string(n) + "Star" + std::to_string(s))
+        ->getComponent<engine::Image>()
+        ->color;
+  };
+  const engine::Color full = star(1, 0);
+  EXPECT_EQ(star(1, 1), full);
+  EXPECT_NE(star(1, 2), full);
+  EXPECT_EQ(star(2, 0), full);
+  EXPECT_NE(star(2, 1), full);
+  EXPECT_NE(e.find("MainMenuCanvas/Theme2/Level3Star0")->getComponent<engine::Image>()->color, full)
+      << "a locked level shows no stars";
+
+  EXPECT_FALSE(level(1, 2)->click()) << "a locked level takes no tap";
+  ASSERT_TRUE(level(2, 2)->click());
+  e.runFrame(1.0f / 60);
+  EXPECT_EQ(e.scenes().activeName(), "Loading");
+  runFor(2.1f);
+  EXPECT_EQ(e.scenes().activeName(), "InGame");
+  EXPECT_EQ(StaticVariables::currentThemeNumber, 2);
+  EXPECT_EQ(StaticVariables::currentLevelNumber, 2);
+  EXPECT_EQ(StaticVariables::theme2_currentLevelNumber, 2);
+  StaticVariables::bindStore(nullptr);
+  scenes::selectLevel(1, 1);
+  StaticVariables::theme2_currentLevelNumber = 1;
 }
 
 TEST(InGameBuildList, RejectedContentLeavesAnEmptySceneAndSaysWhy) {
