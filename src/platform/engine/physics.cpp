@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "platform/engine/physics_internal.h"
@@ -271,6 +272,8 @@ struct PhysicsSystem::Impl {
   uint32_t maskOf(int layer) const { return layerMasks[static_cast<std::size_t>(layer)]; }
 
   static int clampLayer(int layer) { return std::clamp(layer, 0, 31); }
+  // The mass a body is given: a bad one counts as 1, and none is lighter than kMinMass.
+  static float bodyMass(float m) { return std::max(kMinMass, std::isfinite(m) ? m : 1.0f); }
 
   // A fresh description in `d`, reusing its shape list's storage.
   static void resetDesc(BodyDesc& d, const GameObject& o, uint64_t user) {
@@ -332,6 +335,21 @@ struct PhysicsSystem::Impl {
     return id;
   }
 
+  // A collider switched off or destroyed: the body it is part of is rebuilt without it; its own
+  // entry is parked, or freed with the collider.
+  void colliderGone(Collider& c, bool destroyed) {
+    Entry* e = find(c.handle_);
+    if (!e) return;
+    if (e->kind == EntryKind::Body) {
+      if (RigidBody* rb = e->rigidBody.get()) markDirty(*rb);
+    } else if (destroyed) {
+      release(c.handle_);
+      c.handle_ = 0;
+    } else {
+      park(c.handle_);
+    }
+  }
+
   // A parked collider entry comes back as it is when nothing about it changed meanwhile.
   bool tryUnpark(Collider& c, Entry& own, const RigidBody* rb) {
     if (!own.parked || own.rigidBody.get() != rb || own.object.get() != &c.gameObject())
@@ -373,7 +391,7 @@ struct PhysicsSystem::Impl {
       d.mask = maskOf(0);
     d.trigger = triggerBody;
     d.kinematic = rb.kinematic_;
-    d.mass = std::max(kMinMass, std::isfinite(rb.mass) ? rb.mass : 1.0f);
+    d.mass = bodyMass(rb.mass);
     d.linearDamping = rb.drag;
     d.angularDamping = rb.angularDrag;
     d.centerOfMass = rb.centerOfMass;
@@ -438,10 +456,10 @@ struct PhysicsSystem::Impl {
   // (back from parking), the others go (their colliders find their place anew) and new ones are
   // added. A trigger joining or leaving a truck thus leaves its body and vehicle alone.
   void syncTriggers(uint32_t index, RigidBody& rb) {
-    const std::size_t riding = triggerBody ? 0 : triggers.size();
+    const std::span<Collider* const> riding =
+        triggerBody ? std::span<Collider* const>() : std::span<Collider* const>(triggers);
     auto wanted = [&](Collider* c) {
-      return std::find(triggers.begin(), triggers.begin() + static_cast<std::ptrdiff_t>(riding),
-                       c) != triggers.begin() + static_cast<std::ptrdiff_t>(riding);
+      return std::find(riding.begin(), riding.end(), c) != riding.end();
     };
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries[index].triggers.size(); ++i) {
@@ -460,8 +478,7 @@ struct PhysicsSystem::Impl {
       if (c && !wanted(c) && !find(c->handle_)) markDirty(*c);
     }
     entries[index].triggers.resize(kept);
-    for (std::size_t i = 0; i < riding; ++i) {
-      Collider* c = triggers[i];
+    for (Collider* c : riding) {
       Entry* own = find(c->handle_);
       if (own && own->kind == EntryKind::Trigger && own->rigidBody.get() == &rb) continue;
       if (own && own->kind != EntryKind::Body) release(c->handle_);
@@ -905,7 +922,7 @@ void RigidBody::setKinematic(bool kinematic) {
 void RigidBody::setMass(float m) {
   mass = m;
   if (Access a{*this}) {
-    a.entry->built.mass = std::max(kMinMass, std::isfinite(m) ? m : 1.0f);
+    a.entry->built.mass = Impl::bodyMass(m);
     a.w->world.setMass(a.body, a.entry->built.mass);
   }
 }
@@ -1033,28 +1050,11 @@ void Collider::onEnabled() {
 }
 
 void Collider::onDisabled() {
-  Impl* w = implOf(*this);
-  if (!w) return;
-  Impl::Entry* e = w->find(handle_);
-  if (!e) return;
-  if (e->kind == EntryKind::Body) {
-    if (RigidBody* rb = e->rigidBody.get()) w->markDirty(*rb);
-  } else {
-    w->park(handle_);
-  }
+  if (Impl* w = implOf(*this)) w->colliderGone(*this, false);
 }
 
 void Collider::onDestroyed() {
-  Impl* w = implOf(*this);
-  if (!w) return;
-  Impl::Entry* e = w->find(handle_);
-  if (!e) return;
-  if (e->kind == EntryKind::Body) {
-    if (RigidBody* rb = e->rigidBody.get()) w->markDirty(*rb);  // rebuilt without it
-  } else {
-    w->release(handle_);
-    handle_ = 0;
-  }
+  if (Impl* w = implOf(*this)) w->colliderGone(*this, true);
 }
 
 }  // namespace engine

@@ -105,11 +105,10 @@ void AiCarController::drive(CarController& car, float dt) {
       Vec3 dir = engine::normalize(flat(t.forward()));
       auto hit = physics->raycast(position + Vec3{0, 0.8f, 0}, dir, reach,
                                   engine::kDefaultRaycastMask, car.body());
+      const engine::RigidBody* ahead = hit ? hit->rigidBody : nullptr;
       // Oncoming traffic is not waited for: two cars that meet nose to nose (where a two-way
       // route turns back on itself) would otherwise wait for each other for good.
-      const bool oncoming = hit && hit->rigidBody &&
-                            engine::dot(flat(hit->rigidBody->transform().forward()), dir) < -0.5f;
-      if (hit && hit->rigidBody && !oncoming) {
+      if (ahead && engine::dot(flat(ahead->transform().forward()), dir) >= -0.5f) {
         blocked = true;
         float free = std::max(0.0f, hit->distance - obstacleStopDistance);
         desired = std::min(desired, 3.6f * std::sqrt(2 * kObstacleDecel * free));
