@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "platform/engine/audio_mixer.h"
-#include "platform/engine/audio_synth.h"
+#include "game/content/audio_synth.h"
+#include "platform/audio/audio_mixer.h"
 
 namespace {
 
 void BM_SynthesizeStandardClips(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(engine::synthesizeStandardClips());
+    benchmark::DoNotOptimize(content::synthesizeStandardClips());
 }
 // Wall time: the clips are made on worker threads.
 BENCHMARK(BM_SynthesizeStandardClips)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -18,7 +18,7 @@ BENCHMARK(BM_SynthesizeStandardClips)->Unit(benchmark::kMillisecond)->UseRealTim
 // One 512-frame buffer (10.7 ms of sound) with N looping voices at gliding pitches.
 void BM_MixBuffer(benchmark::State& state) {
   engine::AudioClip clip;
-  clip.samples = engine::synthesizeStandardClips().front().samples;
+  clip.samples = content::synthesizeStandardClips().front().samples;
   engine::AudioMixer mixer(48000);
   std::vector<engine::VoiceId> voices;
   for (int i = 0; i < state.range(0); ++i)

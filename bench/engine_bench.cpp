@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "game/scenes/autopilot_run.h"
+#include "game/autopilot/autopilot_run.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/traffic/spawn_traffic.h"
 #include "support/ingame_rig.h"

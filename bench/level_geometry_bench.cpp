@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/scenes/content.h"
-#include "game/scenes/level_geometry.h"
+#include "game/content/content.h"
+#include "game/content/geometry/level_geometry.h"
 
 namespace {
 

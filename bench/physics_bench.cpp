@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/log.h"
-#include "platform/engine/physics_world.h"
-#include "platform/engine/vehicle_physics.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_physics.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/prefs.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 

@@ -18,21 +18,20 @@
 #include <string>
 #include <vector>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include "alloc_counter.h"
+#include "app/standard_systems.h"
+#include "game/content/content.h"
 #include "game/progress/static_variables.h"
-#include "game/scenes/content.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/game_window.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/render_system.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/standard_systems.h"
-#include "platform/engine/storage.h"
-#include "platform/engine/window.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
+#include "platform/window/game_window.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
   const Clock::time_point launched = Clock::now();
-  btAlignedAllocSetCustom(countedBulletAlloc, std::free);
+  engine::setPhysicsLibraryAllocator(countedBulletAlloc, std::free);
   int theme = 0, level = 0, frames = 900;
   bool traceAllocations = false;
   for (int i = 1; i < argc; ++i) {
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
     auto prefs = engine::PreferenceStore::open(data / engine::kPrefsFileName, e.log());
     e.setPrefs(prefs.get());
     StaticVariables::bindStore(prefs.get());
-    engine::addStandardSystems(e, engine::AudioOutput::Silent);
+    app::addStandardSystems(e, app::AudioOutput::Silent);
     scenes::GameScenesOptions sceneOptions;
     sceneOptions.inGame.autopilot = true;
     sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
@@ -119,6 +118,7 @@ int main(int argc, char** argv) {
     e.scenes().loadFirst(e.scenes().indexOf("InGame"));
 
     engine::GameWindowOptions wo;
+    wo.render.groundProbe = app::physicsGroundProbe(e);
     wo.vsync = false;
     wo.assetRoot = engine::assetsDir();
     auto window = engine::GameWindow::open(e, wo);

@@ -3,7 +3,7 @@
 // runs until it is killed.
 #include <cstdio>
 
-#include "platform/engine/prefs.h"
+#include "platform/storage/prefs.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

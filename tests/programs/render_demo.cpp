@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/engine/log.h"
-#include "platform/engine/particles.h"
-#include "platform/engine/primitives.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/static_batch.h"
-#include "platform/engine/window.h"
+#include "platform/core/log.h"
+#include "platform/core/primitives.h"
+#include "platform/render/particles.h"
+#include "platform/render/renderer.h"
+#include "platform/render/static_batch.h"
+#include "platform/window/window.h"
 
 using namespace engine;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/standard_systems.h"
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
@@ -10,9 +11,8 @@
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/placeholder_scenes.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/standard_systems.h"
-#include "platform/engine/ui.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui.h"
 
 namespace test {
 
@@ -35,7 +35,7 @@ InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
     scenes::selectLevel(theme, 1);
   IngameUIHandler::lfCount = 0;
   LevelComplete::fromLevelComplete = false;
-  engine::addStandardSystems(engine, engine::AudioOutput::Silent);
+  app::addStandardSystems(engine, app::AudioOutput::Silent);
   engine.scenes().add("InGame", [assets, options](engine::Engine& e) {
     if (assets) scenes::buildInGameScene(e, *assets, options);
   });

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/scenes/ingame_scene.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "support/temp_dir.h"
 
 namespace engine {

@@ -15,12 +15,12 @@
 #include "game/scenes/level_start.h"
 #include "game/traffic/spawn_traffic.h"
 #include "game/traffic/sphere_radius.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/physics.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/render_components.h"
-#include "platform/engine/ui.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
+#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace test {
@@ -130,7 +130,7 @@ GameObject& truckTemplate(engine::Engine& e, int index, const LevelSceneOptions&
   GameObject& sphere = e.createObject("ProximitySphere", &truck);
   sphere.setActive(false);
   sphere.addComponent<engine::SphereCollider>().isTrigger = true;
-  sphere.addComponent<SphereRadius>();
+  sphere.addComponent<SphereRadius>().follow = truck;
   triggers.sphere = sphere;
   GameObject& water = e.createObject("WaterfallSound", &truck);
   water.setActive(false);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "support/temp_dir.h"
 
 class GameController;

@@ -1,7 +1,7 @@
 // Ground meshes for physics tests.
 #pragma once
 
-#include "platform/engine/mesh.h"
+#include "platform/core/mesh.h"
 
 namespace test_support {
 

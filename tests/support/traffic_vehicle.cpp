@@ -1,7 +1,7 @@
 #include "support/traffic_vehicle.h"
 
 #include "game/traffic/ai_car_starting_waypoint.h"
-#include "platform/engine/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/ai_car_controller.h"
 #include "platform/vehicle/car_controller.h"
 

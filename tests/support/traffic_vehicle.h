@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace test {
 

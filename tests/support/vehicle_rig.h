@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace test_support {

@@ -1,6 +1,6 @@
 // The game in a real window: a level played through the console in the game binary, checked on
 // its screenshots; and the window's mouse reaching the on-screen controls in-process.
-#include "platform/engine/game_window.h"
+#include "platform/window/game_window.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -13,14 +13,14 @@
 #include <sstream>
 #include <string>
 
-#include "game/scenes/theme_data.h"
-#include "platform/engine/bitmap.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
-#include "platform/engine/render_system.h"
-#include "platform/engine/storage.h"
-#include "platform/engine/window.h"
+#include "game/content/theme_data.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/bitmap.h"
+#include "platform/render/render_system.h"
+#include "platform/storage/storage.h"
 #include "platform/vehicle/on_screen_controls.h"
+#include "platform/window/window.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/engine/bitmap.h"
-#include "platform/engine/log.h"
-#include "platform/engine/primitives.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/static_batch.h"
-#include "platform/engine/window.h"
+#include "platform/core/log.h"
+#include "platform/core/primitives.h"
+#include "platform/render/bitmap.h"
+#include "platform/render/renderer.h"
+#include "platform/render/static_batch.h"
+#include "platform/window/window.h"
 #include "support/system_leaks.h"
 #include "support/temp_dir.h"
 

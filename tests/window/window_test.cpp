@@ -1,11 +1,11 @@
 // Window events as the game sees them: SDL events pushed into SDL's own queue come out as plain
 // input events in the UI's frame (drawable pixels, y up).
-#include "platform/engine/window.h"
+#include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine/log.h"
+#include "platform/core/log.h"
 #include "support/system_leaks.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/progress/static_variables.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

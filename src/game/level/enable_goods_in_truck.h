@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class EnableGoodsInTruck : public engine::Behaviour {
   ENGINE_COMPONENT(EnableGoodsInTruck)

@@ -1,8 +1,8 @@
 // The finish marker: its visible part disappears for good once the truck comes near.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class FinishPoint : public engine::Behaviour {
   ENGINE_COMPONENT(FinishPoint)

@@ -7,9 +7,8 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
-#include "game/traffic/ai_car_starting_waypoint.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -91,19 +90,4 @@ engine::Routine GameCarController::LoadLevelFail(float waittime) {
   hud = IngameUIHandler::instance.get();
   if (!hud) co_return;
   if (engine::GameObject* page = hud->levelFailObj.get()) page->setActive(true);
-}
-
-void GameAiCarController::onAiStart() {
-  if (auto* start = getComponent<AiCarStartingWaypoint>())
-    currentWaypointIndex = start->firstwayPoint;
-}
-
-bool GameAiCarController::canDriveThisStep() {
-  auto* start = getComponent<AiCarStartingWaypoint>();
-  if (!start && !reportedMissing_) {
-    reportedMissing_ = true;
-    engine().log().error("ai car: '" + gameObject().name() +
-                         "' has no AiCarStartingWaypoint; it stays parked");
-  }
-  return start && start->moveAiNow;
 }

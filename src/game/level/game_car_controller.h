@@ -4,14 +4,10 @@
 // of the vehicle's first four wheels stand over objects tagged "SideRocks" through 5 s of
 // physics steps without a break, the pre-fail caption shows and 3 s later the level-fail page.
 // The check runs at the end of every frame's update and every physics step's update.
-//
-// GameAiCarController starts its route at the waypoint the traffic spawner chose and drives
-// only while the vehicle's drive gate (AiCarStartingWaypoint.moveAiNow) is open.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
-#include "platform/vehicle/ai_car_controller.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
 #include "platform/vehicle/car_controller.h"
 
 class GameCarController : public vehicle::CarController {
@@ -40,15 +36,4 @@ class GameCarController : public vehicle::CarController {
 
  private:
   bool reportedWheels_ = false;
-};
-
-class GameAiCarController : public vehicle::AiCarController {
-  ENGINE_COMPONENT(GameAiCarController)
-
- protected:
-  void onAiStart() override;
-  bool canDriveThisStep() override;
-
- private:
-  bool reportedMissing_ = false;
 };

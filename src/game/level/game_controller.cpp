@@ -4,8 +4,8 @@
 
 #include "game/level/ingame_ui_handler.h"
 #include "game/progress/static_variables.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/render_components.h"
+#include "platform/core/engine.h"
+#include "platform/render/render_components.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/level/level_details.h"
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class GameController : public engine::Behaviour {
   ENGINE_COMPONENT(GameController)

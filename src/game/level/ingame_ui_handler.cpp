@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "game/level/game_controller.h"
-#include "game/level/scene_refs.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/small_behaviours.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
+#include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
 #include "platform/vehicle/on_screen_controls.h"
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "platform/engine/audio_source.h"
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/ui.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 
 class IngameUIHandler : public engine::Behaviour {
   ENGINE_COMPONENT(IngameUIHandler)

@@ -8,7 +8,7 @@
 #include "game/level/level_end_pages.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
 namespace {

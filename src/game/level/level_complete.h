@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class LevelComplete : public engine::Behaviour {
   ENGINE_COMPONENT(LevelComplete)

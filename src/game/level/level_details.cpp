@@ -1,6 +1,6 @@
 #include "game/level/level_details.h"
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 void LevelDetails::onCreated() {
   // One level object is active per attempt; a second live one would be a scene mistake.

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/math.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
 
 class LevelDetails : public engine::Behaviour {
   ENGINE_COMPONENT(LevelDetails)

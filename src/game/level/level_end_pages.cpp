@@ -5,7 +5,7 @@
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/xml_reader.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace level_end {
 

@@ -2,8 +2,8 @@
 // level-end interstitial, and the two ways out.
 #pragma once
 
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace level_end {
 

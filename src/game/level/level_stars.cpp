@@ -1,7 +1,7 @@
 #include "game/level/level_stars.h"
 
 #include "game/progress/static_variables.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/routine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class LevelStars : public engine::Behaviour {
   ENGINE_COMPONENT(LevelStars)

@@ -4,8 +4,8 @@
 
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
-#include "game/level/scene_refs.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
 
 std::string MissionPopup::GeneralNumber(float value) {
   char buf[32];

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 class MissionPopup : public engine::Behaviour {
   ENGINE_COMPONENT(MissionPopup)

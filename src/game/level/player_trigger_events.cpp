@@ -1,10 +1,10 @@
 #include "game/level/player_trigger_events.h"
 
 #include "game/level/ingame_ui_handler.h"
-#include "game/level/scene_refs.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/traffic/spawn_traffic.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // that is switched on when the level has traffic.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/routine.h"
 
 class PlayerTriggerEvents : public engine::Behaviour {
   ENGINE_COMPONENT(PlayerTriggerEvents)

@@ -1,7 +1,7 @@
 #include "game/level/pre_lc_or_lf_random_texts.h"
 
 #include "game/level/ingame_ui_handler.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 void PreLCorLFRandomTexts::start() {
   engine::Text* text = txt.get();

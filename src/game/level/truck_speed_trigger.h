@@ -1,7 +1,7 @@
 // A speed zone's settings, read by the truck when it drives in.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 class TruckSpeedTrigger : public engine::Component {
   ENGINE_COMPONENT(TruckSpeedTrigger)

@@ -1,9 +1,9 @@
 #include "game/menu/button_sound.h"
 
 #include "game/ui/small_behaviours.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 void ButtonSound::start() {
   if (auto* button = getComponent<engine::Button>())

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 class ButtonSound : public engine::Behaviour {
   ENGINE_COMPONENT(ButtonSound)

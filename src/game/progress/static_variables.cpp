@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/engine/prefs.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 

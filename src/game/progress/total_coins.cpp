@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 
 void TotalCoins::update() {
   // Read every frame: other pages change the balance directly in the store.

@@ -1,9 +1,9 @@
 #include "game/remote_ads/game_configs.h"
 
-#include "game/level/scene_refs.h"
 #include "game/progress/static_variables.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
+#include "platform/storage/prefs.h"
 
 int GameConfigs::SessionCount() {
   auto* store = StaticVariables::store();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/remote_ads/page_type.h"
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class GameConfigs : public engine::Behaviour {
   ENGINE_COMPONENT(GameConfigs)

@@ -1,11 +1,9 @@
 #include "game/remote_ads/rewarded_ads.h"
 
-#include "game/level/ingame_ui_handler.h"
-#include "game/level/level_complete.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 void RewardedAds::onCreated() {
   instance = this;
@@ -28,16 +26,11 @@ void RewardedAds::VideoCompleteSuccessEvent() {
       GameConfigs::AddCoins(StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins));
       break;
     case RewardType::revive:
-      if (IngameUIHandler* hud = IngameUIHandler::instance.get())
-        hud->SkipLevelSuccessCallback();
-      else
-        engine().log().error("rewardedAds: a revive reward needs the in-level HUD");
-      break;
     case RewardType::lcDoubleScore:
-      if (LevelComplete* page = LevelComplete::instance.get())
-        GameConfigs::AddCoins(page->totalScore);
+      if (grantPageReward)
+        grantPageReward();
       else
-        engine().log().error("rewardedAds: a double-score reward needs the level-complete page");
+        engine().log().error("rewardedAds: no page takes this reward here");
       break;
     case RewardType::watchVideoToUnlockUpgrade:
       break;

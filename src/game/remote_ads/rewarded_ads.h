@@ -2,7 +2,9 @@
 // grants what the button offers. The reward follows the button created last in the scene.
 #pragma once
 
-#include "platform/engine/component.h"
+#include <functional>
+
+#include "platform/core/component.h"
 
 class RewardedAds : public engine::Behaviour {
   ENGINE_COMPONENT(RewardedAds)
@@ -19,6 +21,9 @@ class RewardedAds : public engine::Behaviour {
 
   RewardType rewardtype = RewardType::coins;
   int videoRewardCoins = 0;
+  // What the revive and double-score rewards do: set by the page that offers them, which is the
+  // one that knows its clock or its score.
+  std::function<void()> grantPageReward;
 
   // Bound to the button on this object.
   void ShowRewardedAds();

@@ -1,8 +1,8 @@
 #include "game/remote_ads/run_actions.h"
 
-#include "game/level/scene_refs.h"
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/remote_ads/page_type.h"
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 class RunActions : public engine::Behaviour {
   ENGINE_COMPONENT(RunActions)

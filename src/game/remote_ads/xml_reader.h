@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui.h"
 
 class XMLReader : public engine::Behaviour {
   ENGINE_COMPONENT(XMLReader)

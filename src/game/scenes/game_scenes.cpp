@@ -6,8 +6,8 @@
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/placeholder_scenes.h"
 #include "game/scenes/splash_scene.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/storage.h"
+#include "platform/core/engine.h"
+#include "platform/storage/storage.h"
 
 namespace scenes {
 

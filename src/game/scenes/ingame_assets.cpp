@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game/scenes/level_geometry.h"
-#include "game/scenes/road_index.h"
+#include "game/content/geometry/level_geometry.h"
+#include "game/content/geometry/road_index.h"
 
 namespace scenes {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/content.h"
-#include "game/scenes/driving_line.h"
-#include "game/scenes/scenery.h"
-#include "game/scenes/vehicle_meshes.h"
-#include "platform/engine/mesh.h"
+#include "game/content/content.h"
+#include "game/content/geometry/driving_line.h"
+#include "game/content/geometry/scenery.h"
+#include "game/content/geometry/vehicle_meshes.h"
+#include "platform/core/mesh.h"
 
 namespace scenes {
 

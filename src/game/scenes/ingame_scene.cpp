@@ -11,17 +11,18 @@
 #include "game/level/game_controller.h"
 #include "game/level/level_details.h"
 #include "game/level/player_trigger_events.h"
+#include "game/level/scene_behaviours.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/ingame_ui.h"
-#include "game/scenes/scene_behaviours.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
+#include "game/traffic/game_ai_car_controller.h"
 #include "game/traffic/spawn_traffic.h"
 #include "game/traffic/sphere_radius.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
-#include "platform/engine/render_components.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
 #include "platform/vehicle/ai_car_controller.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/driving_camera.h"
@@ -233,7 +234,7 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
   sc.radius = kProximitySphereRadius;
   sc.isTrigger = true;
   sc.layer = kProximityLayer;
-  sphere.addComponent<SphereRadius>();
+  sphere.addComponent<SphereRadius>().follow = truck;
   triggers.sphere = sphere;
 
   GameObject& water = child(e, truck, "WaterfallSound");

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/scenes/autopilot_run.h"
+#include "game/autopilot/autopilot_run.h"
 
 namespace engine {
 class Engine;

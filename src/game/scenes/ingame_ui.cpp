@@ -8,15 +8,16 @@
 #include "game/level/level_fail.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
+#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/toast_message.h"
 #include "game/ui/tween_presets.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/render_components.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/render/render_components.h"
 #include "platform/vehicle/on_screen_controls.h"
 
 namespace scenes {
@@ -174,7 +175,11 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   label(e, p, "Message", {kCenter, {0, 30}, {580, 60}}, "Watch a video for 30 more seconds", 30);
   auto& video =
       button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
-  video.gameObject().addComponent<RewardedAds>().rewardtype = RewardedAds::RewardType::revive;
+  auto& reward = video.gameObject().addComponent<RewardedAds>();
+  reward.rewardtype = RewardedAds::RewardType::revive;
+  reward.grantPageReward = [page = engine::Ref<IngameUIHandler>(&hud)] {
+    if (IngameUIHandler* h = page.get()) h->SkipLevelSuccessCallback();
+  };
   button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
 }
@@ -216,8 +221,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   image(e, twice.gameObject(), "VideoIcon", {{0, 0.5f}, {44, 0}, {46, 46}}, "video");
   complete.doubleScoreText =
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
-  twice.gameObject().addComponent<RewardedAds>().rewardtype =
-      RewardedAds::RewardType::lcDoubleScore;
+  auto& reward = twice.gameObject().addComponent<RewardedAds>();
+  reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
+  reward.grantPageReward = [page = engine::Ref<LevelComplete>(&complete)] {
+    if (LevelComplete* c = page.get()) GameConfigs::AddCoins(c->totalScore);
+  };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
   pageButton(e, p, complete, "RetryBtn", {kBottom, {0, 58}, {100, 100}}, "retry");

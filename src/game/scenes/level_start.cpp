@@ -3,7 +3,7 @@
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/widgets.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace scenes {
 

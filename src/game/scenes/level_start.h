@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 namespace engine {
 class Engine;

@@ -5,7 +5,7 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 
 namespace scenes {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 namespace engine {
 class Engine;

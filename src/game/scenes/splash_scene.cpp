@@ -1,8 +1,8 @@
 #include "game/scenes/splash_scene.h"
 
 #include "game/scenes/placeholder_scenes.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace scenes {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace scenes::widgets {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 class AiCarStartingWaypoint : public engine::Behaviour {
   ENGINE_COMPONENT(AiCarStartingWaypoint)

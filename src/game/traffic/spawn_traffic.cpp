@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/traffic/ai_car_starting_waypoint.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/vehicle/ai_car_controller.h"
 
 namespace {

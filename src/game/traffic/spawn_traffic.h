@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/routine.h"
 #include "platform/vehicle/waypoints.h"
 
 class SpawnTraffic : public engine::Behaviour {

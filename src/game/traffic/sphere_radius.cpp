@@ -1,9 +1,8 @@
 #include "game/traffic/sphere_radius.h"
 
-#include "game/level/game_controller.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -24,10 +23,9 @@ void SphereRadius::onCreated() {
 }
 
 void SphereRadius::update() {
-  GameController* game = GameController::instance.get();
-  if (!game) return;
-  if (engine::GameObject* truck = game->playerVehicle.get())
-    transform().setPosition(truck->transform().position());
+  engine::GameObject* truck = follow.get();
+  if (!truck) return;
+  transform().setPosition(truck->transform().position());
   if (!isSphereIncrease) return;
   const float grow = kGrowthPerSecond * engine().time().deltaTime();
   engine::Vec3 s = transform().localScale() + engine::Vec3{grow, grow, grow};

@@ -5,17 +5,20 @@
 
 #include <deque>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class SphereRadius : public engine::Behaviour {
   ENGINE_COMPONENT(SphereRadius)
+  ENGINE_REFS(follow)
  public:
   static inline engine::Ref<SphereRadius> instance;
 
   bool isSphereIncrease = true;
   float sphereSize = 250;              // final uniform scale
   engine::Ref<engine::GameObject> go;  // the AI parent put to sleep last
+  // What the sphere stays centred on: the player's truck, set by whoever builds the sphere.
+  engine::Ref<engine::GameObject> follow;
 
   // Switches the AI parent collider of the earliest sleeper still waiting back on.
   void EnableAIPrentCollider();

@@ -1,6 +1,6 @@
 #include "game/ui/attention_animations.h"
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
 void PingPongAnim::onEnabled() {

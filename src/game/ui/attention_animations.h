@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 // Makes the button it sits on grow and shrink without end.
 class PingPongAnim : public engine::Behaviour {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 using engine::Canvas;
 

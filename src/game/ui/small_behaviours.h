@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/render_components.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/render/render_components.h"
 
 // Spins its object about its own z axis at 30 degrees a second, in the negative sense.
 class RotateObj : public engine::Behaviour {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 void ToastMessage::onCreated() {
   toastBox = engine().find("ToastBox");

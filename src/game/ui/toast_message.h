@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 class ToastMessage : public engine::Behaviour {
   ENGINE_COMPONENT(ToastMessage)

@@ -1,6 +1,6 @@
 #include "game/ui/tween_presets.h"
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
 using engine::GameObject;

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 #include "platform/tween/ease.h"
+#include "platform/ui/ui.h"
 
 // What the presets share: the part lists, the start step and the entrance itself.
 class TweenPanel : public engine::Behaviour {

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "platform/core/math.h"
 #include "platform/tween/ease.h"
 
 namespace tween {

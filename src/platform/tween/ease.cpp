@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/math.h"
+#include "platform/core/math.h"
 #include "platform/tween/args.h"
 
 namespace tween {

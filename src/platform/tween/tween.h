@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/tween/args.h"
 
 namespace tween {

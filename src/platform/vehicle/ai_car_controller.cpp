@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace vehicle {

@@ -15,7 +15,7 @@
 // under its last command.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 #include "platform/vehicle/waypoints.h"
 
 namespace vehicle {

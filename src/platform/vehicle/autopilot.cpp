@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace vehicle {

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/core/component.h"
 
 namespace vehicle {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/physics_internal.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics_access.h"
 #include "platform/vehicle/on_screen_controls.h"
 
 namespace vehicle {

@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace engine {
 class RigidBody;

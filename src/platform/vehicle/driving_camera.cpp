@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace vehicle {
 

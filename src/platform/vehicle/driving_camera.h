@@ -8,8 +8,8 @@
 // bumps) are eased, so speed never stretches it.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace vehicle {
 

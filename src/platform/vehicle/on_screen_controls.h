@@ -5,10 +5,10 @@
 // reads it.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 
 namespace vehicle {
 

@@ -1,4 +1,5 @@
 #include "game/level/game_car_controller.h"
+#include "game/traffic/game_ai_car_controller.h"
 
 #include <gtest/gtest.h>
 

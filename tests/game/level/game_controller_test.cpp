@@ -4,7 +4,7 @@
 
 #include "game/level/ingame_ui_handler.h"
 #include "game/progress/static_variables.h"
-#include "platform/engine/render_components.h"
+#include "platform/render/render_components.h"
 #include "support/level_scene.h"
 
 namespace {

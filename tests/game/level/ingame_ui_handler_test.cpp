@@ -8,7 +8,7 @@
 #include "game/level/mission_popup.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/rewarded_ads.h"
-#include "platform/engine/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/on_screen_controls.h"
 #include "support/level_scene.h"
 

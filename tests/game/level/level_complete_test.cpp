@@ -9,7 +9,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/xml_reader.h"
-#include "platform/engine/prefs.h"
+#include "platform/storage/prefs.h"
 #include "support/level_scene.h"
 
 namespace {

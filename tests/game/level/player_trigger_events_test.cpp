@@ -6,7 +6,7 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/ui/small_behaviours.h"
-#include "platform/engine/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
 #include "support/level_scene.h"
 

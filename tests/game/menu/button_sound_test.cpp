@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/audio_source.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/standard_systems.h"
-#include "platform/engine/ui.h"
+#include "app/standard_systems.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using namespace engine;
 TEST(ButtonSoundTest, EachClickPlaysOnItsOwnObjectThatIsGoneAfterAThirdOfASecond) {
   Engine e;
   e.log().setEcho(false);
-  addStandardSystems(e, AudioOutput::Silent);
+  app::addStandardSystems(e, app::AudioOutput::Silent);
   GameObject& b = e.createObject("PlayBtn");
   auto& button = b.addComponent<Button>();
   b.addComponent<ButtonSound>();

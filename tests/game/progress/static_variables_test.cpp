@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/prefs.h"
+#include "platform/storage/prefs.h"
 #include "support/temp_dir.h"
 
 namespace {

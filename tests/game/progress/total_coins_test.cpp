@@ -4,9 +4,9 @@
 
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/ui.h"
+#include "platform/core/engine.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui.h"
 #include "support/temp_dir.h"
 
 TEST(TotalCoinsCounter, ShowsTheBalanceOnTheNextFrame) {

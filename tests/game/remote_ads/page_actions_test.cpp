@@ -3,7 +3,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "support/level_scene.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/standard_systems.h"
+#include "game/autopilot/autopilot_run.h"
 #include "game/level/enable_goods_in_truck.h"
 #include "game/level/finish_point.h"
 #include "game/level/game_car_controller.h"
@@ -19,18 +21,17 @@
 #include "game/level/player_trigger_events.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/progress/static_variables.h"
-#include "game/scenes/autopilot_run.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/level_start.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
+#include "game/traffic/game_ai_car_controller.h"
 #include "game/traffic/spawn_traffic.h"
 #include "game/traffic/sphere_radius.h"
-#include "platform/engine/audio_source.h"
-#include "platform/engine/physics.h"
-#include "platform/engine/prefs.h"
-#include "platform/engine/render_components.h"
-#include "platform/engine/standard_systems.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
+#include "platform/storage/prefs.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/waypoints.h"
 #include "support/ingame_world.h"
@@ -718,7 +719,7 @@ namespace {
 // The game's build list on the shipped content, quiet and silent.
 void addShippedScenes(engine::Engine& e) {
   e.log().setEcho(false);
-  engine::addStandardSystems(e, engine::AudioOutput::Silent);
+  app::addStandardSystems(e, app::AudioOutput::Silent);
   scenes::GameScenesOptions options;
   options.assetsDir = std::string(CH_SOURCE_DIR) + "/assets";
   scenes::addGameScenes(e, options);

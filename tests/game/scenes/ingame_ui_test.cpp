@@ -4,7 +4,7 @@
 
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/run_actions.h"
-#include "platform/engine/ui.h"
+#include "platform/ui/ui.h"
 #include "support/level_scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/level/game_controller.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
 #include "game/traffic/sphere_radius.h"
-#include "platform/engine/physics.h"
+#include "platform/physics/physics.h"
 #include "support/level_scene.h"
 #include "support/physics_ground.h"
 #include "support/traffic_vehicle.h"
@@ -80,7 +80,7 @@ TEST_F(World, SphereWakesNearbyTrafficAndPutsACarThatLeavesToSleep) {
     vehicle = &engine.instantiate(original, Vec3{6, 1, 6}, engine::Quat());
     vehicle->child(0)->setActive(false);  // asleep, as the spawner leaves it at 8 s
   });
-  GameController::instance->playerVehicle = truck;
+  sphere->getComponent<SphereRadius>()->follow = truck;
   GameObject& car = *vehicle->child(0);
   auto& gate = *car.getComponent<AiCarStartingWaypoint>();
 

@@ -6,7 +6,7 @@
 
 #include "game/level/game_controller.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
-#include "platform/engine/physics.h"
+#include "platform/physics/physics.h"
 #include "support/level_scene.h"
 #include "support/traffic_vehicle.h"
 
@@ -37,7 +37,7 @@ struct Sphere : ::testing::Test {
       carTemplate = &test::aiVehicleTemplate(engine, "Car");
     });
     frame();
-    if (withGame) GameController::instance->playerVehicle = truck;
+    if (withGame) radius->follow = truck;
   }
   void frame() { engine.runFrame(test::kFrame); }
   void run(float s) {

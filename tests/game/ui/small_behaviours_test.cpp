@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/ui_fixture.h"
-#include "platform/engine/ui.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
+#include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
 namespace uitest {

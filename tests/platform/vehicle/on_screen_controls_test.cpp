@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/ui_input.h"
+#include "platform/ui/ui_input.h"
 
 using namespace engine;
 using vehicle::ControlMode;

@@ -1,0 +1,136 @@
+// Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/standard_systems.h"
+#include "game/progress/static_variables.h"
+#include "game/scenes/game_scenes.h"
+#include "game/scenes/level_start.h"
+#include "platform/console/console.h"
+#include "platform/core/engine.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
+#include "platform/window/game_window.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// An autopilot run reports long before this; past it the loop gives up (simulated seconds).
+constexpr float kAutopilotHardLimit = 3600;
+
+GameConfigs::NetworkReachability networkFrom(const std::string& mode) {
+  // Nothing probes the network here: "auto" counts as unreachable until a probe exists.
+  return mode == "on" ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
+                      : GameConfigs::NetworkReachability::NotReachable;
+}
+
+// Frames until the game asks to quit (the autopilot has reported) or the limit passes.
+void runUntilQuit(engine::Engine& engine) {
+  const int frames = static_cast<int>(kAutopilotHardLimit / kHeadlessFrame);
+  for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+    engine.runFrame(kHeadlessFrame);
+}
+
+int runHeadless(engine::Engine& engine, const CommandLine& cl) {
+  engine::Console console(engine,
+                          {[&] { engine.runFrame(kHeadlessFrame); }, nullptr, kHeadlessFrame});
+  if (cl.autopilot && cl.script.empty()) {
+    // The autopilot plays on its own: no console, nothing read from stdin.
+    runUntilQuit(engine);
+    return 0;
+  }
+  if (cl.script.empty() || cl.script == "-") {
+    console.run(std::cin, std::cout);
+    return 0;
+  }
+  std::ifstream in(cl.script);
+  if (!in) {
+    std::fprintf(stderr, "cargohaul: cannot read script %s\n", cl.script.c_str());
+    return 2;
+  }
+  console.run(in, std::cout);
+  return 0;
+}
+
+}  // namespace
+
+int run(const CommandLine& cl) {
+  engine::Engine::Options options;
+  options.seed = cl.seed;
+  options.dataDir =
+      cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+  engine::Engine engine(options);
+
+  engine::ensureDir(engine.dataDir(), engine.log());
+  auto prefs =
+      engine::PreferenceStore::open(engine.dataDir() / engine::kPrefsFileName, engine.log());
+  engine.setPrefs(prefs.get());
+  StaticVariables::bindStore(prefs.get());
+
+  app::addStandardSystems(engine,
+                          cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+
+  scenes::GameScenesOptions sceneOptions;
+  std::optional<scenes::AutopilotResult> result;
+  if (cl.autopilot) {
+    sceneOptions.inGame.autopilot = true;
+    sceneOptions.inGame.onResult = [&](const scenes::AutopilotResult& r) {
+      result = r;
+      engine.requestQuit();
+    };
+  }
+  scenes::addGameScenes(engine, sceneOptions);
+
+  // What the configuration scene will leave behind once it exists.
+  scenes::createConfigurationObjects(engine, networkFrom(cl.network));
+  if (cl.levelTheme != 0) {
+    // Straight into a level, as the level page would have chosen it.
+    scenes::selectLevel(cl.levelTheme, cl.levelNumber);
+    engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
+  } else {
+    engine.scenes().loadFirst(0);
+  }
+
+  int rc = 0;
+  bool played = false;
+  if (!cl.headless) {
+    engine::GameWindowOptions wo;
+    wo.fullscreen = cl.fullscreen;
+    wo.width = cl.width;
+    wo.height = cl.height;
+    wo.assetRoot = engine::assetsDir();
+    wo.render.groundProbe = physicsGroundProbe(engine);
+    if (auto window = engine::GameWindow::open(engine, wo)) {
+      rc = window->run(cl.script);
+      played = true;
+    } else {
+      std::fprintf(stderr, "cargohaul: no display, running headless\n");
+    }
+  }
+  if (!played) rc = runHeadless(engine, cl);
+  if (cl.autopilot && rc == 0) {
+    if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
+    if (!result) {
+      std::fprintf(stderr, "cargohaul: the autopilot run ended without an outcome\n");
+      rc = 1;
+    } else if (!result->error.empty()) {
+      std::fprintf(stderr, "cargohaul: autopilot: %s\n", result->error.c_str());
+      rc = 1;
+    } else {
+      std::printf("%s\n", result->line().c_str());
+      std::fflush(stdout);
+    }
+  }
+  StaticVariables::bindStore(nullptr);
+  return rc;
+}
+
+}  // namespace app

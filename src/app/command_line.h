@@ -1,0 +1,32 @@
+// The game's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CommandLine {
+  bool headless = false;
+  bool help = false;
+  std::string script;   // file, or "-" for standard input; empty: none
+  std::string dataDir;  // empty: the default storage folder
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  // --level THEME:LEVEL starts the driving scene on that selection.
+  int levelTheme = 0;
+  int levelNumber = 0;
+  bool autopilot = false;
+  std::string network = "auto";  // on | off | auto
+  std::string configUrl;
+  bool fullscreen = false;
+  int width = 1280, height = 720;
+
+  // Parses argv; on a bad argument returns nullopt and sets `error`.
+  static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
+  static const char* usage();
+};
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#include "app/standard_systems.h"
+
+#include <memory>
+
+#include "game/content/audio_synth.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
+
+namespace app {
+
+using namespace engine;
+
+namespace {
+// Keeps the device alive as long as the engine's systems; the AudioSystem after it only
+// borrows it.
+struct AudioDeviceOwner : EngineSystem {
+  std::unique_ptr<AudioDevice> device;
+};
+}  // namespace
+
+std::function<std::optional<Vec3>(const GameObject&, Vec3)> physicsGroundProbe(Engine& engine) {
+  return [&engine](const GameObject& object, Vec3 from) -> std::optional<Vec3> {
+    PhysicsSystem* physics = physicsOf(engine);
+    if (!physics) return from;
+    const RigidBody* own = object.getComponentInParent<RigidBody>();
+    auto hit = physics->raycast(from + Vec3{0, 1.5f, 0}, {0, -1, 0}, 12, kDefaultRaycastMask, own);
+    if (!hit) return std::nullopt;
+    return hit->point;
+  };
+}
+
+void registerStandardClips(AudioDevice& device) {
+  for (content::SynthClip& clip : content::synthesizeStandardClips())
+    device.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
+}
+
+void addStandardSystems(Engine& engine, AudioOutput audio) {
+  engine.addSystem<PhysicsSystem>(engine);
+  engine.addSystem<tween::TweenSystem>();
+  auto& owner = engine.addSystem<AudioDeviceOwner>();
+  owner.device = audio == AudioOutput::Device ? AudioDevice::open(engine.log())
+                                              : createSilentAudioDevice(engine.log());
+  registerStandardClips(*owner.device);
+  engine.addSystem<AudioSystem>(*owner.device);
+}
+
+}  // namespace app

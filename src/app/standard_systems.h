@@ -1,0 +1,32 @@
+// The systems every running game has: physics, tweens, audio. The app picks them; the engine core
+// knows none of them.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "platform/core/math.h"
+
+namespace engine {
+class AudioDevice;
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+enum class AudioOutput { Silent, Device };
+
+// Adds them in frame order. With AudioOutput::Device an audio device is opened (a silent one
+// stands in when none is available); the engine owns it from then on.
+void addStandardSystems(engine::Engine& engine, AudioOutput audio);
+
+// Where a blob shadow lands: a ray down onto whatever is below, looking through the shadow's own
+// vehicle (the render system's ground probe).
+std::function<std::optional<engine::Vec3>(const engine::GameObject&, engine::Vec3)>
+physicsGroundProbe(engine::Engine& engine);
+
+// Synthesizes the game's sounds and adds them to `device` under their names.
+void registerStandardClips(engine::AudioDevice& device);
+
+}  // namespace app

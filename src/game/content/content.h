@@ -1,0 +1,43 @@
+// Every content file of the game, loaded and cross-checked in one call.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/content/cargo_data.h"
+#include "game/content/data_file.h"
+#include "game/content/level_data.h"
+#include "game/content/theme_data.h"
+#include "game/content/truck_data.h"
+
+namespace content {
+
+struct GameContent {
+  std::vector<ThemeLook> themes;                           // index = theme - 1
+  std::array<std::vector<LevelData>, kThemeCount> levels;  // [theme - 1][level - 1]
+  std::vector<TruckSpec> trucks;                           // index = truck index
+  std::vector<CargoSet> cargoSets;
+  std::vector<TrafficCarSpec> trafficCars;
+
+  // Null when out of range.
+  const LevelData* level(int theme, int number) const;
+  const ThemeLook* theme(int number) const;
+  const TruckSpec* truck(int index) const;
+};
+
+// The level with the most traffic (the longer road among equals): what benchmarks measure.
+struct LevelRef {
+  int theme = 0, number = 0;
+};
+LevelRef busiestLevel(const GameContent& content);
+
+// Reads assetsDir/themes.cfg, levels/theme1..4.lvl, trucks.cfg, cargo.cfg and traffic.cfg.
+// Cross-file rule: every cargo item fits the bed of every truck (any set can ride on any truck).
+Result<GameContent> loadContent(const std::string& assetsDir);
+
+// The cross-file checks alone, for content assembled in memory.
+bool checkCargoFitsTrucks(DataReader& cargoFile, const std::vector<CargoSet>& sets,
+                          const std::vector<TruckSpec>& trucks);
+
+}  // namespace content

@@ -1,0 +1,27 @@
+#include "game/content/geometry/level_geometry.h"
+
+#include "game/content/geometry/random.h"
+
+namespace content {
+
+LevelGeometry buildLevelGeometry(const LevelData& level, const ThemeLook& theme) {
+  LevelGeometry g;
+  RoadSpline road(level.roadPoints);
+  uint64_t seed = levelSeed(level.theme, level.number);
+  g.road = buildRoad(level, theme, road);
+  g.ground = buildGround(level, theme, road, seed);
+  g.failZones = buildFailZoneSurfaces(level);
+  g.finishGate = buildFinishGate(level.roadWidth, theme.kerbColor);
+  g.finishMarker = buildFinishMarker(level.roadWidth);
+  for (const Waterfall& w : level.waterfalls) {
+    g.waterfalls.push_back(buildWaterfallProp(w.height, theme.shoulderColor));
+  }
+  g.sideRocks = placeSideRocks(level, road, seed);
+  g.sideRocksMesh = buildSideRocksMesh(g.sideRocks, theme.shoulderColor);
+  g.scenery = placeScenery(level, theme, road, seed);
+  g.sceneryMesh = buildSceneryMesh(g.scenery, level.isSnowTheme);
+  g.drivingLine = buildDrivingLine(level, road);
+  return g;
+}
+
+}  // namespace content

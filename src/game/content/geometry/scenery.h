@@ -1,0 +1,42 @@
+// Seeded placement of everything beside the road: the "SideRocks" along off-road edges and the
+// theme's scenery props, kept clear of the road, fail zones, the spawn and the finish.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/content/geometry/spline.h"
+#include "game/content/level_data.h"
+#include "game/content/theme_data.h"
+#include "platform/core/mesh.h"
+
+namespace content {
+
+struct SideRock {         // a static collider tagged "SideRocks"
+  engine::Vec3 position;  // centre
+  engine::Vec3 size;      // full extents before the yaw
+  float yawDeg = 0;
+};
+
+struct PropSpawn {
+  SceneryKind kind = SceneryKind::Tree;
+  engine::Vec3 position;  // foot of the prop, on the ground
+  float yawDeg = 0;
+  float scale = 1;
+  float radius = 1;  // footprint radius at this scale, for a collider
+  uint32_t variant = 0;
+};
+
+// Rocks along both road edges of an off-road level (none on other levels). Each rock pokes a
+// little over the edge, so a truck that drifts off its lane climbs onto them.
+std::vector<SideRock> placeSideRocks(const LevelData& level, const RoadSpline& road, uint64_t seed);
+engine::MeshData buildSideRocksMesh(const std::vector<SideRock>& rocks, engine::Color color);
+
+std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& theme,
+                                    const RoadSpline& road, uint64_t seed);
+// One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white.
+engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy);
+// Every spawn merged into one static mesh in world coordinates.
+engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy);
+
+}  // namespace content

@@ -1,0 +1,72 @@
+// The five trucks of the garage and the traffic car templates, as plain data.
+//
+// Garage stat bars are not written in the file: they are derived from the physics values so the
+// bars cannot drift from how the trucks drive (formulas in garageStats()).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/content/data_file.h"
+#include "platform/core/math.h"
+
+namespace content {
+
+inline constexpr int kTruckCount = 5;
+
+enum class DriveType { Front, Rear, AllWheel, BiasedAllWheel };
+
+struct GarageStats {
+  float speed = 0;         // speedVal bar, 0..1
+  float acceleration = 0;  // accelerationVal ("power") bar, 0..1
+  float handling = 0;      // handlingVal bar, 0..1
+};
+
+struct TruckSpec {
+  int index = 0;  // 0..4, as in the vehicle progress string
+  std::string name;
+  int price = 0;              // coins; truck 0 is free
+  float mass = 0;             // kg, loaded chassis without cargo
+  float maxEngineTorque = 0;  // N*m
+  float brakeTorque = 0;      // N*m per wheel
+  float grip = 1;             // tyre friction coefficient
+  float steerAngle = 30;      // degrees at the front wheels
+  float topSpeed = 0;         // km/h
+  DriveType drive = DriveType::Rear;
+  int axles = 2;  // 2 or 3; wheels are listed front axle first, left before right
+  float wheelRadius = 0.5f;
+  engine::Vec3 bodySize;  // width, height (ground to cab roof), length
+  engine::Color bodyColor, trimColor;
+  engine::Vec3 bedSize;  // inner width, wall height, inner length of the cargo area
+  GarageStats stats;     // derived
+};
+
+enum class CarStyle { Sedan, Hatchback, Van, Pickup };
+
+struct TrafficCarSpec {
+  int index = 0;
+  std::string name;
+  CarStyle style = CarStyle::Sedan;
+  engine::Vec3 size;  // width, height, length
+  engine::Color color;
+  float mass = 0;             // kg
+  float maxEngineTorque = 0;  // N*m
+  float topSpeed = 0;         // km/h
+  float wheelRadius = 0.33f;
+};
+
+// Bars from the physics values, against fixed references so adding a truck never rescales the
+// others: speed = topSpeed / 160 km/h; acceleration = (torque / mass) / 1.0 N*m per kg;
+// handling = 0.6 * grip / 1.6 + 0.4 * steerAngle / 40 deg, less 0.05 per tonne over 3 t.
+// Each is clamped to 0.05..1 so no bar reads as empty.
+GarageStats garageStats(const TruckSpec& t);
+
+Result<std::vector<TruckSpec>> parseTrucks(std::string_view text, const std::string& fileName);
+Result<std::vector<TruckSpec>> loadTrucks(const std::string& path);
+
+Result<std::vector<TrafficCarSpec>> parseTrafficCars(std::string_view text,
+                                                     const std::string& fileName);
+Result<std::vector<TrafficCarSpec>> loadTrafficCars(const std::string& path);
+
+}  // namespace content

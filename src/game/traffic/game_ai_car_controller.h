@@ -1,0 +1,18 @@
+// The game's hook in the vehicle package's AI controller: a traffic car starts its route at the
+// waypoint the traffic spawner chose and drives only while its drive gate
+// (AiCarStartingWaypoint.moveAiNow) is open.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/vehicle/ai_car_controller.h"
+
+class GameAiCarController : public vehicle::AiCarController {
+  ENGINE_COMPONENT(GameAiCarController)
+
+ protected:
+  void onAiStart() override;
+  bool canDriveThisStep() override;
+
+ private:
+  bool reportedMissing_ = false;
+};

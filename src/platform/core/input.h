@@ -1,0 +1,52 @@
+// Keyboard, pointer and driving-axis state for one frame, fed by a backend (window events or
+// the automation console). Keys are named as SDL names them: "Space", "Escape", "Up", "W".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+class Input {
+ public:
+  bool getKey(std::string_view key) const { return held_.count(std::string(key)) > 0; }
+  bool getKeyDown(std::string_view key) const { return down_.count(std::string(key)) > 0; }
+  bool getKeyUp(std::string_view key) const { return up_.count(std::string(key)) > 0; }
+  bool anyKeyHeld() const { return !held_.empty(); }
+
+  // Backends report changes; they show as down/up edges in the next frame.
+  void pressKey(std::string_view key);
+  void releaseKey(std::string_view key);
+
+  // Named analogue axes in [-1, 1] ("Horizontal", "Vertical", gamepad sticks).
+  float axis(std::string_view name) const;
+  void setAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+
+  // Pointer in screen pixels (mouse or the first touch).
+  struct Pointer {
+    Vec2 position;
+    bool held = false;
+    bool pressed = false;   // went down this frame
+    bool released = false;  // went up this frame
+  };
+  const Pointer& pointer() const { return pointer_; }
+  void pointerMove(Vec2 p) { pending_.position = p; }
+  void pointerDown(Vec2 p);
+  void pointerUp(Vec2 p);
+
+  // Called by the engine at the start of each frame: turns reported changes into edges.
+  void beginFrame();
+
+ private:
+  std::unordered_set<std::string> held_, down_, up_;
+  std::unordered_set<std::string> pendingDown_, pendingUp_;
+  std::unordered_map<std::string, float> axes_;
+  Pointer pointer_, pending_;
+  bool pendingPress_ = false, pendingRelease_ = false;
+};
+
+}  // namespace engine

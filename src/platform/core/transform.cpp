@@ -1,0 +1,59 @@
+#include "platform/core/transform.h"
+
+#include "platform/core/game_object.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+  GameObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::setPosition(Vec3 p) {
+  const Transform* par = parent();
+  setLocalPosition(par ? par->inverseTransformPoint(p) : p);
+}
+
+void Transform::setRotation(Quat q) {
+  const Transform* par = parent();
+  setLocalRotation(par ? par->rotation().inverse() * q : q);
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+  return position() + rotation() * scale(lossyScale(), local);
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  Vec3 v = rotation().inverse() * (world - position());
+  Vec3 s = lossyScale();
+  auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : 0.0f; };
+  return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+}
+
+Mat4 Transform::localToWorld() const {
+  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  const Transform* p = parent();
+  return p ? p->localToWorld() * local : local;
+}
+
+void Transform::lookAt(Vec3 worldTarget, Vec3 up) {
+  Vec3 dir = worldTarget - position();
+  if (dot(dir, dir) > 1e-12f) setRotation(Quat::lookRotation(dir, up));
+}
+
+}  // namespace engine

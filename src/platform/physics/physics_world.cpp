@@ -1,0 +1,958 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "detail/physics_bullet.h"
+#include "platform/core/log.h"
+
+namespace engine {
+
+using physics_detail::BodySlot;
+using physics_detail::Motion;
+using physics_detail::ShapeSet;
+
+namespace physics_detail {
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  explicit DynamicsWorld(PhysicsWorld::Impl& owner)
+      : btDiscreteDynamicsWorld(&owner.dispatcher, &owner.broadphase, &owner.solver, &owner.config),
+        owner_(owner) {}
+
+  void internalSingleStepSimulation(btScalar dt) override {
+    owner_.beginSubstep();
+    btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
+  }
+
+  // Bullet predicts the motion of sleeping bodies too; skipping them is most of what keeps
+  // parked traffic free. A body woken later in the sub-step is integrated from scratch anyway.
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+      body->applyDamping(dt);
+      body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    }
+  }
+
+  void solveConstraints(btContactSolverInfo& info) override {
+    // Collision detection of this sub-step is done and nothing is resolved yet, so the
+    // velocities seen here are the ones the bodies meet with.
+    owner_.collectContacts();
+    btDiscreteDynamicsWorld::solveConstraints(info);
+  }
+
+ private:
+  PhysicsWorld::Impl& owner_;
+};
+
+namespace {
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
+  if (trigger && !static_cast<Dispatcher&>(dispatcher).triggersDue) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(nearCallback);
+}
+
+bool FilteredRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
+  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (object == ignore_) return false;
+  if (!hitTriggers_ && !object->hasContactResponse()) return false;
+  return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layers_) != 0;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject()) return true;
+  // Neither side moves by itself: only a trigger swept by a kinematic body can change. Keeping
+  // every other such pair out of the pair cache keeps statics along the road free.
+  bool anyTrigger = !a->hasContactResponse() || !b->hasContactResponse();
+  return anyTrigger && (a->isKinematicObject() || b->isKinematicObject());
+}
+
+}  // namespace physics_detail
+
+namespace {
+
+constexpr float kMinExtent = 0.005f;
+constexpr float kMaxRayLength = 1.0e5f;
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+bool isIdentity(Quat q) {
+  return std::abs(q.x) < 1e-6f && std::abs(q.y) < 1e-6f && std::abs(q.z) < 1e-6f;
+}
+Vec3 absMin(Vec3 v, float lo) {
+  return {std::max(std::abs(v.x), lo), std::max(std::abs(v.y), lo), std::max(std::abs(v.z), lo)};
+}
+int filterGroup(uint32_t layer) {
+  return static_cast<int>(1u << layer);
+}
+int filterMask(uint32_t mask) {
+  return static_cast<int>(mask);
+}
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t{a} << 32) | b;
+}
+uint32_t keyLow(uint64_t key) {
+  return static_cast<uint32_t>(key >> 32);
+}
+uint32_t keyHigh(uint64_t key) {
+  return static_cast<uint32_t>(key & 0xffffffffu);
+}
+
+float volume(const ShapeDesc& s) {
+  switch (s.kind) {
+    case ShapeKind::Box:
+      return 8 * std::abs(s.halfExtents.x * s.halfExtents.y * s.halfExtents.z);
+    case ShapeKind::Sphere:
+      return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
+    case ShapeKind::Capsule: {
+      float cylinder = std::max(0.0f, s.height - 2 * s.radius);
+      return kPi * s.radius * s.radius * (cylinder + 4.0f / 3.0f * s.radius);
+    }
+    case ShapeKind::Mesh:
+      return 0;
+  }
+  return 0;
+}
+
+std::unique_ptr<btCollisionShape> makeMesh(const ShapeDesc& desc, ShapeSet& set, Log& log) {
+  if (!desc.mesh) {
+    log.error("physics: mesh collider without mesh data left out");
+    return nullptr;
+  }
+  const MeshData& mesh = *desc.mesh;
+  if (mesh.indices.size() % 3 != 0)
+    log.error("physics: mesh collider has " + std::to_string(mesh.indices.size()) +
+              " indices, not whole triangles; the last ones are ignored");
+  std::size_t triangles = mesh.indices.size() / 3;
+  if (triangles == 0 || mesh.positions.size() > 0x7fffffffu) {
+    log.error("physics: mesh collider without usable triangles left out");
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < triangles * 3; ++i) {
+    if (mesh.indices[i] >= mesh.positions.size()) {
+      log.error("physics: mesh collider index " + std::to_string(mesh.indices[i]) +
+                " out of range (" + std::to_string(mesh.positions.size()) +
+                " vertices); collider left out");
+      return nullptr;
+    }
+  }
+  for (Vec3 p : mesh.positions) {
+    if (!finite(p)) {
+      log.error("physics: mesh collider with a non-finite vertex left out");
+      return nullptr;
+    }
+  }
+  auto store = std::make_unique<ShapeSet::MeshStore>();
+  static_assert(sizeof(Vec3) == 3 * sizeof(float));
+  store->positions = mesh.positions;
+  store->indices.assign(mesh.indices.begin(), mesh.indices.begin() + triangles * 3);
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(triangles);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(store->indices.data());
+  part.m_triangleIndexStride = 3 * sizeof(int);
+  part.m_numVertices = static_cast<int>(store->positions.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(store->positions.data());
+  part.m_vertexStride = sizeof(Vec3);
+  part.m_indexType = PHY_INTEGER;
+  part.m_vertexType = PHY_FLOAT;
+  store->array.addIndexedMesh(part, PHY_INTEGER);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(&store->array, true);
+  set.meshes.push_back(std::move(store));
+  set.hasMesh = true;
+  return shape;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc, ShapeSet& set, Log& log) {
+  switch (desc.kind) {
+    case ShapeKind::Box:
+      if (!finite(desc.halfExtents)) break;
+      return std::make_unique<btBoxShape>(toBt(absMin(desc.halfExtents, kMinExtent)));
+    case ShapeKind::Sphere:
+      if (!std::isfinite(desc.radius) || desc.radius <= 0) break;
+      return std::make_unique<btSphereShape>(desc.radius);
+    case ShapeKind::Capsule: {
+      if (!std::isfinite(desc.radius) || desc.radius <= 0 || !std::isfinite(desc.height)) break;
+      float cylinder = std::max(0.0f, desc.height - 2 * desc.radius);
+      return std::make_unique<btCapsuleShape>(desc.radius, cylinder);
+    }
+    case ShapeKind::Mesh:
+      return makeMesh(desc, set, log);
+  }
+  log.error("physics: collider with an unusable size left out");
+  return nullptr;
+}
+
+// Builds the shapes of a body around its centre of mass. A single shape sitting on the centre
+// is used as it is: Bullet only sweeps convex roots for continuous collision.
+Vec3 buildShapes(const BodyDesc& desc, bool dynamic, ShapeSet& set, Log& log) {
+  std::vector<const ShapeDesc*> usable;
+  std::vector<std::unique_ptr<btCollisionShape>> made;
+  for (const ShapeDesc& s : desc.shapes) {
+    if (!finite(s.offset) || !finite(s.rotation)) {
+      log.error("physics: collider with a non-finite placement left out");
+      continue;
+    }
+    if (s.kind == ShapeKind::Mesh && dynamic) {
+      log.error("physics: mesh collider on a dynamic body left out (static or kinematic only)");
+      continue;
+    }
+    if (auto shape = makeShape(s, set, log)) {
+      usable.push_back(&s);
+      made.push_back(std::move(shape));
+    }
+  }
+
+  Vec3 com;
+  if (desc.centerOfMass && finite(*desc.centerOfMass)) {
+    com = *desc.centerOfMass;
+  } else if (usable.size() == 1) {
+    com = usable[0]->offset;
+  } else {
+    float total = 0;
+    for (const ShapeDesc* s : usable) {
+      float v = volume(*s);
+      com += s->offset * v;
+      total += v;
+    }
+    com = total > 0 ? com / total : Vec3{};
+  }
+
+  if (usable.size() == 1 && usable[0]->offset == com && isIdentity(usable[0]->rotation)) {
+    set.root = made[0].get();
+  } else {
+    set.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(usable.size()));
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+      btTransform local(toBt(usable[i]->rotation.normalized()), toBt(usable[i]->offset - com));
+      set.compound->addChildShape(local, made[i].get());
+    }
+    set.root = set.compound.get();
+  }
+  set.children = std::move(made);
+  return com;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ShapeDesc ShapeDesc::box(Vec3 halfExtents, Vec3 offset, Quat rotation) {
+  ShapeDesc s;
+  s.kind = ShapeKind::Box;
+  s.halfExtents = halfExtents;
+  s.offset = offset;
+  s.rotation = rotation;
+  return s;
+}
+
+ShapeDesc ShapeDesc::sphere(float radius, Vec3 offset) {
+  ShapeDesc s;
+  s.kind = ShapeKind::Sphere;
+  s.radius = radius;
+  s.offset = offset;
+  return s;
+}
+
+ShapeDesc ShapeDesc::capsule(float radius, float height, Vec3 offset, Quat rotation) {
+  ShapeDesc s;
+  s.kind = ShapeKind::Capsule;
+  s.radius = radius;
+  s.height = height;
+  s.offset = offset;
+  s.rotation = rotation;
+  return s;
+}
+
+ShapeDesc ShapeDesc::triangleMesh(MeshPtr mesh, Vec3 offset, Quat rotation) {
+  ShapeDesc s;
+  s.kind = ShapeKind::Mesh;
+  s.mesh = std::move(mesh);
+  s.offset = offset;
+  s.rotation = rotation;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : log(log_), settings(s) {
+  if (!(settings.maxSubstep > 0) || !std::isfinite(settings.maxSubstep))
+    settings.maxSubstep = PhysicsSettings{}.maxSubstep;
+  settings.maxSubstepsPerStep = std::max(1, settings.maxSubstepsPerStep);
+  if (!finite(settings.gravity)) settings.gravity = PhysicsSettings{}.gravity;
+  // Contact bookkeeping sized for a busy scene up front: a crowd meeting for the first time
+  // mid-drive does not grow the lists.
+  records.reserve(1024);
+  previous.reserve(512);
+  current.reserve(512);
+  chosen.reserve(512);
+  events.reserve(256);
+  movedStatics.reserve(64);
+  world = std::make_unique<physics_detail::DynamicsWorld>(*this);
+  world->setGravity(toBt(settings.gravity));
+  // Sleeping and static bodies keep their bounds; the few that are moved by hand are refreshed
+  // where that happens.
+  world->setForceUpdateAllAabbs(false);
+  world->getPairCache()->setOverlapFilterCallback(&filter);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Bullet's world must not outlive the objects in it, nor see them freed while in it.
+  for (BodySlot& s : slots) {
+    if (!s.live || !s.enabled) continue;
+    if (s.attachment) world->removeAction(s.attachment->action());
+    world->removeRigidBody(s.body.get());
+  }
+}
+
+BodySlot* PhysicsWorld::Impl::slot(BodyId id) {
+  if (id.index >= slots.size()) return nullptr;
+  BodySlot& s = slots[id.index];
+  return s.live && s.generation == id.generation ? &s : nullptr;
+}
+
+const BodySlot* PhysicsWorld::Impl::slot(BodyId id) const {
+  return const_cast<Impl*>(this)->slot(id);
+}
+
+BodyId PhysicsWorld::Impl::idOf(const btCollisionObject* object) const {
+  int index = object ? object->getUserIndex() : -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return {};
+  return idOf(static_cast<uint32_t>(index));
+}
+
+bool PhysicsWorld::Impl::attach(BodyId id, physics_detail::BodyAttachment* attachment) {
+  BodySlot* s = slot(id);
+  if (!s || s->attachment) return false;
+  s->attachment = attachment;
+  if (s->enabled) world->addAction(attachment->action());
+  return true;
+}
+
+void PhysicsWorld::Impl::detach(BodyId id, physics_detail::BodyAttachment* attachment) {
+  BodySlot* s = slot(id);
+  if (!s || s->attachment != attachment) return;
+  if (s->enabled) world->removeAction(attachment->action());
+  s->attachment = nullptr;
+}
+
+btTransform PhysicsWorld::Impl::bodyTransform(const BodySlot& s, const Pose& pose) const {
+  btTransform t = toBt(Pose{pose.position, pose.rotation.normalized()});
+  return t * btTransform(btQuaternion::getIdentity(), toBt(scale(s.centerOfMass, s.scale)));
+}
+
+Pose PhysicsWorld::Impl::objectPose(const BodySlot& s) const {
+  btTransform t = s.body->getWorldTransform() *
+                  btTransform(btQuaternion::getIdentity(), toBt(-scale(s.centerOfMass, s.scale)));
+  return fromBt(t);
+}
+
+void PhysicsWorld::Impl::applyMotion(BodySlot& s) {
+  btRigidBody& b = *s.body;
+  int flags = b.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  const btVector3 zero(0, 0, 0);
+  if (s.motion == Motion::Dynamic) {
+    btVector3 inertia(0, 0, 0);
+    if (s.shapes.compound && s.shapes.compound->getNumChildShapes() == 0)
+      inertia.setValue(0.1f * s.mass, 0.1f * s.mass, 0.1f * s.mass);  // a body without colliders
+    else
+      s.shapes.root->calculateLocalInertia(s.mass, inertia);
+    b.setMassProps(s.mass, inertia);
+    b.setCollisionFlags(flags);
+    b.setGravity(toBt(settings.gravity));  // Bullet keeps gravity as a force: mass matters
+  } else {
+    b.setMassProps(0, zero);
+    // A kinematic body stays off Bullet's static list so its velocity is derived from its moves.
+    b.setCollisionFlags(flags |
+                        (s.motion == Motion::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                       : btCollisionObject::CF_STATIC_OBJECT));
+    b.setLinearVelocity(zero);
+    b.setAngularVelocity(zero);
+  }
+  b.updateInertiaTensor();
+}
+
+namespace {
+
+void settleActivation(const BodySlot& s) {
+  switch (s.motion) {
+    case Motion::Dynamic:
+      s.body->forceActivationState(ACTIVE_TAG);
+      s.body->setDeactivationTime(0);
+      break;
+    case Motion::Kinematic:
+      s.body->forceActivationState(DISABLE_DEACTIVATION);
+      break;
+    case Motion::Static:
+      s.body->forceActivationState(ISLAND_SLEEPING);
+      break;
+  }
+}
+
+void applyCcd(const BodySlot& s) {
+  if (!s.ccd) {
+    s.body->setCcdMotionThreshold(0);
+    s.body->setCcdSweptSphereRadius(0);
+    return;
+  }
+  btVector3 lo, hi;
+  s.shapes.root->getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 half = (hi - lo) * 0.5f;
+  float inner = std::max(kMinExtent, std::min({half.x(), half.y(), half.z()}));
+  // Sweep a sphere that fits inside the body whenever it moves more than half of that per
+  // sub-step.
+  s.body->setCcdMotionThreshold(0.5f * inner);
+  s.body->setCcdSweptSphereRadius(0.8f * inner);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::relink(BodySlot& s) {
+  if (!s.enabled) return;
+  world->removeRigidBody(s.body.get());
+  world->addRigidBody(s.body.get(), filterGroup(s.layer), filterMask(s.mask));
+  settleActivation(s);
+}
+
+void PhysicsWorld::Impl::dropPairsOf(uint32_t index) {
+  std::erase_if(previous, [index](const Pair& p) {
+    return keyLow(p.key) == index || keyHigh(p.key) == index;
+  });
+}
+
+void PhysicsWorld::Impl::beginSubstep() {
+  dispatcher.triggersDue = ++substep >= substeps;
+}
+
+void PhysicsWorld::Impl::collectContacts() {
+  int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    if (points == 0) continue;
+    int i0 = m->getBody0()->getUserIndex(), i1 = m->getBody1()->getUserIndex();
+    if (i0 < 0 || i1 < 0 || i0 == i1) continue;
+    const BodySlot& s0 = slots[i0];
+    const BodySlot& s1 = slots[i1];
+    bool trigger = s0.trigger || s1.trigger;
+    if (trigger && !dispatcher.triggersDue) continue;  // last looked at in an earlier step
+    // Two bodies that are moved by hand do not report contacts to each other.
+    if (!trigger && s0.motion != Motion::Dynamic && s1.motion != Motion::Dynamic) continue;
+
+    int best = 0;
+    for (int k = 1; k < points; ++k)
+      if (m->getContactPoint(k).getDistance() < m->getContactPoint(best).getDistance()) best = k;
+    const btManifoldPoint& pt = m->getContactPoint(best);
+
+    Record r{};
+    r.key = pairKey(static_cast<uint32_t>(i0), static_cast<uint32_t>(i1));
+    r.seq = static_cast<uint32_t>(records.size());
+    r.distance = pt.getDistance();
+    if (!trigger) {
+      btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      const btRigidBody* b0 = btRigidBody::upcast(m->getBody0());
+      const btRigidBody* b1 = btRigidBody::upcast(m->getBody1());
+      btVector3 v0 = b0->getVelocityInLocalPoint(point - b0->getCenterOfMassPosition());
+      btVector3 v1 = b1->getVelocityInLocalPoint(point - b1->getCenterOfMassPosition());
+      // Bullet's normal points from body1 to body0; events name the lower slot `a`.
+      bool flip = i0 > i1;
+      r.point = fromBt(point);
+      r.normal = fromBt(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+      r.relativeVelocity = fromBt(flip ? v1 - v0 : v0 - v1);
+    }
+    records.push_back(r);
+  }
+}
+
+void PhysicsWorld::Impl::finishStep() {
+  for (uint32_t index : movedStatics) {
+    BodySlot& s = slots[index];
+    if (s.live && s.enabled && s.motion == Motion::Static)
+      s.body->forceActivationState(ISLAND_SLEEPING);
+  }
+  movedStatics.clear();
+
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return a.key != b.key ? a.key < b.key : a.seq < b.seq;
+  });
+  current.clear();
+  chosen.clear();
+  const float close = settings.contactDistance;
+  for (std::size_t i = 0; i < records.size();) {
+    uint64_t key = records[i].key;
+    std::size_t first = records.size();
+    std::size_t j = i;
+    for (; j < records.size() && records[j].key == key; ++j)
+      if (first == records.size() && records[j].distance <= close) first = j;
+    // A pair begins when it comes close and lasts while Bullet keeps any point for it, so
+    // resting contacts do not flicker at the threshold.
+    bool was = std::binary_search(previous.begin(), previous.end(), Pair{key, false});
+    if (first != records.size() || was) {
+      bool trigger = slots[keyLow(key)].trigger || slots[keyHigh(key)].trigger;
+      current.push_back({key, trigger});
+      chosen.push_back(static_cast<uint32_t>(first != records.size() ? first : i));
+    }
+    i = j;
+  }
+
+  auto emit = [this](const Pair& p, PhysicsEventType contactType, PhysicsEventType triggerType,
+                     const Record* r) {
+    uint32_t lo = keyLow(p.key), hi = keyHigh(p.key);
+    PhysicsEvent e{};
+    e.type = p.trigger ? triggerType : contactType;
+    if (p.trigger && !slots[lo].trigger) std::swap(lo, hi);  // the trigger goes first
+    e.a = idOf(lo);
+    e.b = idOf(hi);
+    e.userA = slots[lo].user;
+    e.userB = slots[hi].user;
+    e.bIsTrigger = p.trigger && slots[hi].trigger;
+    if (r && !p.trigger) {
+      e.point = r->point;
+      e.normal = r->normal;
+      e.relativeVelocity = r->relativeVelocity;
+    }
+    events.push_back(e);
+  };
+  std::size_t p = 0, c = 0;
+  while (p < previous.size() || c < current.size()) {
+    if (c == current.size() || (p < previous.size() && previous[p].key < current[c].key)) {
+      emit(previous[p++], PhysicsEventType::ContactEnd, PhysicsEventType::TriggerExit, nullptr);
+    } else if (p == previous.size() || current[c].key < previous[p].key) {
+      emit(current[c], PhysicsEventType::ContactBegin, PhysicsEventType::TriggerEnter,
+           &records[chosen[c]]);
+      ++c;
+    } else {
+      if (current[c].trigger)
+        emit(current[c], PhysicsEventType::TriggerStay, PhysicsEventType::TriggerStay, nullptr);
+      ++p;
+      ++c;
+    }
+  }
+  previous.swap(current);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Log& log, PhysicsSettings settings)
+    : impl_(std::make_shared<Impl>(log, settings)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+const PhysicsSettings& PhysicsWorld::settings() const {
+  return impl_->settings;
+}
+
+BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
+  Impl& w = *impl_;
+  if (desc.layer > 31) {
+    w.log.error("physics: layer " + std::to_string(desc.layer) + " out of range 0..31");
+    return {};
+  }
+  if (!finite(desc.pose.position) || !finite(desc.pose.rotation) || !finite(desc.scale) ||
+      !std::isfinite(desc.mass) || desc.mass < 0) {
+    w.log.error("physics: body with a non-finite pose, scale or mass, or a negative mass");
+    return {};
+  }
+
+  uint32_t index;
+  if (!w.freeSlots.empty()) {
+    index = w.freeSlots.back();
+    w.freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(w.slots.size());
+    w.slots.emplace_back();
+  }
+  BodySlot& s = w.slots[index];
+  s.live = true;
+  s.enabled = desc.enabled;
+  s.trigger = desc.trigger;
+  s.ccd = desc.ccd;
+  s.mass = desc.mass;
+  s.layer = desc.layer;
+  s.mask = desc.mask;
+  s.user = desc.user;
+  s.scale = absMin(desc.scale, 1e-4f);
+  s.motion =
+      desc.kinematic ? Motion::Kinematic : (desc.mass > 0 ? Motion::Dynamic : Motion::Static);
+  s.centerOfMass = buildShapes(desc, s.motion == Motion::Dynamic, s.shapes, w.log);
+  s.shapes.root->setLocalScaling(toBt(s.scale));
+
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shapes.root);
+  info.m_friction = std::max(0.0f, desc.friction);
+  info.m_restitution = std::clamp(desc.restitution, 0.0f, 1.0f);
+  info.m_linearDamping = std::clamp(desc.linearDamping, 0.0f, 1.0f);
+  info.m_angularDamping = std::clamp(desc.angularDamping, 0.0f, 1.0f);
+  s.body = std::make_unique<btRigidBody>(info);
+  s.body->setUserIndex(static_cast<int>(index));
+  btTransform t = w.bodyTransform(s, desc.pose);
+  s.body->setWorldTransform(t);
+  s.body->setInterpolationWorldTransform(t);
+  if (desc.trigger)
+    s.body->setCollisionFlags(s.body->getCollisionFlags() |
+                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  w.applyMotion(s);
+  applyCcd(s);
+  if (s.enabled) {
+    w.world->addRigidBody(s.body.get(), filterGroup(s.layer), filterMask(s.mask));
+    settleActivation(s);
+  }
+  ++w.liveCount;
+  return w.idOf(index);
+}
+
+void PhysicsWorld::removeBody(BodyId id) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s) return;
+  if (auto* attachment = s->attachment) {
+    if (s->enabled) w.world->removeAction(attachment->action());
+    s->attachment = nullptr;
+    attachment->bodyRemoved();
+  }
+  if (s->enabled) w.world->removeRigidBody(s->body.get());
+  w.dropPairsOf(id.index);
+  s->body.reset();
+  s->shapes = ShapeSet{};
+  s->live = false;
+  s->enabled = false;
+  if (++s->generation == 0) s->generation = 1;
+  w.freeSlots.push_back(id.index);
+  --w.liveCount;
+}
+
+bool PhysicsWorld::contains(BodyId id) const {
+  return impl_->slot(id) != nullptr;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+  return impl_->liveCount;
+}
+
+void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s || s->enabled == enabled) return;
+  s->enabled = enabled;
+  if (enabled) {
+    w.world->addRigidBody(s->body.get(), filterGroup(s->layer), filterMask(s->mask));
+    settleActivation(*s);
+    if (s->attachment) w.world->addAction(s->attachment->action());
+  } else {
+    if (s->attachment) w.world->removeAction(s->attachment->action());
+    w.world->removeRigidBody(s->body.get());
+    w.dropPairsOf(id.index);
+  }
+}
+
+bool PhysicsWorld::isEnabled(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s && s->enabled;
+}
+
+Pose PhysicsWorld::pose(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s ? impl_->objectPose(*s) : Pose{};
+}
+
+namespace {
+
+bool usablePose(const Pose& p, Log& log) {
+  if (finite(p.position) && finite(p.rotation) &&
+      (p.rotation.x * p.rotation.x + p.rotation.y * p.rotation.y + p.rotation.z * p.rotation.z +
+       p.rotation.w * p.rotation.w) > 1e-12f)
+    return true;
+  log.error("physics: non-finite or degenerate pose ignored");
+  return false;
+}
+
+bool usableVector(Vec3 v, Log& log) {
+  if (finite(v)) return true;
+  log.error("physics: non-finite velocity, force, impulse or point ignored");
+  return false;
+}
+
+}  // namespace
+
+void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s || !usablePose(pose, w.log)) return;
+  btTransform t = w.bodyTransform(*s, pose);
+  s->body->setWorldTransform(t);
+  s->body->setInterpolationWorldTransform(t);
+  if (!s->enabled) return;
+  w.world->updateSingleAabb(s->body.get());
+  if (s->motion == Motion::Dynamic) {
+    s->body->activate(true);
+  } else if (s->motion == Motion::Static) {
+    // A moved static body is looked at for one step, so a sleeping body it left or reached
+    // sees the change too.
+    s->body->forceActivationState(ACTIVE_TAG);
+    w.movedStatics.push_back(id.index);
+  }
+}
+
+void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s || !usablePose(pose, w.log)) return;
+  if (s->motion != Motion::Kinematic) return setPose(id, pose);
+  // Bullet derives the velocity from the previous pose at the start of the step.
+  s->body->setWorldTransform(w.bodyTransform(*s, pose));
+}
+
+Vec3 PhysicsWorld::linearVelocity(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s ? fromBt(s->body->getLinearVelocity()) : Vec3{};
+}
+
+Vec3 PhysicsWorld::angularVelocity(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s ? fromBt(s->body->getAngularVelocity()) : Vec3{};
+}
+
+namespace {
+
+// The dynamic body behind id with a usable vector, awake, or null.
+btRigidBody* dynamicFor(PhysicsWorld::Impl& w, BodyId id, Vec3 v) {
+  BodySlot* s = w.slot(id);
+  if (!s || s->motion != Motion::Dynamic || !usableVector(v, w.log)) return nullptr;
+  s->body->activate(true);
+  return s->body.get();
+}
+
+}  // namespace
+
+void PhysicsWorld::setLinearVelocity(BodyId id, Vec3 velocity) {
+  if (auto* b = dynamicFor(*impl_, id, velocity)) b->setLinearVelocity(toBt(velocity));
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, Vec3 radiansPerSecond) {
+  if (auto* b = dynamicFor(*impl_, id, radiansPerSecond))
+    b->setAngularVelocity(toBt(radiansPerSecond));
+}
+
+void PhysicsWorld::applyForce(BodyId id, Vec3 force) {
+  if (auto* b = dynamicFor(*impl_, id, force)) b->applyCentralForce(toBt(force));
+}
+
+void PhysicsWorld::applyForce(BodyId id, Vec3 force, Vec3 worldPoint) {
+  if (!usableVector(worldPoint, impl_->log)) return;
+  if (auto* b = dynamicFor(*impl_, id, force))
+    b->applyForce(toBt(force), toBt(worldPoint) - b->getCenterOfMassPosition());
+}
+
+void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse) {
+  if (auto* b = dynamicFor(*impl_, id, impulse)) b->applyCentralImpulse(toBt(impulse));
+}
+
+void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse, Vec3 worldPoint) {
+  if (!usableVector(worldPoint, impl_->log)) return;
+  if (auto* b = dynamicFor(*impl_, id, impulse))
+    b->applyImpulse(toBt(impulse), toBt(worldPoint) - b->getCenterOfMassPosition());
+}
+
+void PhysicsWorld::applyTorque(BodyId id, Vec3 torque) {
+  if (auto* b = dynamicFor(*impl_, id, torque)) b->applyTorque(toBt(torque));
+}
+
+void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s) return;
+  Motion target = Motion::Kinematic;
+  if (!kinematic) {
+    target = s->mass > 0 && !s->shapes.hasMesh ? Motion::Dynamic : Motion::Static;
+    if (s->mass > 0 && s->shapes.hasMesh)
+      w.log.error("physics: a body with a mesh collider cannot become dynamic; made static");
+  }
+  if (target == s->motion) return;
+  s->motion = target;
+  w.applyMotion(*s);
+  w.relink(*s);
+}
+
+bool PhysicsWorld::isKinematic(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s && s->motion == Motion::Kinematic;
+}
+
+bool PhysicsWorld::isDynamic(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s && s->motion == Motion::Dynamic;
+}
+
+void PhysicsWorld::setMass(BodyId id, float mass) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s) return;
+  if (!std::isfinite(mass) || mass < 0) {
+    w.log.error("physics: mass must be a finite value of at least 0");
+    return;
+  }
+  s->mass = mass;
+  if (s->motion == Motion::Kinematic) return;
+  Motion target = mass > 0 ? Motion::Dynamic : Motion::Static;
+  if (target == Motion::Dynamic && s->shapes.hasMesh) {
+    w.log.error("physics: a body with a mesh collider cannot become dynamic");
+    return;
+  }
+  bool changed = target != s->motion;
+  s->motion = target;
+  w.applyMotion(*s);
+  if (changed) w.relink(*s);
+}
+
+float PhysicsWorld::mass(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s ? s->mass : 0;
+}
+
+void PhysicsWorld::setScale(BodyId id, Vec3 scaleBy) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s) return;
+  if (!finite(scaleBy)) {
+    w.log.error("physics: non-finite scale ignored");
+    return;
+  }
+  Vec3 next = absMin(scaleBy, 1e-4f);
+  if (next == s->scale) return;
+  Pose keep = w.objectPose(*s);
+  s->scale = next;
+  s->shapes.root->setLocalScaling(toBt(next));
+  btTransform t = w.bodyTransform(*s, keep);
+  s->body->setWorldTransform(t);
+  s->body->setInterpolationWorldTransform(t);
+  if (s->motion == Motion::Dynamic) w.applyMotion(*s);
+  applyCcd(*s);
+  if (s->enabled) {
+    w.world->updateSingleAabb(s->body.get());
+    // Bullet keeps contact points in body space, blind to a shape that changed size: start its
+    // pairs' contacts afresh. Pairs that still overlap carry on without new events.
+    w.world->getPairCache()->cleanProxyFromPairs(s->body->getBroadphaseHandle(), &w.dispatcher);
+    if (s->motion == Motion::Dynamic) s->body->activate(true);
+  }
+}
+
+void PhysicsWorld::setCollisionFilter(BodyId id, uint32_t layer, uint32_t mask) {
+  Impl& w = *impl_;
+  BodySlot* s = w.slot(id);
+  if (!s) return;
+  if (layer > 31) {
+    w.log.error("physics: layer " + std::to_string(layer) + " out of range 0..31");
+    return;
+  }
+  if (s->layer == layer && s->mask == mask) return;
+  s->layer = layer;
+  s->mask = mask;
+  w.relink(*s);
+}
+
+void PhysicsWorld::setCcd(BodyId id, bool ccd) {
+  if (BodySlot* s = impl_->slot(id)) {
+    s->ccd = ccd;
+    applyCcd(*s);
+  }
+}
+
+uint64_t PhysicsWorld::user(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s ? s->user : 0;
+}
+
+void PhysicsWorld::setUser(BodyId id, uint64_t user) {
+  if (BodySlot* s = impl_->slot(id)) s->user = user;
+}
+
+bool PhysicsWorld::isSleeping(BodyId id) const {
+  const BodySlot* s = impl_->slot(id);
+  return s && s->motion == Motion::Dynamic && s->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::sleep(BodyId id) {
+  BodySlot* s = impl_->slot(id);
+  if (!s || s->motion != Motion::Dynamic) return;
+  s->body->setLinearVelocity(btVector3(0, 0, 0));
+  s->body->setAngularVelocity(btVector3(0, 0, 0));
+  s->body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::wake(BodyId id) {
+  BodySlot* s = impl_->slot(id);
+  if (s && s->motion == Motion::Dynamic) s->body->activate(true);
+}
+
+void PhysicsWorld::step(float dt) {
+  Impl& w = *impl_;
+  w.events.clear();
+  if (!std::isfinite(dt) || dt < 0) {
+    w.log.error("physics: step of " + std::to_string(dt) + " s ignored");
+    return;
+  }
+  if (dt == 0) return;
+  int substeps = static_cast<int>(std::ceil(dt / w.settings.maxSubstep - 1e-4f));
+  substeps = std::clamp(substeps, 1, w.settings.maxSubstepsPerStep);
+  float h = dt / static_cast<float>(substeps);
+  w.records.clear();
+  w.substep = 0;
+  w.substeps = substeps;
+  // Bullet's fixed-step mode, given half a sub-step of slack so float rounding can never drop
+  // one: it then always runs exactly `substeps` sub-steps of h and leaves no time behind that
+  // matters (the remainder only feeds motion-state interpolation, which we do not use).
+  w.world->stepSimulation(dt + 0.5f * h, substeps, h);
+  w.finishStep();
+}
+
+const std::vector<PhysicsEvent>& PhysicsWorld::events() const {
+  return impl_->events;
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                            uint32_t layerMask, bool hitTriggers) const {
+  const Impl& w = *impl_;
+  Vec3 dir = normalize(direction);
+  if (!finite(origin) || !finite(dir) || dir == Vec3{} || !(maxDistance > 0)) return {};
+  float reach = std::min(maxDistance, kMaxRayLength);
+  btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
+  physics_detail::FilteredRayCallback ray(from, to, layerMask, hitTriggers);
+  w.world->rayTest(from, to, ray);
+  if (!ray.hasHit()) return {};
+  RayHit hit;
+  hit.body = w.idOf(ray.m_collisionObject);
+  if (!hit.body) return {};
+  hit.user = w.slots[hit.body.index].user;
+  hit.point = fromBt(ray.m_hitPointWorld);
+  hit.normal = normalize(fromBt(ray.m_hitNormalWorld));
+  hit.distance = ray.m_closestHitFraction * reach;
+  return hit;
+}
+
+void setPhysicsLibraryAllocator(void* (*alloc)(std::size_t size), void (*release)(void* memory)) {
+  btAlignedAllocSetCustom(alloc, release);
+}
+
+}  // namespace engine

@@ -1,0 +1,386 @@
+#include "platform/physics/vehicle_physics.h"
+
+#include <cmath>
+#include <string>
+
+#include "detail/physics_bullet.h"
+#include "platform/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kRightAxis = 0, kUpAxis = 1, kForwardAxis = 2;
+
+bool usable(float v, float lo) {
+  return std::isfinite(v) && v >= lo;
+}
+
+std::string checkWheel(const WheelDesc& w) {
+  const Vec3& c = w.connectionPoint;
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+    return "non-finite connection point";
+  if (!usable(w.radius, 0) || w.radius == 0) return "radius must be above 0";
+  if (!usable(w.suspensionRestLength, 0) || !usable(w.maxSuspensionTravel, 0))
+    return "negative or non-finite suspension length";
+  if (!usable(w.suspensionStiffness, 0) || !usable(w.dampingCompression, 0) ||
+      !usable(w.dampingRelaxation, 0) || !usable(w.maxSuspensionForce, 0))
+    return "negative or non-finite suspension setting";
+  if (!usable(w.frictionSlip, 0) || !usable(w.rollInfluence, 0))
+    return "negative or non-finite grip";
+  return {};
+}
+
+// Casts the suspension rays of one vehicle: never at its own chassis or at triggers, only at
+// the layers the chassis meets. Bullet asks for the wheels in order, once each per update, which
+// is how a hit is matched to its wheel.
+class WheelRaycaster final : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(const PhysicsWorld::Impl& world, const btRigidBody& chassis,
+                 std::vector<BodyId>& grounds)
+      : world_(world), chassis_(chassis), grounds_(grounds) {}
+
+  void beginUpdate() { next_ = 0; }
+
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
+    std::size_t wheel = next_++;
+    const btBroadphaseProxy* proxy = chassis_.getBroadphaseHandle();
+    uint32_t layers = proxy ? static_cast<uint32_t>(proxy->m_collisionFilterMask) : kAllLayers;
+    physics_detail::FilteredRayCallback ray(from, to, layers, false, &chassis_);
+    world_.world->rayTest(from, to, ray);
+    const btRigidBody* hit = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
+    if (wheel < grounds_.size()) grounds_[wheel] = hit ? world_.idOf(hit) : BodyId{};
+    if (!hit) return nullptr;
+    result.m_hitPointInWorld = ray.m_hitPointWorld;
+    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+    result.m_distFraction = ray.m_closestHitFraction;
+    return const_cast<btRigidBody*>(hit);
+  }
+
+ private:
+  const PhysicsWorld::Impl& world_;
+  const btRigidBody& chassis_;
+  std::vector<BodyId>& grounds_;
+  std::size_t next_ = 0;
+};
+
+struct WheelInput {
+  float engine = 0;
+  float brake = 0;
+  float maxSuspensionForce = 0;
+  bool steers = false;
+  bool driven = false;
+};
+
+}  // namespace
+
+namespace physics_detail {
+
+class Vehicle final : public btRaycastVehicle, public BodyAttachment {
+ public:
+  Vehicle(VehiclePhysics::Impl& owner, uint32_t index, const PhysicsWorld::Impl& world,
+          btRigidBody& chassis, Vec3 bodyOffset, const VehicleDesc& desc)
+      : btRaycastVehicle(btVehicleTuning{}, &chassis, &raycaster_),
+        owner_(owner),
+        index_(index),
+        grounds_(desc.wheels.size()),
+        raycaster_(world, chassis, grounds_) {
+    setCoordinateSystem(kRightAxis, kUpAxis, kForwardAxis);
+    for (const WheelDesc& w : desc.wheels)
+      addWheelFrom(w, bodyOffset);
+  }
+
+  btActionInterface* action() override { return this; }
+  void bodyRemoved() override;
+
+  void updateAction(btCollisionWorld*, btScalar dt) override {
+    const btRigidBody* chassis = getRigidBody();
+    if (!chassis->isActive() || chassis->isStaticOrKinematicObject()) return;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      btWheelInfo& info = m_wheelInfo[static_cast<int>(i)];
+      const WheelInput& in = inputs[i];
+      info.m_engineForce = in.brake > 0 ? 0 : in.engine;
+      // Bullet reads the brake as the largest impulse per sub-step.
+      info.m_brake = in.brake * dt;
+      info.m_maxSuspensionForce =
+          in.maxSuspensionForce > 0 ? in.maxSuspensionForce : BT_LARGE_FLOAT;
+    }
+    raycaster_.beginUpdate();
+    updateVehicle(dt);
+    // Keep the spin angle small so it does not lose precision over a long drive.
+    for (int i = 0; i < getNumWheels(); ++i)
+      m_wheelInfo[i].m_rotation = std::remainder(m_wheelInfo[i].m_rotation, 2 * SIMD_PI);
+  }
+
+  BodyId ground(int wheel) const { return grounds_[static_cast<std::size_t>(wheel)]; }
+
+  std::vector<WheelInput> inputs;
+
+ private:
+  void addWheelFrom(const WheelDesc& w, Vec3 bodyOffset) {
+    btWheelInfoConstructionInfo ci;
+    ci.m_chassisConnectionCS = toBt(w.connectionPoint - bodyOffset);
+    ci.m_wheelDirectionCS = btVector3(0, -1, 0);
+    // Bullet builds the wheel's forward as up x axle: this axle makes it the chassis' +Z.
+    ci.m_wheelAxleCS = btVector3(-1, 0, 0);
+    ci.m_suspensionRestLength = w.suspensionRestLength;
+    ci.m_maxSuspensionTravelCm = w.maxSuspensionTravel * 100;
+    ci.m_wheelRadius = w.radius;
+    ci.m_suspensionStiffness = w.suspensionStiffness;
+    ci.m_wheelsDampingCompression = w.dampingCompression;
+    ci.m_wheelsDampingRelaxation = w.dampingRelaxation;
+    ci.m_frictionSlip = w.frictionSlip;
+    ci.m_maxSuspensionForce = BT_LARGE_FLOAT;
+    ci.m_bIsFrontWheel = w.steers;
+    btWheelInfo info(ci);
+    info.m_rollInfluence = w.rollInfluence;
+    // Bullet leaves the ray state unset until the first update; start hanging at rest.
+    info.m_raycastInfo.m_contactNormalWS = btVector3(0, 1, 0);
+    info.m_raycastInfo.m_contactPointWS = btVector3(0, 0, 0);
+    info.m_raycastInfo.m_suspensionLength = w.suspensionRestLength;
+    info.m_raycastInfo.m_isInContact = false;
+    info.m_raycastInfo.m_groundObject = nullptr;
+    info.m_raycastInfo.m_hardPointWS = btVector3(0, 0, 0);
+    info.m_raycastInfo.m_wheelDirectionWS = btVector3(0, -1, 0);
+    info.m_raycastInfo.m_wheelAxleWS = btVector3(-1, 0, 0);
+    info.m_worldTransform.setIdentity();
+    info.m_clientInfo = nullptr;
+    info.m_clippedInvContactDotSuspension = 1;
+    info.m_suspensionRelativeVelocity = 0;
+    info.m_wheelsSuspensionForce = 0;
+    info.m_skidInfo = 1;
+    m_wheelInfo.push_back(info);
+    updateWheelTransform(getNumWheels() - 1, false);
+    inputs.push_back({0, 0, w.maxSuspensionForce, w.steers, w.driven});
+  }
+
+  VehiclePhysics::Impl& owner_;
+  uint32_t index_;
+  std::vector<BodyId> grounds_;
+  WheelRaycaster raycaster_;
+};
+
+}  // namespace physics_detail
+
+using physics_detail::Vehicle;
+
+struct VehiclePhysics::Impl {
+  struct Slot {
+    uint32_t generation = 1;
+    BodyId chassis;
+    std::unique_ptr<Vehicle> vehicle;
+  };
+
+  explicit Impl(const std::shared_ptr<PhysicsWorld::Impl>& w) : world(w), log(w->log) {}
+
+  // The vehicle behind id while both it and the world live.
+  Vehicle* find(VehicleId id) const {
+    if (world.expired() || id.index >= slots.size()) return nullptr;
+    const Slot& s = slots[id.index];
+    return s.vehicle && s.generation == id.generation ? s.vehicle.get() : nullptr;
+  }
+
+  Vehicle* wheel(VehicleId id, int wheel) const {
+    Vehicle* v = find(id);
+    if (v && (wheel < 0 || wheel >= v->getNumWheels())) {
+      log.error("vehicle: wheel " + std::to_string(wheel) + " out of range (" +
+                std::to_string(v->getNumWheels()) + " wheels)");
+      return nullptr;
+    }
+    return v;
+  }
+
+  void forget(uint32_t index) {
+    Slot& s = slots[index];
+    s.vehicle.reset();
+    s.chassis = {};
+    if (++s.generation == 0) s.generation = 1;
+    freeSlots.push_back(index);
+  }
+
+  std::weak_ptr<PhysicsWorld::Impl> world;
+  Log& log;  // the world's; only used while the world lives
+  std::vector<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+};
+
+void Vehicle::bodyRemoved() {
+  owner_.forget(index_);
+}  // destroys this vehicle
+
+VehiclePhysics::VehiclePhysics(PhysicsWorld& world) : impl_(std::make_unique<Impl>(world.impl_)) {}
+
+VehiclePhysics::~VehiclePhysics() {
+  auto world = impl_->world.lock();
+  if (!world) return;
+  for (Impl::Slot& s : impl_->slots)
+    if (s.vehicle) world->detach(s.chassis, s.vehicle.get());
+}
+
+VehicleId VehiclePhysics::addVehicle(BodyId chassis, const VehicleDesc& desc) {
+  auto world = impl_->world.lock();
+  if (!world) return {};
+  physics_detail::BodySlot* body = world->slot(chassis);
+  if (!body || body->motion != physics_detail::Motion::Dynamic) {
+    impl_->log.error("vehicle: the chassis must be a live dynamic body");
+    return {};
+  }
+  if (body->attachment) {
+    impl_->log.error("vehicle: the chassis already carries a vehicle");
+    return {};
+  }
+  if (desc.wheels.empty()) {
+    impl_->log.error("vehicle: a vehicle needs at least one wheel");
+    return {};
+  }
+  for (std::size_t i = 0; i < desc.wheels.size(); ++i) {
+    std::string problem = checkWheel(desc.wheels[i]);
+    if (!problem.empty()) {
+      impl_->log.error("vehicle: wheel " + std::to_string(i) + ": " + problem);
+      return {};
+    }
+  }
+
+  uint32_t index;
+  if (!impl_->freeSlots.empty()) {
+    index = impl_->freeSlots.back();
+    impl_->freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(impl_->slots.size());
+    impl_->slots.emplace_back();
+  }
+  Impl::Slot& s = impl_->slots[index];
+  Vec3 bodyOffset = scale(body->centerOfMass, body->scale);
+  s.vehicle = std::make_unique<Vehicle>(*impl_, index, *world, *body->body, bodyOffset, desc);
+  s.chassis = chassis;
+  world->attach(chassis, s.vehicle.get());
+  return {index, s.generation};
+}
+
+void VehiclePhysics::removeVehicle(VehicleId id) {
+  Vehicle* v = impl_->find(id);
+  if (!v) return;
+  if (auto world = impl_->world.lock()) world->detach(impl_->slots[id.index].chassis, v);
+  impl_->forget(id.index);
+}
+
+bool VehiclePhysics::contains(VehicleId id) const {
+  return impl_->find(id) != nullptr;
+}
+
+BodyId VehiclePhysics::chassis(VehicleId id) const {
+  return impl_->find(id) ? impl_->slots[id.index].chassis : BodyId{};
+}
+
+int VehiclePhysics::wheelCount(VehicleId id) const {
+  Vehicle* v = impl_->find(id);
+  return v ? v->getNumWheels() : 0;
+}
+
+void VehiclePhysics::reset(VehicleId id) {
+  Vehicle* v = impl_->find(id);
+  if (!v) return;
+  for (WheelInput& in : v->inputs)
+    in.engine = in.brake = 0;
+  for (int i = 0; i < v->getNumWheels(); ++i)
+    v->setSteeringValue(0, i);
+  v->resetSuspension();
+}
+
+namespace {
+
+bool finiteInput(float v, Log& log) {
+  if (std::isfinite(v)) return true;
+  log.error("vehicle: non-finite engine, brake or steering input ignored");
+  return false;
+}
+
+}  // namespace
+
+void VehiclePhysics::setEngineForce(VehicleId id, int wheel, float newtons) {
+  Vehicle* v = impl_->wheel(id, wheel);
+  if (!v || !finiteInput(newtons, impl_->log)) return;
+  float& engine = v->inputs[static_cast<std::size_t>(wheel)].engine;
+  // A wheel that pulls keeps the chassis awake, even against a wall.
+  if (newtons != 0 || engine != newtons) v->getRigidBody()->activate(true);
+  engine = newtons;
+}
+
+void VehiclePhysics::setBrake(VehicleId id, int wheel, float newtons) {
+  Vehicle* v = impl_->wheel(id, wheel);
+  if (!v || !finiteInput(newtons, impl_->log)) return;
+  v->inputs[static_cast<std::size_t>(wheel)].brake = std::max(0.0f, newtons);
+}
+
+void VehiclePhysics::setSteering(VehicleId id, int wheel, float degrees) {
+  Vehicle* v = impl_->wheel(id, wheel);
+  if (!v || !finiteInput(degrees, impl_->log)) return;
+  btScalar radians = degrees * kDeg2Rad;
+  if (v->getSteeringValue(wheel) != radians) v->getRigidBody()->activate(true);
+  v->setSteeringValue(radians, wheel);
+}
+
+void VehiclePhysics::drive(VehicleId id, float engineForce, float brakeForce,
+                           float steeringDegrees) {
+  Vehicle* v = impl_->find(id);
+  if (!v) return;
+  int driven = 0;
+  for (const WheelInput& in : v->inputs)
+    driven += in.driven ? 1 : 0;
+  int wheels = v->getNumWheels();
+  for (int i = 0; i < wheels; ++i) {
+    const WheelInput& in = v->inputs[static_cast<std::size_t>(i)];
+    setEngineForce(id, i, in.driven ? engineForce / static_cast<float>(driven) : 0);
+    setBrake(id, i, brakeForce / static_cast<float>(wheels));
+    if (in.steers) setSteering(id, i, steeringDegrees);
+  }
+}
+
+Pose VehiclePhysics::wheelWorldPose(VehicleId id, int wheel) const {
+  Vehicle* v = impl_->wheel(id, wheel);
+  if (!v) return {};
+  btWheelInfo& info = v->getWheelInfo(wheel);
+  // Bullet's transform update also clears the contact flag; what the wheel stood on stays.
+  bool contact = info.m_raycastInfo.m_isInContact;
+  v->updateWheelTransform(wheel, false);
+  info.m_raycastInfo.m_isInContact = contact;
+  return fromBt(info.m_worldTransform);
+}
+
+WheelContact VehiclePhysics::wheelContact(VehicleId id, int wheel) const {
+  Vehicle* v = impl_->wheel(id, wheel);
+  if (!v) return {};
+  const btWheelInfo& info = v->getWheelInfo(wheel);
+  WheelContact c;
+  c.inContact = info.m_raycastInfo.m_isInContact;
+  if (!c.inContact) return c;
+  c.point = fromBt(info.m_raycastInfo.m_contactPointWS);
+  c.normal = fromBt(info.m_raycastInfo.m_contactNormalWS);
+  c.ground = v->ground(wheel);
+  if (auto world = impl_->world.lock()) {
+    if (const physics_detail::BodySlot* ground = world->slot(c.ground))
+      c.groundUser = ground->user;
+    else
+      c.ground = {};  // removed since
+  }
+  return c;
+}
+
+float VehiclePhysics::speedKmh(VehicleId id) const {
+  Vehicle* v = impl_->find(id);
+  if (!v) return 0;
+  const btRigidBody* chassis = v->getRigidBody();
+  btVector3 velocity = chassis->getLinearVelocity();
+  btVector3 forward = chassis->getWorldTransform().getBasis().getColumn(kForwardAxis);
+  float speed = velocity.length() * 3.6f;
+  return velocity.dot(forward) < 0 ? -speed : speed;
+}
+
+Vec3 VehiclePhysics::forwardVector(VehicleId id) const {
+  Vehicle* v = impl_->find(id);
+  if (!v) return {};
+  return fromBt(v->getRigidBody()->getWorldTransform().getBasis().getColumn(kForwardAxis));
+}
+
+}  // namespace engine

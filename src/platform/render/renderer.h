@@ -1,0 +1,87 @@
+// The renderer seam: the scene layer fills a RenderFrame each frame and hands it over.
+//
+//   renderer->beginFrame(w, h);   // drawable pixels
+//   renderer->draw(frame);        // one full frame: world, then UI
+//   renderer->endFrame();         // present
+//
+// The GL renderer draws into a window; the null renderer draws nothing but keeps the sprite
+// registry (pictures are still decoded and checked) so headless runs behave the same.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/render/bitmap.h"
+#include "platform/render/render_frame.h"
+#include "platform/render/sprites.h"
+
+namespace engine {
+
+class Log;
+
+struct RenderStats {
+  int drawCalls = 0;  // of the last drawn frame, sky and UI included
+  int triangles = 0;
+  int culled = 0;        // draw items and batch groups outside the view
+  int cachedMeshes = 0;  // meshes with a GPU copy
+  int cachedTexts = 0;   // rendered strings kept as textures
+};
+
+struct RendererOptions {
+  // Samples per pixel; 0 or 1: none. kAutoMsaa: 4 on a GPU, none on a software rasterizer, where
+  // multisampling doubles the frame time.
+  static constexpr int kAutoMsaa = -1;
+  int msaaSamples = kAutoMsaa;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  virtual void beginFrame(int drawableWidth, int drawableHeight) = 0;
+  virtual void draw(const RenderFrame& frame) = 0;
+  virtual void endFrame() = 0;
+  // Writes the last drawn frame as a PNG; false with an error line when there is none or the
+  // file cannot be written.
+  virtual bool screenshot(const std::filesystem::path& png) = 0;
+  virtual const RenderStats& stats() const = 0;
+
+  // Named sprites, shared by UI items and material textures. A name given again replaces the
+  // earlier picture.
+  virtual bool addSprite(std::string_view name, const Bitmap& image, SpriteBorder border = {}) = 0;
+  virtual std::optional<SpriteInfo> sprite(std::string_view name) const = 0;
+  virtual void removeSprite(std::string_view name) = 0;
+  // PNG/JPEG from a file or from downloaded bytes; false with an error line when the data is not
+  // a usable picture (the earlier sprite of that name, if any, stays).
+  bool loadSprite(std::string_view name, const std::filesystem::path& file);
+  bool loadSpriteFromMemory(std::string_view name, std::span<const uint8_t> bytes);
+
+ protected:
+  explicit Renderer(Log& log) : log_(log) {}
+  Log& log_;
+};
+
+struct PixelSize {
+  int width = 0, height = 0;
+};
+
+// What the GL renderer draws into: a window with a current GL ES 3 context.
+class RenderSurface {
+ public:
+  virtual ~RenderSurface() = default;
+  virtual PixelSize drawableSize() const = 0;  // pixels
+  virtual void swap() = 0;
+};
+
+// Needs the surface's GL context to outlive the renderer. Fonts are read from
+// `assetRoot`/fonts. Null (with an error line) when the GL set-up fails.
+std::unique_ptr<Renderer> createGlRenderer(RenderSurface& surface,
+                                           const std::filesystem::path& assetRoot, Log& log,
+                                           RendererOptions options = {});
+std::unique_ptr<Renderer> createNullRenderer(Log& log);
+
+}  // namespace engine

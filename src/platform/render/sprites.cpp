@@ -1,0 +1,336 @@
+#include "platform/render/sprites.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+namespace {
+
+// Signed distances in pixels, negative inside.
+float circle(Vec2 p, Vec2 c, float r) {
+  return std::hypot(p.x - c.x, p.y - c.y) - r;
+}
+
+float roundBox(Vec2 p, Vec2 c, Vec2 half, float r) {
+  float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
+  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
+  Vec2 pa = p - a, ba = b - a;
+  float h = clamp01((pa.x * ba.x + pa.y * ba.y) / (ba.x * ba.x + ba.y * ba.y));
+  return std::hypot(pa.x - ba.x * h, pa.y - ba.y * h) - r;
+}
+
+float polygon(Vec2 p, std::span<const Vec2> v) {
+  float d = (p.x - v[0].x) * (p.x - v[0].x) + (p.y - v[0].y) * (p.y - v[0].y);
+  float s = 1;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    Vec2 e = v[j] - v[i], w = p - v[i];
+    float h = clamp01((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y));
+    Vec2 b{w.x - e.x * h, w.y - e.y * h};
+    d = std::min(d, b.x * b.x + b.y * b.y);
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+  }
+  return s * std::sqrt(d);
+}
+
+float coverage(float d) {
+  return clamp01(0.5f - d);
+}
+
+Vec2 rotateAbout(Vec2 p, Vec2 c, float degrees) {
+  float a = degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+  Vec2 d = p - c;
+  return {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
+}
+
+// Cheap lattice hash, periodic in `period` so that ground textures tile.
+float hash2(int x, int y, int period) {
+  x = ((x % period) + period) % period;
+  y = ((y % period) + period) % period;
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+float valueNoise(float x, float y, int period) {
+  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  float fx = x - ix, fy = y - iy;
+  fx = fx * fx * (3 - 2 * fx);
+  fy = fy * fy * (3 - 2 * fy);
+  float a = hash2(ix, iy, period), b = hash2(ix + 1, iy, period);
+  float c = hash2(ix, iy + 1, period), d = hash2(ix + 1, iy + 1, period);
+  return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+}
+
+using Shader = std::function<Color(Vec2)>;
+
+// A white shape of distance `sdf`, shaded by `shade` (grey level) inside.
+Shader whiteShape(std::function<float(Vec2)> sdf,
+                  std::function<float(Vec2, float)> shade = nullptr) {
+  return [sdf = std::move(sdf), shade = std::move(shade)](Vec2 p) {
+    float d = sdf(p);
+    float g = shade ? shade(p, d) : 1.0f;
+    return Color{g, g, g, coverage(d)};
+  };
+}
+
+std::array<Vec2, 10> starPoints(Vec2 c, float outer, float inner) {
+  std::array<Vec2, 10> pts;
+  for (int i = 0; i < 10; ++i) {
+    float a = (-90.0f + 36.0f * i) * kDeg2Rad, r = i % 2 ? inner : outer;
+    pts[i] = {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+  }
+  return pts;
+}
+
+float starSdf(Vec2 p, Vec2 c, float outer) {
+  auto pts = starPoints(c, outer, outer * 0.48f);
+  return polygon(p, pts);
+}
+
+float arrowRight(Vec2 p) {
+  const Vec2 head[3] = {{160, 96}, {98, 34}, {98, 158}};
+  return std::min(polygon(p, head), roundBox(p, {66, 96}, {36, 20}, 5));
+}
+
+float gearSdf(Vec2 p) {
+  const Vec2 c{96, 96};
+  float d = circle(p, c, 58);
+  for (int k = 0; k < 8; ++k) {
+    Vec2 q = rotateAbout(p, c, -45.0f * k);
+    d = std::min(d, roundBox(q, {c.x + 66, c.y}, {16, 13}, 4));
+  }
+  return std::max(d, -circle(p, c, 24));
+}
+
+float lockSdf(Vec2 p) {
+  float body = roundBox(p, {96, 124}, {54, 42}, 12);
+  float shackle = std::fabs(circle(p, {96, 78}, 32)) - 9;
+  if (p.y > 78)
+    shackle = std::min(capsule(p, {64, 78}, {64, 110}, 9), capsule(p, {128, 78}, {128, 110}, 9));
+  float keyhole = std::min(circle(p, {96, 114}, 11), roundBox(p, {96, 134}, {5, 16}, 2));
+  return std::max(std::min(body, shackle), -keyhole);
+}
+
+float homeSdf(Vec2 p) {
+  const Vec2 house[7] = {{96, 26}, {174, 98}, {150, 98}, {150, 168}, {42, 168}, {42, 98}, {18, 98}};
+  return std::max(polygon(p, house), -roundBox(p, {96, 144}, {17, 26}, 3));
+}
+
+float retrySdf(Vec2 p) {
+  const Vec2 c{96, 96};
+  const float r = 56, th = 13;
+  float angle = std::atan2(p.y - c.y, p.x - c.x) * kRad2Deg;  // -90 is straight up
+  float d;
+  if (angle > -90 && angle < -35) {
+    Vec2 e1{c.x, c.y - r};
+    Vec2 e2{c.x + r * std::cos(-35 * kDeg2Rad), c.y + r * std::sin(-35 * kDeg2Rad)};
+    d = std::min(circle(p, e1, th), circle(p, e2, th));
+  } else {
+    d = std::fabs(circle(p, c, r)) - th;
+  }
+  const Vec2 head[3] = {{c.x + 34, c.y - r}, {c.x - 8, c.y - r - 30}, {c.x - 8, c.y - r + 30}};
+  return std::min(d, polygon(p, head));
+}
+
+float hornSdf(Vec2 p) {
+  const Vec2 body[6] = {{26, 82}, {74, 82}, {136, 44}, {136, 148}, {74, 110}, {26, 110}};
+  float d = std::min(polygon(p, body), roundBox(p, {140, 96}, {9, 58}, 5));
+  // Two sound waves off the bell.
+  if (p.x > 160)
+    for (float r : {34.0f, 54.0f})
+      d = std::min(d, std::fabs(circle(p, {134, 96}, r)) - 5.5f);
+  return d;
+}
+
+float pedalSdf(Vec2 p) {
+  float d = roundBox(p, {80, 120}, {66, 110}, 26);
+  for (int k = 0; k < 4; ++k)
+    d = std::max(d, -roundBox(p, {80, 54 + 44.0f * k}, {44, 7}, 7));
+  return d;
+}
+
+float videoSdf(Vec2 p) {
+  const Vec2 lens[3] = {{124, 96}, {172, 60}, {172, 132}};
+  return std::min(roundBox(p, {76, 96}, {56, 42}, 14), polygon(p, lens));
+}
+
+float swapSdf(Vec2 p) {
+  const Vec2 right[3] = {{124, 36}, {170, 70}, {124, 104}};
+  const Vec2 left[3] = {{68, 88}, {22, 122}, {68, 156}};
+  float d = std::min(capsule(p, {36, 70}, {130, 70}, 11), polygon(p, right));
+  return std::min(d, std::min(capsule(p, {62, 122}, {156, 122}, 11), polygon(p, left)));
+}
+
+Color coin(Vec2 p) {
+  const Vec2 c{96, 96};
+  const Color rim = Color::hex(0xc98a0c), face = Color::hex(0xf6c02c), star = Color::hex(0xffe27a);
+  float outer = circle(p, c, 88);
+  float t = coverage(circle(p, c, 72));
+  Color col{lerp(rim.r, face.r, t), lerp(rim.g, face.g, t), lerp(rim.b, face.b, t), 1};
+  float s = coverage(starSdf(p, c, 48));
+  col = {lerp(col.r, star.r, s), lerp(col.g, star.g, s), lerp(col.b, star.b, s), 1};
+  col.a = coverage(outer);
+  return col;
+}
+
+Color road(Vec2 p) {
+  // u across the road, v along it; one tile is one dash and one gap of the centre line.
+  float u = p.x / 256.0f, v = p.y / 256.0f;
+  float grain =
+      valueNoise(p.x / 4, p.y / 4, 64) * 0.05f + valueNoise(p.x / 16, p.y / 16, 16) * 0.04f;
+  float g = 0.30f + grain;
+  Color col{g, g, g + 0.01f, 1};
+  auto paint = [&](float lo, float hi, bool dashed) {
+    if (u < lo || u > hi || (dashed && v > 0.5f)) return;
+    col = {0.9f, 0.9f, 0.86f, 1};
+  };
+  paint(0.04f, 0.065f, false);
+  paint(0.935f, 0.96f, false);
+  paint(0.488f, 0.512f, true);
+  return col;
+}
+
+Color grass(Vec2 p) {
+  float n = valueNoise(p.x / 8, p.y / 8, 32) * 0.6f + valueNoise(p.x / 32, p.y / 32, 8) * 0.4f;
+  return {0.30f + 0.10f * n, 0.48f + 0.14f * n, 0.20f + 0.06f * n, 1};
+}
+
+Shader shaderFor(std::string_view name) {
+  // Panels: a gentle top-to-bottom gradient and a darker rim so a tinted panel reads as a shape.
+  auto panelShade = [](float h) {
+    return [h](Vec2 p, float d) {
+      float g = lerp(1.0f, 0.88f, p.y / h);
+      return d > -4 ? g * 0.8f : g;
+    };
+  };
+  if (name == "white") return [](Vec2) { return Color::white(); };
+  if (name == "panel")
+    return whiteShape([](Vec2 p) { return roundBox(p, {64, 64}, {62, 62}, 36); }, panelShade(128));
+  if (name == "button")
+    return whiteShape(
+        [](Vec2 p) {
+          return roundBox(p, {64, 64}, {62, 62}, 40);
+        },
+        [](Vec2 p, float d) {
+          if (p.y > 112) return 0.72f;  // the lip under the face
+          return lerp(1.0f, 0.9f, p.y / 112) * (d > -3 ? 0.85f : 1.0f);
+        });
+  if (name == "circle") return whiteShape([](Vec2 p) { return circle(p, {128, 128}, 126); });
+  if (name == "ring")
+    return whiteShape([](Vec2 p) { return std::fabs(circle(p, {128, 128}, 112)) - 14; });
+  if (name == "star")
+    return whiteShape(
+        [](Vec2 p) {
+          return starSdf(p, {128, 134}, 124);
+        },
+        [](Vec2, float d) { return d > -7 ? 0.82f : 1.0f; });
+  if (name == "star_empty")
+    return whiteShape([](Vec2 p) { return std::fabs(starSdf(p, {128, 134}, 114)) - 9; });
+  if (name == "steering_wheel")
+    return whiteShape([](Vec2 p) {
+      const Vec2 c{128, 128};
+      float d = std::fabs(circle(p, c, 104)) - 18;
+      d = std::min(d, circle(p, c, 30));
+      d = std::min(d, capsule(p, c, {c.x - 100, c.y}, 13));
+      d = std::min(d, capsule(p, c, {c.x + 100, c.y}, 13));
+      d = std::min(d, capsule(p, c, {c.x, c.y + 100}, 13));
+      return std::max(d, -circle(p, c, 12));
+    });
+  if (name == "arrow_right") return whiteShape(arrowRight);
+  if (name == "arrow_left")
+    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, 180)); });
+  if (name == "arrow_up")
+    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, 90)); });
+  if (name == "arrow_down")
+    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, -90)); });
+  if (name == "pause")
+    return whiteShape([](Vec2 p) {
+      return std::min(roundBox(p, {66, 96}, {20, 62}, 8), roundBox(p, {126, 96}, {20, 62}, 8));
+    });
+  if (name == "play")
+    return whiteShape([](Vec2 p) {
+      const Vec2 tri[3] = {{62, 34}, {164, 96}, {62, 158}};
+      return polygon(p, tri);
+    });
+  if (name == "gear") return whiteShape(gearSdf);
+  if (name == "coin") return coin;
+  if (name == "close")
+    return whiteShape([](Vec2 p) {
+      return std::min(capsule(p, {48, 48}, {144, 144}, 15), capsule(p, {144, 48}, {48, 144}, 15));
+    });
+  if (name == "home") return whiteShape(homeSdf);
+  if (name == "retry") return whiteShape(retrySdf);
+  if (name == "lock") return whiteShape(lockSdf);
+  if (name == "horn") return whiteShape(hornSdf);
+  if (name == "pedal")
+    return whiteShape(pedalSdf, [](Vec2 p, float d) {
+      return lerp(1.0f, 0.82f, p.y / 240) * (d > -5 ? 0.78f : 1.0f);
+    });
+  if (name == "video") return whiteShape(videoSdf);
+  if (name == "swap") return whiteShape(swapSdf);
+  if (name == "road") return road;
+  if (name == "grass") return grass;
+  return [](Vec2) { return Color{1, 0, 1, 1}; };
+}
+
+constexpr SpriteBorder kNoBorder{};
+constexpr std::array kArt{
+    SpriteArt{"white", 4, 4, kNoBorder, false},
+    SpriteArt{"panel", 128, 128, {44, 44, 44, 44}, false},
+    SpriteArt{"button", 128, 128, {48, 48, 48, 48}, false},
+    SpriteArt{"circle", 256, 256, kNoBorder, false},
+    SpriteArt{"ring", 256, 256, kNoBorder, false},
+    SpriteArt{"star", 256, 256, kNoBorder, false},
+    SpriteArt{"star_empty", 256, 256, kNoBorder, false},
+    SpriteArt{"steering_wheel", 256, 256, kNoBorder, false},
+    SpriteArt{"arrow_left", 192, 192, kNoBorder, false},
+    SpriteArt{"arrow_right", 192, 192, kNoBorder, false},
+    SpriteArt{"arrow_up", 192, 192, kNoBorder, false},
+    SpriteArt{"arrow_down", 192, 192, kNoBorder, false},
+    SpriteArt{"pause", 192, 192, kNoBorder, false},
+    SpriteArt{"play", 192, 192, kNoBorder, false},
+    SpriteArt{"gear", 192, 192, kNoBorder, false},
+    SpriteArt{"coin", 192, 192, kNoBorder, false},
+    SpriteArt{"close", 192, 192, kNoBorder, false},
+    SpriteArt{"home", 192, 192, kNoBorder, false},
+    SpriteArt{"retry", 192, 192, kNoBorder, false},
+    SpriteArt{"lock", 192, 192, kNoBorder, false},
+    SpriteArt{"horn", 192, 192, kNoBorder, false},
+    SpriteArt{"pedal", 160, 240, kNoBorder, false},
+    SpriteArt{"video", 192, 192, kNoBorder, false},
+    SpriteArt{"swap", 192, 192, kNoBorder, false},
+    SpriteArt{"road", 256, 256, kNoBorder, true},
+    SpriteArt{"grass", 256, 256, kNoBorder, true},
+};
+
+}  // namespace
+
+std::span<const SpriteArt> proceduralSprites() {
+  return kArt;
+}
+
+Bitmap paintSprite(const SpriteArt& art) {
+  Bitmap image(art.width, art.height);
+  Shader shader = shaderFor(art.name);
+  for (int y = 0; y < art.height; ++y)
+    for (int x = 0; x < art.width; ++x) {
+      Color c = shader({x + 0.5f, y + 0.5f});
+      uint8_t* px = image.pixel(x, y);
+      px[0] = static_cast<uint8_t>(std::lround(clamp01(c.r) * 255));
+      px[1] = static_cast<uint8_t>(std::lround(clamp01(c.g) * 255));
+      px[2] = static_cast<uint8_t>(std::lround(clamp01(c.b) * 255));
+      px[3] = static_cast<uint8_t>(std::lround(clamp01(c.a) * 255));
+    }
+  return image;
+}
+
+}  // namespace engine

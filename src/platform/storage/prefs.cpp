@@ -1,0 +1,411 @@
+#include "platform/storage/prefs.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <system_error>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lookups by string_view without building a std::string: reads stay allocation-free.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+
+using Value = std::variant<int, float, std::string>;
+using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+// An empty string_view may carry a null pointer, which SQLite would bind as NULL.
+const char* textOf(std::string_view s) {
+  return s.data() ? s.data() : "";
+}
+
+// The outcome of one attempt to open the database file.
+struct Attempt {
+  int rc = SQLITE_OK;  // primary result code of the step that failed
+  std::string reason;
+  bool readOnly = false;
+  bool ok() const { return rc == SQLITE_OK; }
+  // Errors that say the file itself is unusable, as opposed to busy, full or short of memory,
+  // where the file is most likely fine and must be left alone.
+  bool fileIsBad() const {
+    switch (rc) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+      case SQLITE_IOERR:
+      case SQLITE_FORMAT:
+      case SQLITE_ERROR:  // a database of another shape (e.g. a "prefs" table we did not create)
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves src to dst only when dst does not exist: a hard link fails atomically on an existing name.
+// Filesystems without hard links fall back to check-then-rename.
+bool moveNoReplace(const fs::path& src, const fs::path& dst, std::error_code& ec) {
+  ec.clear();
+  if (::link(src.c_str(), dst.c_str()) == 0) {
+    if (::unlink(src.c_str()) == 0) return true;
+    ec.assign(errno, std::generic_category());
+    ::unlink(dst.c_str());
+    return false;
+  }
+  if (errno == EEXIST) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  if (present(dst)) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::rename(src, dst, ec);
+  return !ec;
+}
+
+// Moves `file` and its -wal/-shm companions to "<file>.corrupt-<time>[-n]<companion>", picking a
+// name none of the three has yet. Returns the new name of `file`, or empty with `why` set.
+fs::path moveAside(const fs::path& file, std::string& why) {
+  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
+  const std::string stem = file.string() + ".corrupt-" + timestamp();
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
+    bool taken = false;
+    for (const char* c : kCompanions)
+      taken = taken || present(base + c);
+    if (taken) continue;
+
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    std::error_code ec;
+    for (const char* c : kCompanions) {
+      fs::path src = file.string() + c, dst = base + c;
+      if (!present(src)) continue;
+      if (!moveNoReplace(src, dst, ec)) break;
+      moved.emplace_back(std::move(src), std::move(dst));
+    }
+    if (!ec) return base;
+    // Put back what was moved so the set stays together, then try the next name or give up.
+    std::error_code back;
+    for (auto& [src, dst] : moved)
+      moveNoReplace(dst, src, back);
+    if (ec != std::errc::file_exists) {
+      why = ec.message();
+      return {};
+    }
+  }
+  why = "no free name to move it to";
+  return {};
+}
+
+}  // namespace
+
+struct PreferenceStore::Impl {
+  fs::path file;
+  Log* log;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* remove = nullptr;
+  sqlite3_stmt* clear = nullptr;
+  ValueMap values;
+
+  Impl(fs::path f, Log& l) : file(std::move(f)), log(&l) {}
+  ~Impl() { close(); }
+
+  void close() {
+    for (sqlite3_stmt** s : {&put, &remove, &clear}) {
+      sqlite3_finalize(*s);
+      *s = nullptr;
+    }
+    sqlite3_close(db);
+    db = nullptr;
+  }
+
+  Attempt fail(int rc) {
+    Attempt a{rc & 0xff, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    values.clear();
+    close();
+    return a;
+  }
+
+  // Runs one statement to completion; rows, if any, go to onRow.
+  int run(const char* sql, const std::function<void(sqlite3_stmt*)>& onRow = {}) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (onRow) onRow(stmt);
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  static std::string columnText(sqlite3_stmt* stmt, int col) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)))
+                : std::string();
+  }
+
+  void loadRow(sqlite3_stmt* stmt) {
+    std::string key = columnText(stmt, 0);
+    switch (sqlite3_column_type(stmt, 1)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+        values[std::move(key)] = static_cast<int>(std::clamp<sqlite3_int64>(
+            v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        break;
+      }
+      case SQLITE_FLOAT:
+        values[std::move(key)] = static_cast<float>(sqlite3_column_double(stmt, 1));
+        break;
+      case SQLITE_TEXT:
+        values[std::move(key)] = columnText(stmt, 1);
+        break;
+      default:  // NULL (a NaN float is stored so) or a blob: not a value we wrote
+        break;
+    }
+  }
+
+  // Opens the file, checks it and loads every value. Nothing is written to the file until it has
+  // passed the checks, so a bad file keeps its bytes for whoever looks at it later.
+  Attempt connect() {
+    values.clear();
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    // Closing must not checkpoint a WAL into a file we are about to reject.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, 200);
+
+    std::string check;
+    rc = run("PRAGMA quick_check", [&](sqlite3_stmt* s) {
+      if (check.empty()) check = columnText(s, 0);
+    });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+      Attempt a = fail(SQLITE_CORRUPT);
+      a.reason = "integrity check failed: " + check;
+      return a;
+    }
+
+    bool hasTable = false;
+    rc = run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+             [&](sqlite3_stmt*) { hasTable = true; });
+    if (rc == SQLITE_OK && hasTable)
+      rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
+    if (rc != SQLITE_OK) return fail(rc);
+
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      close();
+      return Attempt{SQLITE_OK, {}, true};
+    }
+
+    std::string mode;
+    rc = run("PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
+    if (rc == SQLITE_OK) rc = run("PRAGMA synchronous = NORMAL");
+    if (rc == SQLITE_OK)
+      rc =
+          run("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
+              "WITHOUT ROWID");
+    const unsigned keep = SQLITE_PREPARE_PERSISTENT;
+    if (rc == SQLITE_OK)
+      rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
+                              keep, &put, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, keep, &remove, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, keep, &clear, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (mode != "wal")
+      log->error("prefs: " + file.string() + " cannot use a write-ahead log (journal mode '" +
+                 mode + "'); sets stay crash-safe but are slower");
+    return {};
+  }
+
+  // Runs one prepared write (its own transaction) and reports a failure.
+  void write(sqlite3_stmt* stmt, std::string_view key) {
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+      std::string what =
+          stmt == clear ? "the removal of every key" : "\"" + std::string(key) + "\"";
+      log->error("prefs: could not save " + what + " to " + file.string() + " (" +
+                 sqlite3_errmsg(db) + "); the change holds only until the game closes");
+    }
+    sqlite3_reset(stmt);
+  }
+
+  void bindKey(sqlite3_stmt* stmt, std::string_view key) {
+    sqlite3_bind_text64(stmt, 1, textOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+
+  template <typename T>
+  void set(std::string_view key, T value) {
+    if (db) {
+      bindKey(put, key);
+      if constexpr (std::is_same_v<T, int>) {
+        sqlite3_bind_int(put, 2, value);
+      } else if constexpr (std::is_same_v<T, float>) {
+        sqlite3_bind_double(put, 2, value);
+      } else {
+        sqlite3_bind_text64(put, 2, textOf(value), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+      }
+      write(put, key);
+    }
+    Value v = [&]() -> Value {
+      if constexpr (std::is_same_v<T, std::string_view>)
+        return std::string(value);
+      else
+        return value;
+    }();
+    if (auto it = values.find(key); it != values.end())
+      it->second = std::move(v);
+    else
+      values.emplace(std::string(key), std::move(v));
+  }
+
+  template <typename T>
+  const T* find(std::string_view key) const {
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+  }
+};
+
+PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PreferenceStore::~PreferenceStore() = default;
+
+std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log& log) {
+  auto impl = std::make_unique<Impl>(file, log);
+  const std::string name = file.string();
+  const std::string inMemory = "preferences are kept in memory this session and will not be saved";
+
+  Attempt first = impl->connect();
+  if (first.ok()) {
+    if (first.readOnly) log.error("prefs: " + name + " is read-only; " + inMemory);
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+  }
+
+  std::error_code ec;
+  const bool regularFile = fs::is_regular_file(fs::symlink_status(file, ec));
+  if (!first.fileIsBad() || !regularFile) {
+    log.error("prefs: cannot open " + name + " (" + first.reason + "); " + inMemory);
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+  }
+
+  std::string why;
+  fs::path aside = moveAside(file, why);
+  if (aside.empty()) {
+    log.error("prefs: cannot read " + name + " (" + first.reason + ") and cannot move it aside (" +
+              why + "); the file is left untouched and " + inMemory);
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+  }
+  log.error("prefs: cannot read " + name + " (" + first.reason + "); moved it to " +
+            aside.string() + " and started with empty preferences");
+
+  Attempt fresh = impl->connect();
+  if (!fresh.ok())
+    log.error("prefs: cannot create " + name + " (" + fresh.reason + "); " + inMemory);
+  return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+}
+
+int PreferenceStore::getInt(std::string_view key, int def) const {
+  const int* v = impl_->find<int>(key);
+  return v ? *v : def;
+}
+
+float PreferenceStore::getFloat(std::string_view key, float def) const {
+  const float* v = impl_->find<float>(key);
+  return v ? *v : def;
+}
+
+std::string PreferenceStore::getString(std::string_view key, std::string_view def) const {
+  const std::string* v = impl_->find<std::string>(key);
+  return v ? *v : std::string(def);
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const {
+  return impl_->values.find(key) != impl_->values.end();
+}
+
+PreferenceStore::Type PreferenceStore::typeOf(std::string_view key) const {
+  auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return Type::None;
+  return std::visit(
+      [](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, int>) return Type::Int;
+        if constexpr (std::is_same_v<V, float>) return Type::Float;
+        return Type::String;
+      },
+      it->second);
+}
+
+void PreferenceStore::setInt(std::string_view key, int value) {
+  impl_->set(key, value);
+}
+void PreferenceStore::setFloat(std::string_view key, float value) {
+  impl_->set(key, value);
+}
+void PreferenceStore::setString(std::string_view key, std::string_view value) {
+  impl_->set(key, value);
+}
+
+void PreferenceStore::deleteKey(std::string_view key) {
+  if (impl_->db) {
+    impl_->bindKey(impl_->remove, key);
+    impl_->write(impl_->remove, key);
+  }
+  if (auto it = impl_->values.find(key); it != impl_->values.end()) impl_->values.erase(it);
+}
+
+void PreferenceStore::deleteAll() {
+  if (impl_->db) impl_->write(impl_->clear, {});
+  impl_->values.clear();
+}
+
+bool PreferenceStore::persistent() const {
+  return impl_->db != nullptr;
+}
+const fs::path& PreferenceStore::file() const {
+  return impl_->file;
+}
+Log& PreferenceStore::log() const {
+  return *impl_->log;
+}
+
+}  // namespace engine

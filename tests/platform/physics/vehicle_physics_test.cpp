@@ -1,0 +1,220 @@
+#include "platform/physics/vehicle_physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/core/log.h"
+#include "support/physics_ground.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr uint64_t kGroundUser = 77;
+
+struct Truck {
+  BodyId chassis;
+  VehicleId vehicle;
+};
+
+// A truck 5.6 m long, wheels front-left, front-right, rear-left, rear-right; the front wheels
+// steer, the rear ones drive.
+Truck addTruck(PhysicsWorld& world, VehiclePhysics& vehicles, Vec3 at, float mass = 4000) {
+  BodyDesc d;
+  d.mass = mass;
+  d.shapes = {ShapeDesc::box({1.1f, 0.4f, 2.8f})};
+  d.centerOfMass = Vec3{0, -0.3f, 0};
+  d.friction = 0.8f;
+  d.pose.position = at;
+  BodyId chassis = world.addBody(d);
+  VehicleDesc v;
+  for (float z : {1.9f, -1.9f}) {
+    for (float x : {-1.0f, 1.0f}) {
+      WheelDesc w;
+      w.connectionPoint = {x, -0.2f, z};
+      w.steers = z > 0;
+      w.driven = z < 0;
+      v.wheels.push_back(w);
+    }
+  }
+  return {chassis, vehicles.addVehicle(chassis, v)};
+}
+
+class VehiclePhysicsTest : public ::testing::Test {
+ protected:
+  VehiclePhysicsTest() {
+    log.setEcho(false);
+    BodyDesc g;
+    g.shapes = {ShapeDesc::triangleMesh(test_support::flatGroundMesh(200, 20))};
+    g.user = kGroundUser;
+    ground = world.addBody(g);
+  }
+  void run(int steps) {
+    for (int i = 0; i < steps; ++i)
+      world.step(kStep);
+  }
+  // Where `p` lies in the chassis frame.
+  Vec3 inChassis(BodyId chassis, Vec3 p) const {
+    Pose c = world.pose(chassis);
+    return c.rotation.inverse() * (p - c.position);
+  }
+
+  Log log;
+  PhysicsWorld world{log};
+  VehiclePhysics vehicles{world};
+  BodyId ground;
+};
+
+TEST_F(VehiclePhysicsTest, AcceleratesForwardAndBrakesToAStop) {
+  // Light to heavy trucks, with engine and brake forces in proportion.
+  for (float mass : {2000.0f, 4000.0f, 8000.0f}) {
+    SCOPED_TRACE(mass);
+    Truck t = addTruck(world, vehicles, {0, 1.1f, 0}, mass);
+    ASSERT_TRUE(vehicles.contains(t.vehicle));
+    run(50);  // settle on the springs
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      WheelContact c = vehicles.wheelContact(t.vehicle, i);
+      EXPECT_TRUE(c.inContact);
+      EXPECT_EQ(c.ground, ground);
+      EXPECT_EQ(c.groundUser, kGroundUser);
+      EXPECT_NEAR(c.point.y, 0, 1e-3f);
+      EXPECT_NEAR(vehicles.wheelWorldPose(t.vehicle, i).position.y, 0.5f, 0.02f);  // radius
+    }
+    EXPECT_NEAR(world.pose(t.chassis).position.y, 1.0f, 0.1f);
+
+    vehicles.drive(t.vehicle, 4 * mass, 0, 0);
+    run(200);
+    Pose moving = world.pose(t.chassis);
+    EXPECT_GT(vehicles.speedKmh(t.vehicle), 40);
+    EXPECT_GT(moving.position.z, 25);
+    EXPECT_NEAR(moving.position.x, 0, 0.3f);
+    EXPECT_NEAR(vehicles.forwardVector(t.vehicle).z, 1, 1e-3f);
+    EXPECT_NEAR(moving.position.y, 1.0f, 0.15f);  // no bouncing off or sinking in
+
+    vehicles.drive(t.vehicle, 0, 10 * mass, 0);
+    run(150);
+    EXPECT_NEAR(vehicles.speedKmh(t.vehicle), 0, 0.5f);
+    float stopped = world.pose(t.chassis).position.z;
+    run(25);
+    EXPECT_NEAR(world.pose(t.chassis).position.z, stopped, 0.01f);
+
+    vehicles.drive(t.vehicle, -2 * mass, 0, 0);  // and backwards
+    run(50);
+    EXPECT_LT(vehicles.speedKmh(t.vehicle), -5);
+    world.removeBody(t.chassis);
+  }
+}
+
+TEST_F(VehiclePhysicsTest, PositiveSteeringTurnsRight) {
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
+  run(25);
+  vehicles.drive(t.vehicle, 8000, 0, 15);
+  run(150);
+  EXPECT_GT(world.pose(t.chassis).position.x, 1);
+  EXPECT_GT(vehicles.forwardVector(t.vehicle).x, 0.2f);
+  // The steering wheels show their angle: the front-left wheel's forward leans right.
+  Pose wheel = vehicles.wheelWorldPose(t.vehicle, 0);
+  Vec3 wheelForward = world.pose(t.chassis).rotation.inverse() * (wheel.rotation * Vec3::forward());
+  EXPECT_NEAR(std::atan2(wheelForward.x, wheelForward.z) * kRad2Deg, 15, 0.5f);
+}
+
+TEST_F(VehiclePhysicsTest, CargoRidesInTheBedGentlyAndSlidesUnderHardBraking) {
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
+  run(50);
+  BodyDesc d;
+  d.mass = 200;
+  d.friction = 0.8f;
+  d.shapes = {ShapeDesc::box({0.4f, 0.4f, 0.4f})};
+  Pose chassis = world.pose(t.chassis);
+  d.pose = {chassis.position + chassis.rotation * Vec3{0, 0.8f, -1}, chassis.rotation};
+  BodyId cargo = world.addBody(d);
+  run(25);
+  Vec3 seat = inChassis(t.chassis, world.pose(cargo).position);
+
+  vehicles.drive(t.vehicle, 6000, 0, 0);  // about 1.4 m/s^2
+  run(150);
+  ASSERT_GT(vehicles.speedKmh(t.vehicle), 15);
+  Vec3 after = inChassis(t.chassis, world.pose(cargo).position);
+  EXPECT_LT(distance(after, seat), 0.1f);
+
+  vehicles.drive(t.vehicle, 16000, 0, 0);
+  run(100);
+  vehicles.drive(t.vehicle, 0, 60000, 0);  // harder than the cargo's grip
+  run(50);
+  EXPECT_GT(inChassis(t.chassis, world.pose(cargo).position).z - seat.z, 0.5f);
+}
+
+TEST_F(VehiclePhysicsTest, VehicleGoesWithItsChassis) {
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
+  run(50);
+
+  world.setEnabled(t.chassis, false);
+  vehicles.drive(t.vehicle, 16000, 0, 0);
+  Pose parked = world.pose(t.chassis);
+  run(50);
+  EXPECT_TRUE(vehicles.contains(t.vehicle));
+  EXPECT_EQ(world.pose(t.chassis).position, parked.position);
+  world.setEnabled(t.chassis, true);
+  run(50);
+  EXPECT_GT(world.pose(t.chassis).position.z, parked.position.z + 1);
+
+  // Asleep it stays put with its wheels untouched; a new engine force wakes it.
+  vehicles.drive(t.vehicle, 0, 40000, 0);
+  run(100);
+  world.sleep(t.chassis);
+  Pose asleep = world.pose(t.chassis);
+  run(50);
+  EXPECT_TRUE(world.isSleeping(t.chassis));
+  EXPECT_EQ(world.pose(t.chassis).position, asleep.position);
+  EXPECT_TRUE(vehicles.wheelContact(t.vehicle, 2).inContact);
+  vehicles.drive(t.vehicle, 16000, 0, 0);
+  run(25);
+  EXPECT_FALSE(world.isSleeping(t.chassis));
+  EXPECT_GT(world.pose(t.chassis).position.z, asleep.position.z + 0.1f);
+
+  vehicles.setEngineForce(t.vehicle, 4, 100);
+  EXPECT_TRUE(log.contains("wheel 4 out of range (4 wheels)"));
+  EXPECT_FALSE(vehicles.addVehicle(t.chassis, VehicleDesc{{WheelDesc{}}}));
+  EXPECT_TRUE(log.contains("already carries a vehicle"));
+  EXPECT_FALSE(vehicles.addVehicle(ground, VehicleDesc{{WheelDesc{}}}));
+  EXPECT_TRUE(log.contains("must be a live dynamic body"));
+
+  world.removeBody(t.chassis);
+  EXPECT_FALSE(vehicles.contains(t.vehicle));
+  vehicles.drive(t.vehicle, 100, 0, 0);
+  EXPECT_EQ(vehicles.speedKmh(t.vehicle), 0);
+  EXPECT_EQ(vehicles.wheelCount(t.vehicle), 0);
+  run(5);
+}
+
+TEST(VehiclePhysicsLifetime, EitherSideMayGoFirst) {
+  Log log;
+  log.setEcho(false);
+  {
+    auto world = std::make_unique<PhysicsWorld>(log);
+    VehiclePhysics vehicles(*world);
+    Truck t = addTruck(*world, vehicles, {0, 1.1f, 0});
+    world->step(kStep);
+    world.reset();  // the world first: the vehicles read as gone
+    EXPECT_FALSE(vehicles.contains(t.vehicle));
+    EXPECT_EQ(vehicles.wheelWorldPose(t.vehicle, 0).position, Vec3{});
+  }
+  {
+    PhysicsWorld world(log);
+    Truck t;
+    {
+      VehiclePhysics vehicles(world);
+      t = addTruck(world, vehicles, {0, 1.1f, 0});
+    }  // the vehicles first: the chassis drops back to a plain body
+    world.step(kStep);
+    EXPECT_TRUE(world.contains(t.chassis));
+    VehiclePhysics again(world);
+    EXPECT_TRUE(again.addVehicle(t.chassis, VehicleDesc{{WheelDesc{}}}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+#include "platform/storage/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::LogLevel;
+using engine::PreferenceStore;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int errorLinesNaming(const Log& log, const fs::path& file) {
+  int n = 0;
+  for (const auto& l : log.lines())
+    n += l.level == LogLevel::Error && l.text.find(file.string()) != std::string::npos;
+  return n;
+}
+
+// Files in `dir` whose name starts with `prefix`.
+std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { log.setEcho(false); }
+  std::unique_ptr<PreferenceStore> open() { return PreferenceStore::open(file, log); }
+
+  test::TempDir dir;
+  fs::path file = dir / "prefs.sqlite";
+  Log log;
+};
+
+TEST_F(PreferenceStoreTest, TypedValuesReadBackAndSurviveReopen) {
+  const std::string withNul("a\0b", 3);
+  {
+    auto store = open();
+    EXPECT_TRUE(store->persistent());
+    store->setInt("min", INT_MIN);
+    store->setInt("max", INT_MAX);
+    store->setFloat("pi", 3.14159f);
+    store->setFloat("whole", 2.0f);  // must stay a float, not become an int on disk
+    store->setString("empty", "");
+    store->setString("nul", withNul);
+    store->setString("", "empty key");
+    store->setInt("overwritten", 1);
+    store->setInt("overwritten", 2);
+  }
+  auto store = open();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(store->getInt("min"), INT_MIN);
+    EXPECT_EQ(store->getInt("max"), INT_MAX);
+    EXPECT_EQ(store->getFloat("pi"), 3.14159f);
+    EXPECT_EQ(store->getFloat("whole", -1), 2.0f);
+    EXPECT_EQ(store->getInt("whole", -1), -1);
+    EXPECT_TRUE(store->hasKey("empty"));
+    EXPECT_EQ(store->getString("empty", "def"), "");
+    EXPECT_EQ(store->getString("nul"), withNul);
+    EXPECT_EQ(store->getString(""), "empty key");
+    EXPECT_EQ(store->getInt("overwritten"), 2);
+    EXPECT_FALSE(store->hasKey("missing"));
+    EXPECT_EQ(store->getInt("missing", 7), 7);
+    EXPECT_EQ(store->getString("missing", "x"), "x");
+    store = open();  // a second look through a fresh open
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(PreferenceStoreTest, ReadingAsAnotherTypeGivesTheDefault) {
+  {
+    auto store = open();
+    store->setInt("n", 5);
+    store->setFloat("f", 1.5f);
+    store->setString("s", "12");
+    store->setInt("retyped", 3);
+    store->setString("retyped", "now text");
+  }
+  auto store = open();
+  EXPECT_EQ(store->getFloat("n", -1), -1);
+  EXPECT_EQ(store->getString("n", "d"), "d");
+  EXPECT_EQ(store->getInt("f", -1), -1);
+  EXPECT_EQ(store->getString("f", "d"), "d");
+  EXPECT_EQ(store->getInt("s", -1), -1);  // no parsing of text as a number
+  EXPECT_EQ(store->getFloat("s", -1), -1);
+  EXPECT_EQ(store->getInt("retyped", -1), -1);
+  EXPECT_EQ(store->getString("retyped"), "now text");
+}
+
+TEST_F(PreferenceStoreTest, DeletesArePersisted) {
+  {
+    auto store = open();
+    store->setInt("a", 1);
+    store->setInt("b", 2);
+    store->setInt("c", 3);
+    store->deleteKey("b");
+    store->deleteKey("never set");
+    EXPECT_FALSE(store->hasKey("b"));
+  }
+  {
+    auto store = open();
+    EXPECT_TRUE(store->hasKey("a"));
+    EXPECT_FALSE(store->hasKey("b"));
+    EXPECT_EQ(store->getInt("b", -1), -1);
+    store->deleteAll();
+    EXPECT_FALSE(store->hasKey("a"));
+    store->setInt("after", 9);
+  }
+  auto store = open();
+  EXPECT_FALSE(store->hasKey("a"));
+  EXPECT_FALSE(store->hasKey("c"));
+  EXPECT_EQ(store->getInt("after"), 9);
+}
+
+TEST_F(PreferenceStoreTest, TwoStoresOnOneFileBothOpenCleanly) {
+  auto first = open();
+  first->setInt("k", 1);
+  auto second = open();
+  EXPECT_TRUE(second->persistent());
+  EXPECT_EQ(second->getInt("k"), 1);
+  second->setInt("k", 2);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// A store with a few pages of data, as bytes, for cutting into damaged copies.
+std::string realStoreBytes(const fs::path& dir) {
+  Log quiet;
+  quiet.setEcho(false);
+  fs::path f = dir / "source.sqlite";
+  {
+    auto store = PreferenceStore::open(f, quiet);
+    for (int i = 0; i < 400; ++i)
+      store->setString("key" + std::to_string(i), std::string(40, 'v'));
+  }
+  return readFile(f);
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFresh) {
+  const std::string real = realStoreBytes(dir.path());
+  ASSERT_GT(real.size(), 8192u);
+  std::string zeroedPage = real;
+  std::fill(zeroedPage.begin() + 4096, zeroedPage.begin() + 8192, '\0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool withWal;
+  };
+  const Case cases[] = {
+      {"garbage", "this is not a database, just some text written over it\n", false},
+      {"garbage with a stray -wal", std::string(5000, '\x5a'), true},
+      {"header then garbage", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'),
+       false},
+      {"truncated store", real.substr(0, real.size() / 2), false},
+      {"page wiped", zeroedPage, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(file, c.bytes);
+    if (c.withWal) writeFile(file.string() + "-wal", "stray log");
+    log = Log();
+    log.setEcho(false);
+
+    auto store = open();
+    EXPECT_EQ(errorLinesNaming(log, file), 1);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_FALSE(store->hasKey("key1"));
+    EXPECT_EQ(store->getInt("anything", 4), 4);
+    store->setInt("fresh", 1);
+
+    // The bad file and whatever companions it had, side by side under one new name.
+    auto aside = filesStartingWith(dir.path(), "prefs.sqlite.corrupt-");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(readFile(aside[0]), c.bytes);
+    for (std::size_t i = 1; i < aside.size(); ++i)
+      EXPECT_TRUE(aside[i] == aside[0].string() + "-wal" || aside[i] == aside[0].string() + "-shm")
+          << aside[i];
+    if (c.withWal) {
+      EXPECT_EQ(readFile(aside[0].string() + "-wal"), "stray log");
+    }
+    store.reset();
+
+    auto reopened = open();
+    EXPECT_EQ(reopened->getInt("fresh"), 1);
+    EXPECT_EQ(errorLinesNaming(log, file), 1);  // the fresh store opens without complaint
+    reopened.reset();
+    for (const auto& p : aside)
+      fs::remove(p);
+    for (const char* c2 : {"", "-wal", "-shm"})
+      fs::remove(file.string() + c2);
+  }
+}
+
+TEST_F(PreferenceStoreTest, RepeatedDamageNeverOverwritesAnEarlierCopy) {
+  const std::string bytes[] = {"first bad file", "second bad file", "third bad file"};
+  for (const auto& b : bytes) {
+    writeFile(file, b);
+    open();
+  }
+  auto aside = filesStartingWith(dir.path(), "prefs.sqlite.corrupt-");
+  ASSERT_EQ(aside.size(), 3u);
+  std::vector<std::string> kept;
+  for (const auto& p : aside)
+    kept.push_back(readFile(p));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept,
+            (std::vector<std::string>{"first bad file", "second bad file", "third bad file"}));
+}
+
+TEST_F(PreferenceStoreTest, UnusableFolderRunsInMemory) {
+  writeFile(dir / "not-a-folder", "x");
+  const fs::path inside = dir / "not-a-folder" / "prefs.sqlite";
+  auto store = PreferenceStore::open(inside, log);
+  EXPECT_FALSE(store->persistent());
+  EXPECT_EQ(errorLinesNaming(log, inside), 1);
+  store->setInt("k", 3);
+  store->setString("s", "v");
+  EXPECT_EQ(store->getInt("k"), 3);
+  EXPECT_EQ(store->getString("s"), "v");
+  store->deleteAll();
+  EXPECT_FALSE(store->hasKey("k"));
+  EXPECT_EQ(readFile(dir / "not-a-folder"), "x");
+}
+
+TEST_F(PreferenceStoreTest, ReadOnlyFileKeepsItsValuesAndIsLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can write to read-only files";
+  {
+    auto store = open();
+    store->setInt("coins", 40);
+  }
+  const std::string before = readFile(file);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  auto store = open();
+  EXPECT_FALSE(store->persistent());
+  EXPECT_EQ(errorLinesNaming(log, file), 1);
+  EXPECT_EQ(store->getInt("coins"), 40);
+  store->setInt("coins", 41);
+  EXPECT_EQ(store->getInt("coins"), 41);
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.sqlite.corrupt-").empty());
+}
+
+// The child sets "counter" to increasing values and reports each one after its set returned. Killed
+// at a random moment, the store must open cleanly and hold the last reported value, or the one
+// after it when the kill fell between a set and its report.
+TEST_F(PreferenceStoreTest, EveryReturnedSetSurvivesSigkill) {
+  constexpr const char* kChild = CH_BINARY_DIR "/prefs_crash_child";
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> delayUs(0, 25000);
+  int previous = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      execl(kChild, kChild, file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+
+    std::string out;
+    char buf[4096];
+    ssize_t n = 0;
+    // Wait for the first report so the kill lands inside the loop of sets.
+    while (out.find('\n') == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended before the kill; output: " << out;
+
+    const std::size_t end = out.rfind('\n');
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t begin = out.rfind('\n', end - 1);
+    const int reported = std::stoi(out.substr(begin == std::string::npos ? 0 : begin + 1));
+    EXPECT_GT(reported, previous);
+
+    auto store = open();
+    EXPECT_TRUE(store->persistent());
+    const int stored = store->getInt("counter", -1);
+    EXPECT_TRUE(stored == reported || stored == reported + 1)
+        << "stored " << stored << ", last reported " << reported;
+    previous = stored;
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
+}  // namespace
