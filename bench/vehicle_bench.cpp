@@ -29,7 +29,7 @@
 namespace {
 
 using namespace engine;
-using test_support::TruckSpec;
+using test_support::TruckSheet;
 
 constexpr float kFrame = 1.0f / 60;
 constexpr float kLoopStart = 1000, kLoopEnd = 1800;  // the stretch everything circulates on
@@ -73,7 +73,7 @@ GameObject& trafficCar(Engine& e, vehicle::WaypointContainer& route, std::size_t
   auto& box = parent.addComponent<BoxCollider>();
   box.isTrigger = true;
   box.size = {2.2f, 2, 5};
-  TruckSpec sheet;
+  TruckSheet sheet;
   sheet.mass = 1300;
   sheet.torque = 1400;
   sheet.topSpeedKmh = 70;

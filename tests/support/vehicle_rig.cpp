@@ -17,7 +17,7 @@ GameObject& part(engine::Engine& e, GameObject& parent, const char* name, Vec3 a
 
 }  // namespace
 
-void buildTruckBody(engine::Engine& e, GameObject& truck, const TruckSpec& sheet,
+void buildTruckBody(engine::Engine& e, GameObject& truck, const TruckSheet& sheet,
                     vehicle::CarController& car) {
   auto& rb = truck.addComponent<engine::RigidBody>();
   rb.mass = sheet.mass;

@@ -12,7 +12,7 @@
 namespace test_support {
 
 // The starting truck's tuning: 4 t, a low centre of mass, 3 kN·m.
-struct TruckSpec {
+struct TruckSheet {
   float mass = 4000;
   float torque = 3000;
   float topSpeedKmh = 90;
@@ -25,7 +25,7 @@ struct TruckSpec {
 // cargo is held by friction and the cab), four wheels in the order front-left, front-right,
 // rear-left, rear-right, and the controller C. Its origin sits 0.75 m above the road when settled.
 template <class C = vehicle::CarController>
-C& addTruck(engine::Engine& e, engine::Vec3 at, const TruckSpec& sheet = {},
+C& addTruck(engine::Engine& e, engine::Vec3 at, const TruckSheet& sheet = {},
             std::string name = "Truck");
 
 // Places `count` cargo boxes (0.8 m, 150 kg) in rows on the bed of the truck; returns them.
@@ -42,11 +42,11 @@ void runFrames(engine::Engine& e, int frames, float dt = 0.02f);
 
 // The wheel objects and body parts used by addTruck; kept apart so a subclass controller can be
 // placed on the same truck.
-void buildTruckBody(engine::Engine& e, engine::GameObject& truck, const TruckSpec& sheet,
+void buildTruckBody(engine::Engine& e, engine::GameObject& truck, const TruckSheet& sheet,
                     vehicle::CarController& car);
 
 template <class C>
-C& addTruck(engine::Engine& e, engine::Vec3 at, const TruckSpec& sheet, std::string name) {
+C& addTruck(engine::Engine& e, engine::Vec3 at, const TruckSheet& sheet, std::string name) {
   engine::GameObject& truck = e.createObject(std::move(name));
   truck.transform().setPosition(at);
   C& car = truck.addComponent<C>();

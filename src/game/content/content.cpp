@@ -17,16 +17,16 @@ const ThemeLook* GameContent::theme(int number) const {
   return &themes[static_cast<std::size_t>(number - 1)];
 }
 
-const TruckSpec* GameContent::truck(int index) const {
+const TruckSheet* GameContent::truck(int index) const {
   if (index < 0 || index >= static_cast<int>(trucks.size())) return nullptr;
   return &trucks[static_cast<std::size_t>(index)];
 }
 
 bool checkCargoFitsTrucks(DataReader& cargoFile, const std::vector<CargoSet>& sets,
-                          const std::vector<TruckSpec>& trucks) {
+                          const std::vector<TruckSheet>& trucks) {
   for (const CargoSet& set : sets) {
     for (const CargoItem& item : set.items) {
-      for (const TruckSpec& t : trucks) {
+      for (const TruckSheet& t : trucks) {
         bool fits = std::fabs(item.position.x) + item.size.x * 0.5f <= t.bedSize.x * 0.5f + 1e-3f &&
                     std::fabs(item.position.z) + item.size.z * 0.5f <= t.bedSize.z * 0.5f + 1e-3f;
         if (!fits) {

@@ -16,14 +16,14 @@ namespace content {
 struct GameContent {
   std::vector<ThemeLook> themes;                           // index = theme - 1
   std::array<std::vector<LevelData>, kThemeCount> levels;  // [theme - 1][level - 1]
-  std::vector<TruckSpec> trucks;                           // index = truck index
+  std::vector<TruckSheet> trucks;                           // index = truck index
   std::vector<CargoSet> cargoSets;
-  std::vector<TrafficCarSpec> trafficCars;
+  std::vector<TrafficCarSheet> trafficCars;
 
   // Null when out of range.
   const LevelData* level(int theme, int number) const;
   const ThemeLook* theme(int number) const;
-  const TruckSpec* truck(int index) const;
+  const TruckSheet* truck(int index) const;
 };
 
 // The level with the most traffic (the longer road among equals): what benchmarks measure.
@@ -38,6 +38,6 @@ Result<GameContent> loadContent(const std::string& assetsDir);
 
 // The cross-file checks alone, for content assembled in memory.
 bool checkCargoFitsTrucks(DataReader& cargoFile, const std::vector<CargoSet>& sets,
-                          const std::vector<TruckSpec>& trucks);
+                          const std::vector<TruckSheet>& trucks);
 
 }  // namespace content

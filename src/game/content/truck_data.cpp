@@ -10,8 +10,8 @@ namespace {
 
 constexpr FloatRange kWheelRadius{0.2f, 1.5f};
 
-const std::vector<FieldRule<TruckSpec>>& truckRules() {
-  using T = TruckSpec;
+const std::vector<FieldRule<TruckSheet>>& truckRules() {
+  using T = TruckSheet;
   static const std::vector<FieldRule<T>> rules = {
       intField<T>("price", &T::price, 0, 100000000),
       floatField<T>("mass", &T::mass, {500.0f, 60000.0f}),
@@ -31,8 +31,8 @@ const std::vector<FieldRule<TruckSpec>>& truckRules() {
   return rules;
 }
 
-const std::vector<FieldRule<TrafficCarSpec>>& carRules() {
-  using C = TrafficCarSpec;
+const std::vector<FieldRule<TrafficCarSheet>>& carRules() {
+  using C = TrafficCarSheet;
   static const std::vector<FieldRule<C>> rules = {
       choiceField<C, CarStyle>("style", &C::style, {"sedan", "hatchback", "van", "pickup"}),
       vec3Field<C>("size", &C::size, kPositive),
@@ -50,7 +50,7 @@ float bar(float v) {
 }
 
 // The cab takes the front of the body; the bed has to fit behind it and between the sides.
-bool checkTruckShape(DataReader& r, int line, const TruckSpec& t) {
+bool checkTruckShape(DataReader& r, int line, const TruckSheet& t) {
   if (t.index == 0 && t.price != 0) {
     return r.fail(line, "truck 0 is owned from the start; its price must be 0");
   }
@@ -67,7 +67,7 @@ bool checkTruckShape(DataReader& r, int line, const TruckSpec& t) {
 
 }  // namespace
 
-GarageStats garageStats(const TruckSpec& t) {
+GarageStats garageStats(const TruckSheet& t) {
   GarageStats s;
   s.speed = bar(t.topSpeed / 160.0f);
   s.acceleration = bar(t.maxEngineTorque / std::max(t.mass, 1.0f) / 1.0f);
@@ -76,27 +76,27 @@ GarageStats garageStats(const TruckSpec& t) {
   return s;
 }
 
-Result<std::vector<TruckSpec>> parseTrucks(std::string_view text, const std::string& fileName) {
-  return parseFieldRecords<TruckSpec>(text, fileName, {"truck", 0, kTruckCount, kTruckCount, true},
+Result<std::vector<TruckSheet>> parseTrucks(std::string_view text, const std::string& fileName) {
+  return parseFieldRecords<TruckSheet>(text, fileName, {"truck", 0, kTruckCount, kTruckCount, true},
                                       truckRules(),
-                                      [](DataReader& r, const Record& rec, TruckSpec& t) {
+                                      [](DataReader& r, const Record& rec, TruckSheet& t) {
                                         t.stats = garageStats(t);
                                         return checkTruckShape(r, rec.header.line, t);
                                       });
 }
 
-Result<std::vector<TruckSpec>> loadTrucks(const std::string& path) {
+Result<std::vector<TruckSheet>> loadTrucks(const std::string& path) {
   return loadWith(path, parseTrucks);
 }
 
-Result<std::vector<TrafficCarSpec>> parseTrafficCars(std::string_view text,
+Result<std::vector<TrafficCarSheet>> parseTrafficCars(std::string_view text,
                                                      const std::string& fileName) {
-  return parseFieldRecords<TrafficCarSpec>(
+  return parseFieldRecords<TrafficCarSheet>(
       text, fileName, {"car", 0, 1, 16, true}, carRules(),
-      [](DataReader&, const Record&, TrafficCarSpec&) { return true; });
+      [](DataReader&, const Record&, TrafficCarSheet&) { return true; });
 }
 
-Result<std::vector<TrafficCarSpec>> loadTrafficCars(const std::string& path) {
+Result<std::vector<TrafficCarSheet>> loadTrafficCars(const std::string& path) {
   return loadWith(path, parseTrafficCars);
 }
 

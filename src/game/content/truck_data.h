@@ -23,7 +23,7 @@ struct GarageStats {
   float handling = 0;      // handlingVal bar, 0..1
 };
 
-struct TruckSpec {
+struct TruckSheet {
   int index = 0;  // 0..4, as in the vehicle progress string
   std::string name;
   int price = 0;              // coins; truck 0 is free
@@ -44,7 +44,7 @@ struct TruckSpec {
 
 enum class CarStyle { Sedan, Hatchback, Van, Pickup };
 
-struct TrafficCarSpec {
+struct TrafficCarSheet {
   int index = 0;
   std::string name;
   CarStyle style = CarStyle::Sedan;
@@ -60,13 +60,13 @@ struct TrafficCarSpec {
 // others: speed = topSpeed / 160 km/h; acceleration = (torque / mass) / 1.0 N*m per kg;
 // handling = 0.6 * grip / 1.6 + 0.4 * steerAngle / 40 deg, less 0.05 per tonne over 3 t.
 // Each is clamped to 0.05..1 so no bar reads as empty.
-GarageStats garageStats(const TruckSpec& t);
+GarageStats garageStats(const TruckSheet& t);
 
-Result<std::vector<TruckSpec>> parseTrucks(std::string_view text, const std::string& fileName);
-Result<std::vector<TruckSpec>> loadTrucks(const std::string& path);
+Result<std::vector<TruckSheet>> parseTrucks(std::string_view text, const std::string& fileName);
+Result<std::vector<TruckSheet>> loadTrucks(const std::string& path);
 
-Result<std::vector<TrafficCarSpec>> parseTrafficCars(std::string_view text,
+Result<std::vector<TrafficCarSheet>> parseTrafficCars(std::string_view text,
                                                      const std::string& fileName);
-Result<std::vector<TrafficCarSpec>> loadTrafficCars(const std::string& path);
+Result<std::vector<TrafficCarSheet>> loadTrafficCars(const std::string& path);
 
 }  // namespace content

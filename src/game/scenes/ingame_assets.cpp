@@ -82,9 +82,9 @@ std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent conten
       a->levels[t].push_back(std::move(l));
     }
   }
-  for (const content::TruckSpec& t : c.trucks)
+  for (const content::TruckSheet& t : c.trucks)
     a->trucks.push_back(vehicleAssets(content::buildTruckModel(t)));
-  for (const content::TrafficCarSpec& car : c.trafficCars)
+  for (const content::TrafficCarSheet& car : c.trafficCars)
     a->trafficCars.push_back(vehicleAssets(content::buildTrafficCarModel(car)));
   for (const content::CargoSet& set : c.cargoSets) {
     auto& meshes = a->cargo.emplace_back();

@@ -198,7 +198,7 @@ GameObject& cargoSet(Engine& e, GameObject& truck, const content::CargoSet& set,
 }
 
 GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
-  const content::TruckSpec& sheet = a.content.trucks[index];
+  const content::TruckSheet& sheet = a.content.trucks[index];
   const VehicleAssets& v = a.trucks[index];
   GameObject& truck = e.createTemplate("Truck" + std::to_string(sheet.index));
   truck.setTag("Player");
@@ -260,7 +260,7 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
 // "AI_Vehicle", the sensing box) over the AI car (child 0: body, wheels, controllers), which
 // carries the "Ai_VehicleChildTrigger" trigger.
 GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
-  const content::TrafficCarSpec& sheet = a.content.trafficCars[index];
+  const content::TrafficCarSheet& sheet = a.content.trafficCars[index];
   const VehicleAssets& v = a.trafficCars[index];
   const OrientedBox& box = v.model.collider;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/content/cargo_data.h"
-#include "game/content/geometry/random.h"
+#include "game/content/geometry/level_seed.h"
 #include "game/content/level_data.h"
 #include "game/content/theme_data.h"
 #include "game/content/truck_data.h"
@@ -326,7 +326,7 @@ TEST(ContentErrors, DamagedFilesNeverCrashAndAlwaysSayWhere) {
                                                                   {"c.cfg", cargoFile(6)},
                                                                   {"th.cfg", themeFile()}};
   const std::string junk = " \n\t#\"=,.-+0123456789eE xyz\x01\xff";
-  Rng rng(42);
+  engine::Random rng(42);
   for (const auto& [name, original] : files) {
     for (int round = 0; round < 300; ++round) {
       std::string text = original;

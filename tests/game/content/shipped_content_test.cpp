@@ -154,12 +154,12 @@ TEST(ShippedContent, GarageBarsFollowThePhysics) {
   EXPECT_EQ(trucks[0].price, 0);
   for (std::size_t i = 1; i < trucks.size(); ++i)
     EXPECT_GT(trucks[i].price, trucks[i - 1].price);
-  for (const TruckSpec& a : trucks) {
+  for (const TruckSheet& a : trucks) {
     for (float bar : {a.stats.speed, a.stats.acceleration, a.stats.handling}) {
       EXPECT_GT(bar, 0.0f);
       EXPECT_LE(bar, 1.0f);
     }
-    for (const TruckSpec& b : trucks) {
+    for (const TruckSheet& b : trucks) {
       // A faster truck never shows a shorter speed bar; likewise torque per kilogram.
       if (a.topSpeed > b.topSpeed) {
         EXPECT_GE(a.stats.speed, b.stats.speed);

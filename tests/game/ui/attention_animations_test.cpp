@@ -46,8 +46,6 @@ TEST_F(AttentionFixture, PingPongRandomBtnsAnimatesOneButtonTwoSecondsAfterEnabl
     btns[i] = &engine.createObject("Btn" + std::to_string(i), &holder);
     rb.randBtns.push_back(btns[i]);
   }
-  rb.setEnabled(false);
-  rb.setEnabled(true);
   advance(1.98);
   EXPECT_EQ(tweens.count(), 0u);
   advance(0.05);

@@ -22,7 +22,7 @@ class CarControllerTest : public ::testing::Test {
     e.log().setEcho(false);
     e.addSystem<PhysicsSystem>(e);
   }
-  CarController& truck(const TruckSpec& sheet = {}, float roadWidth = 40) {
+  CarController& truck(const TruckSheet& sheet = {}, float roadWidth = 40) {
     addRoad(e, 3000, roadWidth);
     CarController& car = addTruck(e, {0, 1.2f, 0}, sheet);
     car.inputSource = vehicle::InputSource::External;
@@ -142,7 +142,7 @@ TEST_F(CarControllerTest, DriveTypeAndTorqueChangesTakeEffect) {
     local.log().setEcho(false);
     local.addSystem<PhysicsSystem>(local);
     addRoad(local, 200);
-    TruckSpec sheet;
+    TruckSheet sheet;
     sheet.torque = c.torque;
     sheet.grip = c.grip;
     CarController& car = addTruck(local, {0, 1.2f, 0}, sheet);

@@ -1,6 +1,6 @@
 #include "game/content/geometry/level_geometry.h"
 
-#include "game/content/geometry/random.h"
+#include "game/content/geometry/level_seed.h"
 
 namespace content {
 

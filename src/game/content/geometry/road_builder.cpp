@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "game/content/geometry/mesh_primitives.h"
-#include "game/content/geometry/random.h"
+#include "game/content/geometry/level_seed.h"
 #include "game/content/geometry/road_index.h"
 
 namespace content {
@@ -124,9 +124,9 @@ RoadMeshes buildRoad(const LevelData& level, const ThemeLook& theme, const RoadS
 }
 
 Terrain::Terrain(const ThemeLook& theme, uint64_t seed) : relief_(theme.terrainRelief) {
-  Rng rng(seed ^ 0x7E44A1Full);
+  engine::Random rng(seed ^ 0x7E44A1Full);
   for (float& p : phase_)
-    p = rng.range(0, 2 * engine::kPi);
+    p = rng.range(0.0f, 2 * engine::kPi);
 }
 
 float Terrain::height(float x, float z, float roadDistance) const {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/content/geometry/mesh_primitives.h"
-#include "game/content/geometry/random.h"
+#include "game/content/geometry/level_seed.h"
 #include "game/content/geometry/road_builder.h"
 #include "game/content/geometry/road_index.h"
 
@@ -60,17 +60,17 @@ std::vector<SideRock> placeSideRocks(const LevelData& level, const RoadSpline& r
                                      uint64_t seed) {
   std::vector<SideRock> rocks;
   if (!level.isOffroadLevel) return rocks;
-  Rng rng(seed ^ 0x5E1D3ull);
+  engine::Random rng(seed ^ 0x5E1D3ull);
   float half = level.roadWidth * 0.5f;
   for (float side : {-1.0f, 1.0f}) {
-    float s = rng.range(0, 2);
+    float s = rng.range(0.0f, 2.0f);
     while (s < road.length()) {
       RoadSample rs = road.at(s);
       bool clearOfStart = std::fabs(s - level.spawnDistance) > 12.0f;
       if (clearOfStart) {
         Vec3 size{rng.range(0.7f, 1.5f), rng.range(0.5f, 1.0f), rng.range(0.7f, 1.6f)};
         // Inner face from 0.1 m over the edge to 0.6 m beyond it.
-        float lateral = half + size.x * 0.5f - 0.1f + rng.range(0, 0.7f);
+        float lateral = half + size.x * 0.5f - 0.1f + rng.range(0.0f, 0.7f);
         Vec3 c = rs.position + rs.right * (side * lateral) + Vec3{0, size.y * 0.2f, 0};
         float yaw = std::atan2(rs.tangent.x, rs.tangent.z) * engine::kRad2Deg + rng.range(-20, 20);
         rocks.push_back({c, size, yaw});
@@ -94,7 +94,7 @@ MeshData buildSideRocksMesh(const std::vector<SideRock>& rocks, Color color) {
 std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& theme,
                                     const RoadSpline& road, uint64_t seed) {
   std::vector<PropSpawn> props;
-  Rng rng(seed ^ 0x5CE7Eull);
+  engine::Random rng(seed ^ 0x5CE7Eull);
   RoadIndex index(road, 5.0f, 32.0f);
   Terrain terrain(theme, seed);
   float edge = level.roadWidth * 0.5f + kShoulder + 2.5f;
@@ -107,10 +107,10 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         p.scale = rule.scale * rng.range(0.8f, 1.3f);
         p.radius = footprint(rule.kind) * p.scale;
         p.variant = static_cast<uint32_t>(rng.below(kPropVariants));
-        p.yawDeg = rng.range(0, 360);
-        RoadSample rs = road.at(rng.range(0, road.length()));
-        float side = rng.uniform() < 0.5f ? -1.0f : 1.0f;
-        float u = rng.uniform();
+        p.yawDeg = rng.range(0.0f, 360.0f);
+        RoadSample rs = road.at(rng.range(0.0f, road.length()));
+        float side = rng.value() < 0.5f ? -1.0f : 1.0f;
+        float u = rng.value();
         float lateral = edge + p.radius + u * u * 120.0f;  // denser near the road
         Vec3 pos = rs.position + rs.right * (side * lateral);
         // The nearest road may be another stretch of it, so ask the index, not the sample.

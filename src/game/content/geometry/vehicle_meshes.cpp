@@ -48,7 +48,7 @@ void addLamps(MeshData& m, float width, float length, float y) {
 
 }  // namespace
 
-VehicleModel buildTruckModel(const TruckSpec& t) {
+VehicleModel buildTruckModel(const TruckSheet& t) {
   VehicleModel v;
   const float W = t.bodySize.x, H = t.bodySize.y, L = t.bodySize.z, r = t.wheelRadius;
   const float frameTop = r * 1.6f;
@@ -105,7 +105,7 @@ VehicleModel buildTruckModel(const TruckSpec& t) {
   return v;
 }
 
-VehicleModel buildTrafficCarModel(const TrafficCarSpec& c) {
+VehicleModel buildTrafficCarModel(const TrafficCarSheet& c) {
   VehicleModel v;
   const float W = c.size.x, H = c.size.y, L = c.size.z, r = c.wheelRadius;
   MeshData& m = v.body;

@@ -31,8 +31,8 @@ struct VehicleModel {
   engine::Vec3 bedSize;    // trucks: inner width, wall height, inner length
 };
 
-VehicleModel buildTruckModel(const TruckSpec& truck);
-VehicleModel buildTrafficCarModel(const TrafficCarSpec& car);
+VehicleModel buildTruckModel(const TruckSheet& truck);
+VehicleModel buildTrafficCarModel(const TrafficCarSheet& car);
 engine::MeshData buildCargoMesh(const CargoItem& item);
 
 }  // namespace content

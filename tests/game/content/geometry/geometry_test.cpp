@@ -8,7 +8,7 @@
 #include "game/content/content.h"
 #include "game/content/geometry/level_geometry.h"
 #include "game/content/geometry/mesh_primitives.h"
-#include "game/content/geometry/random.h"
+#include "game/content/geometry/level_seed.h"
 #include "game/content/geometry/road_index.h"
 #include "game/content/geometry/vehicle_meshes.h"
 
@@ -351,7 +351,7 @@ TEST(DrivingLine, TimeEstimateAccountsForStartingFromRest) {
 }
 
 TEST(Vehicles, TrucksHaveWheelsInOrderAndABedThatHoldsTheCargo) {
-  for (const TruckSpec& t : shipped().trucks) {
+  for (const TruckSheet& t : shipped().trucks) {
     VehicleModel v = buildTruckModel(t);
     expectWellFormed(v.body, t.name);
     expectWellFormed(v.wheel, t.name + " wheel");
@@ -378,7 +378,7 @@ TEST(Vehicles, TrucksHaveWheelsInOrderAndABedThatHoldsTheCargo) {
 }
 
 TEST(Vehicles, TrafficCarsAndCargoMeshesMatchTheirSizes) {
-  for (const TrafficCarSpec& c : shipped().trafficCars) {
+  for (const TrafficCarSheet& c : shipped().trafficCars) {
     VehicleModel v = buildTrafficCarModel(c);
     expectWellFormed(v.body, c.name);
     EXPECT_EQ(v.wheels.size(), 4u);
