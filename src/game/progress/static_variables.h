@@ -10,19 +10,24 @@
 // stars, and writers change exactly one character in range or nothing at all.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace engine {
-class PreferenceStore;
-}
+#include "platform/storage/prefs.h"
 
 class StaticVariables {
  public:
   // The store every property reads and writes (bound by main at start-up). Unbound, getters give
-  // their defaults and setters do nothing.
+  // their defaults and setters do nothing. Binding declares the game's keys to the store.
   static void bindStore(engine::PreferenceStore* store);
   static engine::PreferenceStore* store();
+  // Every preference key of the game with the type it holds.
+  static std::span<const engine::PreferenceStore::Key> Keys();
+  // Runs `writes` (setters of this class) as one write of the store: after a crash at any moment
+  // the file holds all of them or none.
+  static void InOneWrite(const std::function<void()>& writes);
 
   static int TotalCoins();
   static void TotalCoins(int v);
