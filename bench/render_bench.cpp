@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/core/primitives.h"
 #include "platform/render/particles.h"
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
   } configs[] = {{4, 100}, {0, 100}, {0, 0}};
   for (const Config& c : configs) {
     Scene scene(log, c.cellSize);
-    auto renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, {c.msaa});
+    auto renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log,
+                                     {c.msaa, content::spriteCatalogue()});
     if (!renderer) {
       std::printf("render_bench: GL set-up failed\n");
       return 1;

@@ -117,10 +117,8 @@ int main(int argc, char** argv) {
     scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
     e.scenes().loadFirst(e.scenes().indexOf("InGame"));
 
-    engine::GameWindowOptions wo;
-    wo.render.groundProbe = app::physicsGroundProbe(e);
+    engine::GameWindowOptions wo = app::gameWindowOptions(e);
     wo.vsync = false;
-    wo.assetRoot = engine::assetsDir();
     auto window = engine::GameWindow::open(e, wo);
     if (!window) {
       std::printf("window_bench: no window or GL ES 3 context, skipped\n");

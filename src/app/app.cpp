@@ -102,12 +102,10 @@ int run(const CommandLine& cl) {
   int rc = 0;
   bool played = false;
   if (!cl.headless) {
-    engine::GameWindowOptions wo;
+    engine::GameWindowOptions wo = gameWindowOptions(engine);
     wo.fullscreen = cl.fullscreen;
     wo.width = cl.width;
     wo.height = cl.height;
-    wo.assetRoot = engine::assetsDir();
-    wo.render.groundProbe = physicsGroundProbe(engine);
     if (auto window = engine::GameWindow::open(engine, wo)) {
       rc = window->run(cl.script);
       played = true;

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "game/content/audio_synth.h"
+#include "game/content/sprites.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
 
 namespace app {
@@ -30,6 +32,14 @@ std::function<std::optional<Vec3>(const GameObject&, Vec3)> physicsGroundProbe(E
     if (!hit) return std::nullopt;
     return hit->point;
   };
+}
+
+GameWindowOptions gameWindowOptions(Engine& engine) {
+  GameWindowOptions options;
+  options.assetRoot = assetsDir();
+  options.render.groundProbe = physicsGroundProbe(engine);
+  options.renderer.sprites = content::spriteCatalogue();
+  return options;
 }
 
 void registerStandardClips(AudioDevice& device) {

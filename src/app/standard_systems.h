@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/math.h"
+#include "platform/window/game_window.h"
 
 namespace engine {
 class AudioDevice;
@@ -25,6 +26,9 @@ void addStandardSystems(engine::Engine& engine, AudioOutput audio);
 // vehicle (the render system's ground probe).
 std::function<std::optional<engine::Vec3>(const engine::GameObject&, engine::Vec3)>
 physicsGroundProbe(engine::Engine& engine);
+
+// The window backend as the game runs it: its sprites, its fonts, shadows on the physics ground.
+engine::GameWindowOptions gameWindowOptions(engine::Engine& engine);
 
 // Synthesizes the game's sounds and adds them to `device` under their names.
 void registerStandardClips(engine::AudioDevice& device);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/core/primitives.h"
 #include "platform/render/particles.h"
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_demo: no display, nothing drawn\n");
     return 2;
   }
-  auto renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, {msaa});
+  auto renderer =
+      createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, {msaa, content::spriteCatalogue()});
   if (!renderer) return 1;
 
   MeshPtr ground = makePlane(2000, 2000, {250, 250});

@@ -1,6 +1,7 @@
 // The game in a real window: a level played through the console in the game binary, checked on
 // its screenshots; and the window's mouse reaching the on-screen controls in-process.
 #include "platform/window/game_window.h"
+#include "app/standard_systems.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -207,11 +208,10 @@ TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
   if (!displayAvailable()) GTEST_SKIP() << "no display";
   engine::Engine e;
   e.log().setEcho(false);
-  engine::GameWindowOptions o;
+  engine::GameWindowOptions o = app::gameWindowOptions(e);
   o.width = 640;
   o.height = 360;
   o.vsync = false;
-  o.assetRoot = engine::assetsDir();
   auto window = engine::GameWindow::open(e, o);
   ASSERT_TRUE(window);
 

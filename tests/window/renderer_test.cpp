@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/core/primitives.h"
 #include "platform/render/bitmap.h"
@@ -50,7 +51,8 @@ class RendererTest : public testing::Test {
     options.vsync = false;
     window = Window::create(options, log);
     if (!window) GTEST_SKIP() << "no display";
-    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, {msaa()});
+    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log,
+                                {msaa(), content::spriteCatalogue()});
     ASSERT_TRUE(renderer) << "GL set-up failed";
     PixelSize px = window->drawableSize();
     width = px.width;

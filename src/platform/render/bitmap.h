@@ -1,4 +1,4 @@
-// RGBA8 pictures in memory, and the PNG/JPEG codecs behind them.
+// The PNG/JPEG codecs behind pictures in memory.
 //
 // Decoding is shared by the GL and the null renderer so that a bad downloaded picture is refused
 // the same way with or without a window.
@@ -10,24 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/bitmap.h"
+
 namespace engine {
 
 class Log;
-
-// Straight (not premultiplied) alpha, rows top to bottom, 4 bytes a pixel.
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-
-  Bitmap() = default;
-  Bitmap(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
-  bool empty() const { return width <= 0 || height <= 0; }
-  uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-  const uint8_t* pixel(int x, int y) const {
-    return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-  }
-};
 
 // Pictures larger than this on either side are refused: a downloaded file must not be able to
 // make us allocate gigabytes.

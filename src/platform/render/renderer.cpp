@@ -22,8 +22,9 @@ namespace {
 // Headless: no pixels, but the same names and sizes as a window would have.
 class NullRenderer final : public Renderer {
  public:
-  explicit NullRenderer(Log& log) : Renderer(log) {
-    for (const SpriteArt& art : proceduralSprites())
+  NullRenderer(Log& log, SpriteCatalogue sprites) : Renderer(log) {
+    sprites_[std::string(kWhiteSprite.name)] = {kWhiteSprite.width, kWhiteSprite.height, {}};
+    for (const SpriteArt& art : sprites.art)
       sprites_[std::string(art.name)] = {art.width, art.height, art.border};
   }
   void beginFrame(int, int) override {}
@@ -56,8 +57,8 @@ class NullRenderer final : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> createNullRenderer(Log& log) {
-  return std::make_unique<NullRenderer>(log);
+std::unique_ptr<Renderer> createNullRenderer(Log& log, SpriteCatalogue sprites) {
+  return std::make_unique<NullRenderer>(log, sprites);
 }
 
 }  // namespace engine

@@ -15,9 +15,9 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/sprite_art.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/render_frame.h"
-#include "platform/render/sprites.h"
 
 namespace engine {
 
@@ -36,6 +36,8 @@ struct RendererOptions {
   // multisampling doubles the frame time.
   static constexpr int kAutoMsaa = -1;
   int msaaSamples = kAutoMsaa;
+  // The procedural sprites it starts with.
+  SpriteCatalogue sprites;
 };
 
 class Renderer {
@@ -82,6 +84,7 @@ class RenderSurface {
 std::unique_ptr<Renderer> createGlRenderer(RenderSurface& surface,
                                            const std::filesystem::path& assetRoot, Log& log,
                                            RendererOptions options = {});
-std::unique_ptr<Renderer> createNullRenderer(Log& log);
+// Headless: no pixels, but the names and sizes of `sprites` as a window would have them.
+std::unique_ptr<Renderer> createNullRenderer(Log& log, SpriteCatalogue sprites = {});
 
 }  // namespace engine

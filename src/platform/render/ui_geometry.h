@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/sprite_art.h"
 #include "platform/render/render_frame.h"
-#include "platform/render/sprites.h"
 
 namespace engine {
 

@@ -39,7 +39,8 @@ std::unique_ptr<GameWindow> GameWindow::open(Engine& engine, const GameWindowOpt
   wo.visible = options.visible;
   game->window_ = Window::create(wo, engine.log());
   if (!game->window_) return nullptr;
-  game->renderer_ = createGlRenderer(*game->window_, options.assetRoot, engine.log());
+  game->renderer_ =
+      createGlRenderer(*game->window_, options.assetRoot, engine.log(), options.renderer);
   if (!game->renderer_) return nullptr;
   if (RenderSystem* rs = engine.system<RenderSystem>()) {
     rs->setRenderer(game->renderer_.get());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
 
 namespace engine {
 
@@ -28,6 +29,7 @@ struct GameWindowOptions {
   bool visible = true;
   std::filesystem::path assetRoot;  // fonts come from assetRoot/fonts
   RenderSystemOptions render;
+  RendererOptions renderer;
 };
 
 class GameWindow {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "support/temp_dir.h"
@@ -83,7 +84,7 @@ TEST_F(BitmapTest, RefusesWhatIsNotAUsablePicture) {
 }
 
 TEST_F(BitmapTest, NullRendererKeepsTheSpriteRegistryAndChecksPictures) {
-  auto renderer = createNullRenderer(log);
+  auto renderer = createNullRenderer(log, content::spriteCatalogue());
   auto star = renderer->sprite("star");
   ASSERT_TRUE(star);
   EXPECT_EQ(star->width, 256);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/standard_systems.h"
+#include "game/content/sprites.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/render/static_batch.h"
@@ -32,7 +33,7 @@ class RenderSystemTest : public ::testing::Test {
  protected:
   RenderSystemTest() {
     e.log().setEcho(false);
-    renderer = createNullRenderer(e.log());
+    renderer = createNullRenderer(e.log(), content::spriteCatalogue());
     rs = &e.addSystem<RenderSystem>(*renderer, RenderSystemOptions{0});
   }
   const RenderFrame& frame() {

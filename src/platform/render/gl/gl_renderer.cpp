@@ -74,7 +74,7 @@ class GlRenderer final : public Renderer {
         window_(window),
         samples_(options.msaaSamples),
         meshes_(log),
-        sprites_(log),
+        sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
     // Room for a busy scene from the start, so that what comes into view later (the first
     // water or glass) does not grow the lists mid-drive.

@@ -35,13 +35,22 @@ bool pack(std::vector<Placed>& items, int size, int pad) {
   return true;
 }
 
+Bitmap whitePixels() {
+  Bitmap b(kWhiteSprite.width, kWhiteSprite.height);
+  std::fill(b.rgba.begin(), b.rgba.end(), uint8_t{255});
+  return b;
+}
+
 }  // namespace
 
-SpriteStore::SpriteStore(Log& log) : log_(log) {
-  std::vector<Placed> atlasItems;
-  for (const SpriteArt& art : proceduralSprites()) {
+SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
+  // Untextured images draw with "white", whatever art the game brings.
+  std::vector<Placed> atlasItems{{&kWhiteSprite}};
+  for (const SpriteArt& art : catalogue.art) {
+    if (!catalogue.paint) break;
+    if (art.name == kWhiteSprite.name) continue;
     if (art.tileable)
-      add(art.name, paintSprite(art), art.border);
+      add(art.name, catalogue.paint(art), art.border);
     else
       atlasItems.push_back({&art});
   }
@@ -55,7 +64,7 @@ SpriteStore::SpriteStore(Log& log) : log_(log) {
   for (size_t i = 0; i < atlas.rgba.size(); i += 4)
     std::memset(&atlas.rgba[i], 255, 3);
   for (const Placed& p : atlasItems) {
-    Bitmap art = paintSprite(*p.art);
+    Bitmap art = p.art == &kWhiteSprite ? whitePixels() : catalogue.paint(*p.art);
     for (int row = 0; row < art.height; ++row)
       std::memcpy(atlas.pixel(p.x, p.y + row), art.pixel(0, row),
                   static_cast<size_t>(art.width) * 4);

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "gl/gl_util.h"
-#include "platform/render/sprites.h"
+#include "platform/core/sprite_art.h"
 #include "platform/render/ui_geometry.h"
 
 namespace engine::gl {
@@ -28,7 +28,7 @@ using StringMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>
 
 class SpriteStore {
  public:
-  explicit SpriteStore(Log& log);
+  SpriteStore(Log& log, SpriteCatalogue catalogue);
   ~SpriteStore();
   SpriteStore(const SpriteStore&) = delete;
   SpriteStore& operator=(const SpriteStore&) = delete;

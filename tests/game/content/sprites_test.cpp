@@ -1,15 +1,18 @@
-#include "platform/render/sprites.h"
+#include "game/content/sprites.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace engine {
+namespace content {
 namespace {
 
+using engine::Bitmap;
+using engine::SpriteArt;
+
 const SpriteArt* art(std::string_view name) {
-  for (const SpriteArt& a : proceduralSprites())
+  for (const SpriteArt& a : spriteCatalogue().art)
     if (a.name == name) return &a;
   return nullptr;
 }
@@ -20,7 +23,7 @@ int alphaAt(const Bitmap& b, int x, int y) {
 
 TEST(Sprites, EveryGeneratedSpriteHasAUniqueNameAndPaintsAtItsSize) {
   std::set<std::string_view> names;
-  for (const SpriteArt& a : proceduralSprites()) {
+  for (const SpriteArt& a : spriteCatalogue().art) {
     EXPECT_TRUE(names.insert(a.name).second) << a.name;
     Bitmap b = paintSprite(a);
     EXPECT_EQ(b.width, a.width);
@@ -32,7 +35,7 @@ TEST(Sprites, EveryGeneratedSpriteHasAUniqueNameAndPaintsAtItsSize) {
   }
   for (const char* needed :
        {"panel", "circle", "star", "star_empty", "steering_wheel", "arrow_left", "arrow_right",
-        "arrow_up", "arrow_down", "pause", "gear", "coin", "white"})
+        "arrow_up", "arrow_down", "pause", "gear", "coin"})
     EXPECT_TRUE(names.count(needed)) << needed;
   EXPECT_TRUE(art("panel")->border.any());
   EXPECT_TRUE(art("road")->tileable);
@@ -86,4 +89,4 @@ TEST(Sprites, GroundTexturesWrapWithoutASeam) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace content

@@ -1,4 +1,4 @@
-#include "platform/render/sprites.h"
+#include "game/content/sprites.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,9 @@
 
 #include "platform/core/math.h"
 
-namespace engine {
+namespace content {
+
+using namespace engine;
 
 namespace {
 
@@ -212,7 +214,6 @@ Shader shaderFor(std::string_view name) {
       return d > -4 ? g * 0.8f : g;
     };
   };
-  if (name == "white") return [](Vec2) { return Color::white(); };
   if (name == "panel")
     return whiteShape([](Vec2 p) { return roundBox(p, {64, 64}, {62, 62}, 36); }, panelShade(128));
   if (name == "button")
@@ -284,7 +285,6 @@ Shader shaderFor(std::string_view name) {
 
 constexpr SpriteBorder kNoBorder{};
 constexpr std::array kArt{
-    SpriteArt{"white", 4, 4, kNoBorder, false},
     SpriteArt{"panel", 128, 128, {44, 44, 44, 44}, false},
     SpriteArt{"button", 128, 128, {48, 48, 48, 48}, false},
     SpriteArt{"circle", 256, 256, kNoBorder, false},
@@ -314,10 +314,6 @@ constexpr std::array kArt{
 
 }  // namespace
 
-std::span<const SpriteArt> proceduralSprites() {
-  return kArt;
-}
-
 Bitmap paintSprite(const SpriteArt& art) {
   Bitmap image(art.width, art.height);
   Shader shader = shaderFor(art.name);
@@ -333,4 +329,8 @@ Bitmap paintSprite(const SpriteArt& art) {
   return image;
 }
 
-}  // namespace engine
+SpriteCatalogue spriteCatalogue() {
+  return {kArt, &paintSprite};
+}
+
+}  // namespace content

@@ -1,0 +1,18 @@
+// The game's procedural art: panels, buttons, stars, icons, a coin, and tileable ground
+// textures for materials.
+#pragma once
+
+#include "platform/core/sprite_art.h"
+
+namespace content {
+
+// Every generated sprite (the renderers add "white" themselves): "panel", "button", "circle",
+// "ring", "star", "star_empty", "steering_wheel", "arrow_left", "arrow_right", "arrow_up",
+// "arrow_down", "pause", "play", "gear", "coin", "close", "home", "retry", "lock", "horn", "pedal",
+// "video" (a camera), "swap" (two opposed arrows), and the tileable "road" and "grass". Shapes are
+// white (tint them with the item colour) except the coin and the ground textures.
+engine::SpriteCatalogue spriteCatalogue();
+// The pixels of one of them.
+engine::Bitmap paintSprite(const engine::SpriteArt& art);
+
+}  // namespace content
