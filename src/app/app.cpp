@@ -1,6 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -47,17 +46,7 @@ int runHeadless(engine::Engine& engine, const CommandLine& cl) {
     runUntilQuit(engine);
     return 0;
   }
-  if (cl.script.empty() || cl.script == "-") {
-    console.run(std::cin, std::cout);
-    return 0;
-  }
-  std::ifstream in(cl.script);
-  if (!in) {
-    std::fprintf(stderr, "cargohaul: cannot read script %s\n", cl.script.c_str());
-    return 2;
-  }
-  console.run(in, std::cout);
-  return 0;
+  return console.runScript(cl.script.empty() ? "-" : cl.script, std::cout, std::cerr);
 }
 
 }  // namespace

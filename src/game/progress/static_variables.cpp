@@ -3,8 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "platform/storage/prefs.h"
-
 namespace {
 
 constexpr std::string_view kLockedAfterFirst = "10000";
@@ -38,8 +36,42 @@ bool inRange(std::string_view s, int position) {
 
 }  // namespace
 
+// Every key of the game and the type it holds; a rule that adds a key adds it here.
+constexpr engine::PreferenceStore::Key kKeys[] = {
+    {"totalcoins", engine::PreferenceStore::Type::Int},
+    {"theme1levels", engine::PreferenceStore::Type::String},
+    {"theme2levels", engine::PreferenceStore::Type::String},
+    {"theme3levels", engine::PreferenceStore::Type::String},
+    {"theme4levels", engine::PreferenceStore::Type::String},
+    {"levelstars", engine::PreferenceStore::Type::String},
+    {"levels", engine::PreferenceStore::Type::Int},
+    {"themes", engine::PreferenceStore::Type::Int},
+    {"vehicle", engine::PreferenceStore::Type::String},
+    {"latestupgradeunlocked", engine::PreferenceStore::Type::Int},
+    {"controls", engine::PreferenceStore::Type::Int},
+    {"scenetoload", engine::PreferenceStore::Type::String},
+    {"gamesession", engine::PreferenceStore::Type::Int},
+    {"DBDay", engine::PreferenceStore::Type::Int},
+    {"DBWeek", engine::PreferenceStore::Type::Int},
+    {"DBNextRewardTime", engine::PreferenceStore::Type::String},
+    {"ratethegame", engine::PreferenceStore::Type::Int},
+    {"share", engine::PreferenceStore::Type::Int},
+};
+
 void StaticVariables::bindStore(engine::PreferenceStore* store) {
   store_ = store;
+  if (store) store->declareKeys(kKeys);
+}
+
+std::span<const engine::PreferenceStore::Key> StaticVariables::Keys() {
+  return kKeys;
+}
+
+void StaticVariables::InOneWrite(const std::function<void()>& writes) {
+  if (store_)
+    store_->transaction(writes);
+  else
+    writes();
 }
 engine::PreferenceStore* StaticVariables::store() {
   return store_;

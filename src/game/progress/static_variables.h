@@ -11,12 +11,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace engine {
-class PreferenceStore;
-}
+#include "platform/storage/prefs.h"
 
 // What a run carries from scene to scene without storing it: the selection of theme, level and
 // truck, the time-ups since the revive offer was answered, the level-complete return flag and
@@ -35,9 +35,14 @@ struct SessionState {
 class StaticVariables {
  public:
   // The store every property reads and writes (bound by main at start-up). Unbound, getters give
-  // their defaults and setters do nothing.
+  // their defaults and setters do nothing. Binding declares the game's keys to the store.
   static void bindStore(engine::PreferenceStore* store);
   static engine::PreferenceStore* store();
+  // Every preference key of the game with the type it holds.
+  static std::span<const engine::PreferenceStore::Key> Keys();
+  // Runs `writes` (setters of this class) as one write of the store: after a crash at any moment
+  // the file holds all of them or none.
+  static void InOneWrite(const std::function<void()>& writes);
 
   static constexpr int kThemes = 4;
   static constexpr int kLevelsPerTheme = 5;

@@ -118,20 +118,6 @@ GameObject& groundSurface(Engine& e, GameObject& level, const char* name, MeshPt
 
 // --- Vehicles ---------------------------------------------------------------------------------
 
-vehicle::DriveType driveType(content::DriveType d) {
-  switch (d) {
-    case content::DriveType::Front:
-      return vehicle::DriveType::FrontWheelDrive;
-    case content::DriveType::Rear:
-      return vehicle::DriveType::RearWheelDrive;
-    case content::DriveType::AllWheel:
-      return vehicle::DriveType::AllWheelDrive;
-    case content::DriveType::BiasedAllWheel:
-      return vehicle::DriveType::BiasedAllWheelDrive;
-  }
-  return vehicle::DriveType::RearWheelDrive;
-}
-
 // Body boxes on children of the vehicle's top object, which carries the rigid body.
 void addSolids(Engine& e, GameObject& vehicleObj, const std::vector<OrientedBox>& solids,
                float friction) {
@@ -215,11 +201,11 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
 
   auto& car = truck.addComponent<TruckController>();
   addWheels(e, truck, v, sheet.grip, car);
-  car.driveType = driveType(sheet.drive);
-  car.maxEngineTorque = sheet.maxEngineTorque;
-  car.maxBrakeTorque = sheet.brakeTorque * static_cast<float>(car.wheels.size());
-  car.maxSteerAngle = sheet.steerAngle;
-  car.topSpeedKmh = sheet.topSpeed;
+  car.settings.driveType = sheet.drive;
+  car.settings.maxEngineTorque = sheet.maxEngineTorque;
+  car.settings.maxBrakeTorque = sheet.brakeTorque * static_cast<float>(car.wheels.size());
+  car.settings.maxSteerAngle = sheet.steerAngle;
+  car.settings.topSpeedKmh = sheet.topSpeed;
 
   auto& goods = truck.addComponent<EnableGoodsInTruck>();
   for (std::size_t s = 0; s < a.content.cargoSets.size(); ++s)
@@ -281,9 +267,9 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   body.friction = kBodyFriction;
   auto& controller = car.addComponent<TrafficController>();
   addWheels(e, car, v, 1.4f, controller);
-  controller.maxEngineTorque = sheet.maxEngineTorque;
-  controller.maxBrakeTorque = sheet.mass * 4.0f;
-  controller.topSpeedKmh = sheet.topSpeed;
+  controller.settings.maxEngineTorque = sheet.maxEngineTorque;
+  controller.settings.maxBrakeTorque = sheet.mass * 4.0f;
+  controller.settings.topSpeedKmh = sheet.topSpeed;
   car.addComponent<TrafficAi>();
   car.addComponent<AiCarStartingWaypoint>().moveAiNow = true;
 

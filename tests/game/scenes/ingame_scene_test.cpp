@@ -208,9 +208,9 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
     EXPECT_EQ(t.getComponent<engine::RigidBody>()->mass, trucks[i].mass);
     EXPECT_NE(t.getComponent<engine::BlobShadow>(), nullptr);
     auto& car = *t.getComponent<GameCarController>();
-    EXPECT_EQ(car.maxEngineTorque, trucks[i].maxEngineTorque);
-    EXPECT_EQ(car.maxSteerAngle, trucks[i].steerAngle);
-    EXPECT_EQ(car.topSpeedKmh, trucks[i].topSpeed);
+    EXPECT_EQ(car.settings.maxEngineTorque, trucks[i].maxEngineTorque);
+    EXPECT_EQ(car.settings.maxSteerAngle, trucks[i].steerAngle);
+    EXPECT_EQ(car.settings.topSpeedKmh, trucks[i].topSpeed);
     EXPECT_EQ(car.wheels.size(), static_cast<std::size_t>(trucks[i].axles * 2));
     for (auto& wheel : car.wheels)
       EXPECT_EQ(wheel->grip, trucks[i].grip);
@@ -345,7 +345,7 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
   ASSERT_TRUE(zones[0].isSpeedIncreaseTrigger);
   ASSERT_FALSE(zones[1].isSpeedIncreaseTrigger);
   GameCarController& car = carOf(*w.truck());
-  EXPECT_EQ(car.driveType, vehicle::DriveType::RearWheelDrive);
+  EXPECT_EQ(car.settings.driveType, vehicle::DriveType::RearWheelDrive);
   struct Step {
     std::size_t zone;
     vehicle::DriveType drive;
@@ -354,8 +354,8 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
                  Step{1, vehicle::DriveType::RearWheelDrive}}) {
     car.resetTo(zones[s.zone].box.center, zones[s.zone].box.rotation());
     w.frames(3);
-    EXPECT_EQ(car.driveType, s.drive);
-    EXPECT_EQ(car.maxEngineTorque, zones[s.zone].speedVal);
+    EXPECT_EQ(car.settings.driveType, s.drive);
+    EXPECT_EQ(car.settings.maxEngineTorque, zones[s.zone].speedVal);
   }
 }
 
