@@ -190,8 +190,8 @@ Color levelBadge(Vec2 p, bool open) {
   Color col{lerp(top.r, bottom.r, t), lerp(top.g, bottom.g, t), lerp(top.b, bottom.b, t), 1};
   if (d > -6) col = {col.r * 0.75f, col.g * 0.75f, col.b * 0.75f, 1};  // the rim
   if (!open) {
-    float lock = lockSdf({(p.x - 96) * 1.6f + 96, (p.y - 70) * 1.6f + 96});
-    float k = coverage(lock / 1.6f) * 0.85f;
+    float lock = lockSdf({(p.x - 150) * 3.2f + 96, (p.y - 40) * 3.2f + 96});
+    float k = coverage(lock / 3.2f) * 0.85f;
     col = {lerp(col.r, 0.85f, k), lerp(col.g, 0.88f, k), lerp(col.b, 0.92f, k), 1};
   }
   col.a = coverage(d);
