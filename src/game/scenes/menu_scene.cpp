@@ -163,12 +163,12 @@ GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& hand
   GameObject& stars = group(e, icon, "Stars", {kBottom, {0, 34}, {150, 44}});
   auto& display = stars.addComponent<LevelStars>();
   display.levelNumber = level;
-  display.yellowStar = "star";
+  display.yellowStar = "star_gold";
   display.time = 0.15f;
   engine::Ref<engine::Image>* slots[] = {&display.star1, &display.star2, &display.star3};
   for (int i = 0; i < 3; ++i) {
     auto& star = image(e, stars, "Star" + std::to_string(i + 1),
-                       {kCenter, {(i - 1) * 44.0f, 0}, {40, 40}}, "star_empty");
+                       {kCenter, {(i - 1) * 44.0f, 0}, {40, 40}}, "star_slot");
     *slots[i] = star;
   }
   image(e, icon, "Open", {kTopRight, {-22, -22}, {44, 44}}, "play");
