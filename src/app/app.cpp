@@ -76,13 +76,14 @@ int run(const CommandLine& cl) {
       engine.requestQuit();
     };
   }
+  sceneOptions.network = networkFrom(cl.network);
   scenes::addGameScenes(engine, sceneOptions);
 
-  // What the configuration scene will leave behind once it exists.
-  scenes::createConfigurationObjects(engine, networkFrom(cl.network));
   if (cl.levelTheme != 0) {
-    // Straight into a level, as the level page would have chosen it.
-    scenes::selectLevel(cl.levelTheme, cl.levelNumber);
+    // Straight into a level, as the level page would have chosen it, with what the
+    // configuration scene would have left behind.
+    scenes::createConfigurationObjects(engine, sceneOptions.network);
+    StaticVariables::selectLevel(cl.levelTheme, cl.levelNumber);
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
     engine.scenes().loadFirst(0);

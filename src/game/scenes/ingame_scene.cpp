@@ -503,14 +503,12 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
-  std::vector<Ref<GameObject>>* themes[] = {&game.theme_1_Levels, &game.theme_2_Levels,
-                                            &game.theme_3_Levels, &game.theme_4_Levels};
-  for (std::size_t t = 0; t < a.content.levels.size(); ++t) {
+  for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
     for (std::size_t n = 0; n < a.content.levels[t].size(); ++n) {
       const LevelData& data = a.content.levels[t][n];
       const LevelAssets* la = a.level(data.theme, data.number);
       if (!la || !a.content.theme(data.theme)) continue;
-      themes[t]->emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
+      game.themeLevels[t].emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
     }
   }
 
