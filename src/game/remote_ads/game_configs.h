@@ -4,7 +4,9 @@
 // progress store.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
@@ -46,6 +48,13 @@ class GameConfigs : public engine::Behaviour {
   engine::Ref<engine::GameObject> menuAdCloseBtn;
   engine::Ref<engine::GameObject> adLoadingPage;
   engine::Ref<engine::GameObject> loadingPage;
+  // The menu scene the configuration scene hands over to, and the wait before it loads.
+  std::string nextSceneToLoad = "MenuScene";
+  float timeToLoadNextScene = 2.5f;
+  // Coins of the first-launch gift (the welcome bonus).
+  int welcomeBonus = 0;
+  // Content host of each publishing label's legal documents (a bare host name; always https).
+  std::array<std::string, 2> legalHosts;
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
@@ -68,6 +77,18 @@ class GameConfigs : public engine::Behaviour {
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();
+  // Loads `nextSceneToLoad` after `waittime` seconds.
+  engine::Routine LoadNextScene(float waittime);
+  // The same after `timeToLoadNextScene`: how the first launch goes on once the welcome bonus
+  // has closed.
+  void LoadNextLevelNow();
+
+  // The label's privacy policy and terms of use in the browser; nothing for a label without a
+  // content host.
+  void PrivacyPolicy();
+  void EULA();
+  // "https://HOST/" followed by `document` for the label's host; empty when it has none.
+  std::string LegalUrl(std::string_view document) const;
   // The store's developer page of the publishing label.
   void ShowMoreGames();
   // That page's address; empty for a label the store does not know.

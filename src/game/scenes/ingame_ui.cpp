@@ -13,7 +13,6 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
-#include "game/ui/toast_message.h"
 #include "game/ui/tween_presets.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -264,14 +263,6 @@ void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   entrance<Pause_TweenUI>(
       p, {"Title"}, {"Pause_CloseBtn", "Pause_RetryBtn", "PausePage_HomeBtn", "Pause_MoregamesBtn"},
       {}, {}, {});
-}
-
-// Rests off-screen at local x -2500; toasts slide it in and out.
-void toastBox(Engine& e, GameObject& canvas) {
-  GameObject& box =
-      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
-  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
-  canvas.addComponent<ToastMessage>();
 }
 
 void confetti(Engine& e, GameObject* rig) {

@@ -1,9 +1,12 @@
 #include "game/scenes/level_start.h"
 
+#include "game/content/engagement_data.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
+#include "platform/storage/storage.h"
 
 namespace scenes {
 
@@ -18,6 +21,16 @@ void selectLevel(int theme, int level) {
 
 void DontDestroy::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
+}
+
+content::EngagementSheet engagementSheet(engine::Engine& e) {
+  auto loaded = content::loadEngagement(engine::assetsDir().string());
+  if (!loaded.ok()) {
+    e.log().error("content: " + loaded.error +
+                  "; no welcome bonus, daily bonus amounts, legal links or reminders");
+    return {};
+  }
+  return std::move(*loaded.value);
 }
 
 GameConfigs& createConfigurationObjects(engine::Engine& e,
@@ -39,6 +52,10 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
     reader.addComponent<DontDestroy>();
     reader.addComponent<XMLReader>();
   });
+  const content::EngagementSheet sheet = engagementSheet(e);
+  configs->welcomeBonus = sheet.welcomeBonus;
+  configs->legalHosts = sheet.legalHosts;
+  addLocalNotificationsManager(e, sheet);
   return *configs;
 }
 

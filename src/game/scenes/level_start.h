@@ -4,6 +4,7 @@
 // configuration reader (XMLReader), each carrying the persistence marker.
 #pragma once
 
+#include "game/content/engagement_data.h"
 #include "game/remote_ads/game_configs.h"
 #include "platform/core/component.h"
 
@@ -24,8 +25,13 @@ class DontDestroy : public engine::Behaviour {
 // A theme outside 1 to 4 sets only the theme and the level number.
 void selectLevel(int theme, int level);
 
-// Creates "GameConfigs" and "XMLReader" as persistent objects. The reader keeps its initial
-// values (every ad and prompt off) until a configuration document is read.
+// The first-launch, daily-bonus and reminder settings of the asset folder; empty ones (with an
+// error line) when the file is missing or rejected.
+content::EngagementSheet engagementSheet(engine::Engine& engine);
+
+// Creates "GameConfigs" and "XMLReader" as persistent objects, and the reminder manager. The
+// reader keeps its initial values (every ad and prompt off) until a configuration document is
+// read; the configuration object takes the welcome bonus and the legal hosts of the settings.
 GameConfigs& createConfigurationObjects(engine::Engine& engine,
                                         GameConfigs::NetworkReachability network);
 

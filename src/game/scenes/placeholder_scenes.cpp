@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
@@ -67,6 +68,8 @@ void buildMainMenuPlaceholder(engine::Engine& e) {
               s < earned ? "star_full" : "star_empty");
     }
   }
+  buildDailyBonus(e, canvas, engagementSheet(e));
+  toastBox(e, canvas);
 }
 
 void buildLoadingPlaceholder(engine::Engine& e) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/menu/button_sound.h"
+#include "game/ui/toast_message.h"
 
 namespace scenes::widgets {
 
@@ -124,6 +125,13 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
     label(e, o, "Label", {kCenter, {0, 0}, place.size}, std::move(caption), place.size.y * 0.4f,
           true);
   return b;
+}
+
+void toastBox(engine::Engine& e, engine::GameObject& canvas) {
+  engine::GameObject& box =
+      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
+  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
+  canvas.addComponent<ToastMessage>();
 }
 
 }  // namespace scenes::widgets

@@ -50,4 +50,8 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
 engine::Button& holdButton(engine::Engine& e, engine::GameObject& parent, std::string name,
                            Place place, std::string sprite);
 
+// The toast box "ToastBox" with its "Message" and the canvas's ToastMessage: it rests off-screen
+// at local x -2500, and toasts slide it in and out. Built last, so it draws over the pages.
+void toastBox(engine::Engine& e, engine::GameObject& canvas);
+
 }  // namespace scenes::widgets

@@ -1,0 +1,40 @@
+// The engagement pages as the scenes hold them: the first-launch agreement and welcome bonus of
+// the configuration scene, the daily bonus of the menu scene, and the reminder manager that the
+// first scene of a launch creates. Each builder puts its page under `canvas` (a canvas on the
+// 1280x720 reference) and returns its behaviour.
+#pragma once
+
+#include "game/content/engagement_data.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+class DailyBonusController;
+class LocalNotificationsManager;
+class UserAgreement;
+class WelcomeBonus;
+
+namespace scenes {
+
+// "UserAgreement": "UserAgreementBg" and "UserAgreementPopup" with "TermsBtn", "PrivacyBtn" and
+// "AgreeBtn"; both hidden until the session check opens it.
+UserAgreement& buildUserAgreement(engine::Engine& e, engine::GameObject& canvas);
+
+// "WelcomeBonus": "WelcomeBonusBg", "WelcomeBonusPopup" (amount "WelcomeBonusText", "ClaimBtn")
+// and "DoubleRewardPopup" (amount "DoubleRewardText", the rewarded-video "WatchVideoBtn" worth
+// `videoRewardCoins`, "CloseBtn"). The gift's amount comes from the configuration object.
+WelcomeBonus& buildWelcomeBonus(engine::Engine& e, engine::GameObject& canvas,
+                                int videoRewardCoins);
+
+// "DailyBonus" with the page "DailyBonusPage": seven tiles "Day1" to "Day7" (captions
+// "DayText", amounts "RewardText") with the sheet's amounts, and "ClaimBtn".
+DailyBonusController& buildDailyBonus(engine::Engine& e, engine::GameObject& canvas,
+                                      const content::EngagementSheet& sheet);
+
+// The persistent "LocalNotificationsManager" with the sheet's series.
+LocalNotificationsManager& addLocalNotificationsManager(engine::Engine& e,
+                                                        const content::EngagementSheet& sheet);
+
+}  // namespace scenes
