@@ -16,7 +16,8 @@ class UserAgreement : public engine::Behaviour {
   engine::Ref<engine::GameObject> bg;     // dims what is behind
   ENGINE_REFS(popup, bg)
 
-  // Called by the session check on the first launch.
+  // Shows the popup. The session check of a first launch opens it by showing the agreement's
+  // object, which opens it each time it is shown.
   void Open();
   void AgreeBtnClicked() { Close(); }
   void TermsOfService();
@@ -24,6 +25,7 @@ class UserAgreement : public engine::Behaviour {
 
  protected:
   void onCreated() override { instance = this; }
+  void onEnabled() override { Open(); }
 
  private:
   void Close();

@@ -6,6 +6,7 @@
 #include "game/engagement/local_notifications.h"
 #include "game/engagement/user_agreement.h"
 #include "game/engagement/welcome_bonus.h"
+#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
@@ -52,7 +53,8 @@ engine::Text& coinAmount(Engine& e, GameObject& parent, const std::string& name,
 }  // namespace
 
 UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
-  GameObject& root = group(e, canvas, "UserAgreement", {kCenter, {0, 0}, {1280, 720}});
+  // Hidden: showing it opens the popup.
+  GameObject& root = group(e, canvas, "UserAgreement", {kCenter, {0, 0}, {1280, 720}}, false);
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& agreement = root.addComponent<UserAgreement>();
   agreement.bg = page(e, root, "UserAgreementBg", kDim);
@@ -137,6 +139,16 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   button(e, panel, "ClaimBtn", {kBottom, {0, 70}, {320, 90}}, "button", "CLAIM")
       .onClick.bind(controller, &DailyBonusController::ClaimToday);
   return controller;
+}
+
+FirstLaunchPopups buildFirstLaunchPopups(Engine& e, const GameConfigs& configs) {
+  GameObject& canvas = e.createObject("FirstLaunchCanvas");
+  // Over the configuration object's loading page.
+  canvas.addComponent<engine::Canvas>().sortingOrder = 11;
+  UserAgreement& agreement = buildUserAgreement(e, canvas);
+  WelcomeBonus& bonus = buildWelcomeBonus(e, canvas, configs.welcomeBonus);
+  toastBox(e, canvas);
+  return {agreement, bonus};
 }
 
 LocalNotificationsManager& addLocalNotificationsManager(Engine& e,

@@ -12,6 +12,7 @@ class GameObject;
 }  // namespace engine
 
 class DailyBonusController;
+class GameConfigs;
 class LocalNotificationsManager;
 class UserAgreement;
 class WelcomeBonus;
@@ -19,7 +20,7 @@ class WelcomeBonus;
 namespace scenes {
 
 // "UserAgreement": "UserAgreementBg" and "UserAgreementPopup" with "TermsBtn", "PrivacyBtn" and
-// "AgreeBtn"; both hidden until the session check opens it.
+// "AgreeBtn". Built hidden; showing it (the first launch's session check) opens the popup.
 UserAgreement& buildUserAgreement(engine::Engine& e, engine::GameObject& canvas);
 
 // "WelcomeBonus": "WelcomeBonusBg", "WelcomeBonusPopup" (amount "WelcomeBonusText", "ClaimBtn")
@@ -32,6 +33,15 @@ WelcomeBonus& buildWelcomeBonus(engine::Engine& e, engine::GameObject& canvas,
 // "DayText", amounts "RewardText") with the sheet's amounts, and "ClaimBtn".
 DailyBonusController& buildDailyBonus(engine::Engine& e, engine::GameObject& canvas,
                                       const content::EngagementSheet& sheet);
+
+// The configuration scene's first-launch popups on their own canvas "FirstLaunchCanvas" (over
+// the loading page), with a toast box: the agreement (whose object the session check shows) and
+// the welcome bonus, its video worth the configured gift again.
+struct FirstLaunchPopups {
+  UserAgreement& agreement;
+  WelcomeBonus& welcomeBonus;
+};
+FirstLaunchPopups buildFirstLaunchPopups(engine::Engine& e, const GameConfigs& configs);
 
 // The persistent "LocalNotificationsManager" with the sheet's series.
 LocalNotificationsManager& addLocalNotificationsManager(engine::Engine& e,

@@ -22,7 +22,8 @@ class DeviceClock : public EngineSystem {
 
   virtual TimePoint now() const = 0;
   // The local date and time in the locale's short date with the full year, followed by the time
-  // with seconds (under US English "12/17/2026, 2:48:52 PM"). Whole seconds.
+  // with seconds (under US English "12/17/2026, 2:48:52 PM", with a narrow no-break space before
+  // PM). Whole seconds.
   virtual std::string format(TimePoint t) const = 0;
   // The same text read back; nullopt when it is not a date and time of this locale (garbage, or
   // written under another locale). Whole seconds.
