@@ -24,15 +24,6 @@ void GameConfigs::onCreated() {
   instance = this;
 }
 
-engine::Routine GameConfigs::LoadNextScene(float waittime) {
-  co_await engine::seconds(waittime);
-  engine().scenes().load(nextSceneToLoad);
-}
-
-void GameConfigs::LoadNextLevelNow() {
-  startRoutine(LoadNextScene(timeToLoadNextScene));
-}
-
 bool GameConfigs::isWifi_OR_Data_Availble() {
   const GameConfigs* configs = instance.get();
   return configs && configs->networkReachability != NetworkReachability::NotReachable;

@@ -11,6 +11,8 @@
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class GameConfigs : public engine::Behaviour {
   ENGINE_COMPONENT(GameConfigs)
@@ -48,9 +50,6 @@ class GameConfigs : public engine::Behaviour {
   engine::Ref<engine::GameObject> menuAdCloseBtn;
   engine::Ref<engine::GameObject> adLoadingPage;
   engine::Ref<engine::GameObject> loadingPage;
-  // The menu scene the configuration scene hands over to, and the wait before it loads.
-  std::string nextSceneToLoad = "MenuScene";
-  float timeToLoadNextScene = 2.5f;
   // Coins of the first-launch gift (the welcome bonus).
   int welcomeBonus = 0;
   // Content host of each publishing label's legal documents (a bare host name; always https).
@@ -58,7 +57,28 @@ class GameConfigs : public engine::Behaviour {
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
-  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage)
+
+  // The launch flow (game_configs_launch.cpp). The configuration scene sets `runsLaunch`; the
+  // same objects made for a level started directly (--level) leave it off and only persist.
+  bool runsLaunch = false;
+  engine::Ref<engine::Text> loadingText;  // the loading page's animated caption
+  std::string nextSceneToLoad = "MenuScene";
+  float timeToLoadNextScene = 2.5f;
+  // The first launch's user agreement popup; without one in the scene a first launch goes on
+  // as a returning player's does, counting its session.
+  engine::Ref<engine::GameObject> userAgreement;
+  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage, loadingText, userAgreement)
+
+  // The loading caption: "Loading", "Loading.", "Loading..", "Loading..." for 0.5 s each, for
+  // as long as the object lives, the first `waittime` seconds after the call.
+  engine::Routine Loading(float waittime);
+  // The session check, 2 s into the configuration scene: a returning player's session is
+  // counted and the menu loads; a first launch opens the user agreement.
+  void ShowUserAgreement();
+  // Waits `waittime` seconds, then loads `nextSceneToLoad`.
+  engine::Routine LoadNextScene(float waittime);
+  // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
+  void LoadNextLevelNow();
 
   // Launches counted after the first start (the "gamesession" preference); 0 until the first start
   // has passed the user agreement and the welcome bonus.
@@ -77,12 +97,6 @@ class GameConfigs : public engine::Behaviour {
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();
-  // Loads `nextSceneToLoad` after `waittime` seconds.
-  engine::Routine LoadNextScene(float waittime);
-  // The same after `timeToLoadNextScene`: how the first launch goes on once the welcome bonus
-  // has closed.
-  void LoadNextLevelNow();
-
   // The label's privacy policy and terms of use in the browser; nothing for a label without a
   // content host.
   void PrivacyPolicy();
@@ -96,4 +110,5 @@ class GameConfigs : public engine::Behaviour {
 
  protected:
   void onCreated() override;
+  void start() override;
 };

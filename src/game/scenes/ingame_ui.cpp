@@ -67,26 +67,6 @@ GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, Pa
   return panel(e, modal, size, title);
 }
 
-// The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours
-// keep running while it hides itself): its parts by group, found by name under the panel.
-template <class Preset>
-Preset& entrance(GameObject& panel, std::initializer_list<const char*> above,
-                 std::initializer_list<const char*> scale, std::initializer_list<const char*> below,
-                 std::initializer_list<const char*> left,
-                 std::initializer_list<const char*> right) {
-  auto& preset = panel.addComponent<Preset>();
-  auto fill = [&](TweenPanel::PartList& list, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-      list.emplace_back(std::string_view(n) == "." ? &panel : panel.findChild(n));
-  };
-  fill(preset.MoveObj, above);
-  fill(preset.ScaleObj, scale);
-  fill(preset.MoveObj_FromDown, below);
-  fill(preset.MoveObj_FromLeft, left);
-  fill(preset.MoveObj_FromRight, right);
-  return preset;
-}
-
 // The coin balance: hidden until the page shows it.
 engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
   GameObject& coins = group(e, parent, "CoinsPanel", {kCenter, offset, {260, 60}}, false);

@@ -48,6 +48,11 @@ constexpr Look kLooks[] = {
     {"retry", "circle", engine::Color::hex(0xf39c12), "retry"},
     {"next", "circle", engine::Color::hex(0x2ecc71), "play"},
     {"close", "circle", engine::Color::hex(0xe74c3c), "close"},
+    {"back", "circle", engine::Color::hex(0x3498db), "arrow_left"},
+    {"settings", "circle", engine::Color::hex(0x34495e), "gear"},
+    {"sound", "circle", engine::Color::hex(0x8e44ad), "speaker"},
+    {"browse_left", "circle", engine::Color::hex(0xf39c12), "arrow_left"},
+    {"browse_right", "circle", engine::Color::hex(0xf39c12), "arrow_right"},
 };
 
 void dress(engine::Engine& e, engine::Image& img, std::string sprite,
