@@ -1,8 +1,8 @@
 #include "game/scenes/launch_scenes.h"
 
+#include "game/engagement/user_agreement.h"
 #include "game/menu/loading_page.h"
 #include "game/menu/quendral.h"
-#include "game/engagement/user_agreement.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
