@@ -209,7 +209,9 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
   const std::string levels = "MenuCanvas/LevelSelectionPage/Panel/Theme1Levels/";
   {
     std::ofstream s(dir / "session.txt");
-    s << "wait 1\nscreenshot " << d << "/splash.png\n"
+    // A returning player: no first-launch popups over the menu.
+    s << "pref set gamesession 1\n"
+      << "wait 1\nscreenshot " << d << "/splash.png\n"
       << "wait 4.6\nscreenshot " << d << "/loadingpage.png\n"
       << "wait 4.5\nscreenshot " << d << "/menu.png\n"
       << "click PlayBtn\nwait 1.2\nscreenshot " << d << "/theme.png\n"

@@ -1,6 +1,6 @@
 // The game binary launched headless and played through its console as QA would: splash,
-// configuration scene, menu, theme, level, garage (buy, select), loading scene, level; then a
-// second launch on the same data folder.
+// configuration scene, user agreement, welcome bonus, menu, theme, level, garage (buy, select),
+// loading scene, level; then a second launch on the same data folder.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -86,45 +86,78 @@ TEST(LaunchFlow, FirstLaunchThroughTheMenuIntoALevelThenASecondLaunchStraightToT
   test::TempDir dir;
   const std::string data = (dir / "data").string();
   const std::string menu = "MenuCanvas/";
-  std::string first = "scene\n" + sampleScenes(11);
-  first +=
-      "text GameConfigs/LoadingPage/LoadingText\n"
-      "active GameConfigs/LoadingPage\n"
-      "pref get gamesession\n"
-      "pref set totalcoins 2600\n"
-      "click PlayBtn\nwait 0.1\n"
-      "active " +
-      menu +
-      "ThemeSelectionPage\n"
-      "click Theme2Btn\nwait 0.1\n"
-      "active " +
-      menu +
-      "LevelSelectionPage/Panel/Theme2Levels\n"
-      "click " +
-      menu +
-      "LevelSelectionPage/Panel/Theme2Levels/Level1\nwait 0.1\n"
-      "active " +
-      menu +
-      "UpgradePage\n"
-      "click NextBtn\nwait 0.1\n"
-      "click BuyBtn\nwait 0.1\n"
-      "pref get totalcoins\n"
-      "pref get vehicle\n"
-      "pref get latestupgradeunlocked\n"
-      "click SelectBtn\n" +
-      sampleScenes(3) +
-      "active Truck1(Clone)\n"
-      "text IngameCanvas/MissionPopup/Panel/TimerText\n"
-      "quit\n";
+  const std::string agreement = "FirstLaunchCanvas/UserAgreement/UserAgreementPopup";
+  const std::string gift = "FirstLaunchCanvas/WelcomeBonus/WelcomeBonusPopup";
+  const std::string offer = "FirstLaunchCanvas/WelcomeBonus/DoubleRewardPopup";
+  std::string first = "scene\n" + sampleScenes(7.5f);
+  first += "active " + agreement + "\n" +
+           "active GameConfigs/LoadingPage\n"
+           "wait 5\n"  // the player reads; the flow waits
+           "scene\n"
+           "click " +
+           agreement + "/AgreeBtn\nwait 0.5\n" + "text " + gift +
+           "/WelcomeBonusTextRow/WelcomeBonusText\n" + "click " + gift + "/ClaimBtn\nwait 0.5\n" +
+           "pref get totalcoins\n"
+           "pref get gamesession\n"
+           "click " +
+           offer + "/CloseBtn\n" +
+           "pref get gamesession\n"
+           "active GameConfigs/LoadingPage\n" +
+           sampleScenes(3) +
+           "text GameConfigs/LoadingPage/LoadingText\n"
+           "active GameConfigs/LoadingPage\n"
+           "pref set totalcoins 2600\n"
+           "click PlayBtn\nwait 0.1\n"
+           "active " +
+           menu +
+           "ThemeSelectionPage\n"
+           "click Theme2Btn\nwait 0.1\n"
+           "active " +
+           menu +
+           "LevelSelectionPage/Panel/Theme2Levels\n"
+           "click " +
+           menu +
+           "LevelSelectionPage/Panel/Theme2Levels/Level1\nwait 0.1\n"
+           "active " +
+           menu +
+           "UpgradePage\n"
+           "click NextBtn\nwait 0.1\n"
+           "click BuyBtn\nwait 0.1\n"
+           "pref get totalcoins\n"
+           "pref get vehicle\n"
+           "pref get latestupgradeunlocked\n"
+           "click SelectBtn\n" +
+           sampleScenes(3) +
+           "active Truck1(Clone)\n"
+           "text IngameCanvas/MissionPopup/Panel/TimerText\n"
+           "quit\n";
   const std::vector<std::string> out = lines(runGame(data, first));
   std::size_t at = 0;
   ASSERT_EQ(answer(out, at, "scene: "), "Splash");
-  expectLaunch(changes(out, at, 110), "first launch");
+  const std::vector<Change> toConfig = changes(out, at, 75);
+  ASSERT_EQ(toConfig.size(), 2u);
+  EXPECT_EQ(toConfig[1].scene, "GameConfiguration");
+  EXPECT_NEAR(toConfig[1].at, 5.05f, 0.051f);
+  // 2 s into the configuration scene the agreement opens over a hidden loading page.
+  EXPECT_EQ(answer(out, at, "active " + agreement + ": "), "true");
+  EXPECT_EQ(answer(out, at, "active GameConfigs/LoadingPage: "), "false");
+  EXPECT_EQ(answer(out, at, "scene: "), "GameConfiguration");
+  const std::string bonus =
+      answer(out, at, "text " + gift + "/WelcomeBonusTextRow/WelcomeBonusText: ");
+  EXPECT_EQ(answer(out, at, "pref totalcoins: "), bonus) << "the welcome bonus is paid";
+  const std::string before = answer(out, at, "pref gamesession: ");
+  EXPECT_TRUE(before == "(none)" || before == "0") << "not counted until the bonus closes";
+  EXPECT_EQ(answer(out, at, "pref gamesession: "), "1");
+  EXPECT_EQ(answer(out, at, "active GameConfigs/LoadingPage: "), "true");
+  // The menu 2.5 s after the bonus closed.
+  const std::vector<Change> toMenu = changes(out, at, 30);
+  ASSERT_EQ(toMenu.size(), 2u);
+  EXPECT_EQ(toMenu[1].scene, "MainMenu");
+  EXPECT_NEAR(toMenu[1].at, 2.55f, 0.051f);
   // The configuration object lives on; its loading page went when the menu page showed.
   EXPECT_NE(answer(out, at, "text GameConfigs/LoadingPage/LoadingText: ").find("Loading"),
             std::string::npos);
   EXPECT_EQ(answer(out, at, "active GameConfigs/LoadingPage: "), "false");
-  EXPECT_EQ(answer(out, at, "pref gamesession: "), "1") << "the first session is counted once";
   EXPECT_EQ(answer(out, at, "active " + menu + "ThemeSelectionPage: "), "true");
   EXPECT_EQ(answer(out, at, "active " + menu + "LevelSelectionPage/Panel/Theme2Levels: "), "true");
   EXPECT_EQ(answer(out, at, "active " + menu + "UpgradePage: "), "true");
@@ -144,7 +177,8 @@ TEST(LaunchFlow, FirstLaunchThroughTheMenuIntoALevelThenASecondLaunchStraightToT
   for (const std::string& l : out)
     EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;
 
-  // The second launch: the session count grows by exactly one, the menu at 9.5 s again.
+  // The second launch: no popups (the flow does not wait), the session count grows by exactly
+  // one, the menu at 9.5 s.
   const std::vector<std::string> again =
       lines(runGame(data, "scene\n" + sampleScenes(11) +
                               "pref get gamesession\npref get totalcoins\n"
