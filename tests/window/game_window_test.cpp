@@ -213,7 +213,10 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
     s << "pref set gamesession 1\n"
       << "wait 1\nscreenshot " << d << "/splash.png\n"
       << "wait 4.6\nscreenshot " << d << "/loadingpage.png\n"
-      << "wait 4.5\nscreenshot " << d << "/menu.png\n"
+      << "wait 4.5\n"
+      // Today's daily bonus comes first.
+      << "click MenuCanvas/DailyBonus/DailyBonusPage/Panel/ClaimBtn\nwait 1\n"
+      << "screenshot " << d << "/menu.png\n"
       << "click PlayBtn\nwait 1.2\nscreenshot " << d << "/theme.png\n"
       << "click Theme1Btn\nwait 1.5\nscreenshot " << d << "/levels.png\n"
       << "click " << levels << "Level1\nwait 1.5\nscreenshot " << d << "/garage.png\n"
