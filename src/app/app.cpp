@@ -12,10 +12,13 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "platform/ads/test_ad_service.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/share/share_sheet.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
+#include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -77,6 +80,16 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  engine.addSystem<ads::TestAdService>(
+      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
+  // Headless runs open nothing outside the game: links are recorded, shares kept in memory.
+  if (cl.headless) {
+    engine.addSystem<engine::RecordingUrlOpener>();
+    engine.addSystem<engine::MemoryShareSheet>();
+  } else {
+    engine.addSystem<engine::SystemUrlOpener>();
+    engine.addSystem<engine::ClipboardShareSheet>();
+  }
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;

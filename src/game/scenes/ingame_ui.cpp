@@ -8,9 +8,10 @@
 #include "game/level/level_fail.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
-#include "game/remote_ads/game_configs.h"
+#include "game/progress/total_coins.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/prompt_popups.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/toast_message.h"
@@ -92,7 +93,11 @@ Preset& entrance(GameObject& panel, std::initializer_list<const char*> above,
 engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
   GameObject& coins = group(e, parent, "CoinsPanel", {kCenter, offset, {260, 60}}, false);
   image(e, coins, "CoinIcon", {{0, 0.5f}, {30, 0}, {50, 50}}, "coin");
-  return label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
+  engine::Text& text =
+      label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
+  // Follows the balance, so a double-score reward shows at once.
+  text.gameObject().addComponent<TotalCoins>();
+  return text;
 }
 
 void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
@@ -177,8 +182,8 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
   auto& reward = video.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::revive;
-  reward.grantPageReward = [page = engine::Ref<IngameUIHandler>(&hud)] {
-    if (IngameUIHandler* h = page.get()) h->SkipLevelSuccessCallback();
+  reward.revive = [] {
+    if (IngameUIHandler* h = IngameUIHandler::instance.get()) h->SkipLevelSuccessCallback();
   };
   button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
@@ -223,8 +228,9 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
   auto& reward = twice.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
-  reward.grantPageReward = [page = engine::Ref<LevelComplete>(&complete)] {
-    if (LevelComplete* c = page.get()) GameConfigs::AddCoins(c->totalScore);
+  reward.levelScore = [] {
+    const LevelComplete* c = LevelComplete::instance.get();
+    return c ? c->totalScore : 0;
   };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
@@ -323,6 +329,7 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   levelCompletePage(e, canvas, hud);
   levelFailPage(e, canvas, hud);
   pausePage(e, canvas, hud);
+  buildPromptPopups(e, canvas);
   toastBox(e, canvas);
   confetti(e, kavoCamera);
   return hud;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/run_actions.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
@@ -45,6 +46,7 @@ void buildMainMenuPlaceholder(engine::Engine& e) {
   using namespace widgets;
   engine::GameObject& canvas = titled(e, "MainMenuCanvas", "CARGO HAUL", {0, 280});
   auto& picker = canvas.addComponent<LevelPicker>();
+  canvas.addComponent<RunActions>().myPagetype = PageType::menu;
   const std::string stars = StaticVariables::LevelStars();
   for (int t = 1; t <= kThemes; ++t) {
     const std::string progress = StaticVariables::ThemeLevelsUnlocked(t);
@@ -70,7 +72,9 @@ void buildMainMenuPlaceholder(engine::Engine& e) {
 }
 
 void buildLoadingPlaceholder(engine::Engine& e) {
-  titled(e, "LoadingCanvas", "LOADING...").addComponent<LoadSceneAfter>();
+  engine::GameObject& canvas = titled(e, "LoadingCanvas", "LOADING...");
+  canvas.addComponent<LoadSceneAfter>();
+  canvas.addComponent<RunActions>().myPagetype = PageType::loading;
 }
 
 }  // namespace scenes
