@@ -238,6 +238,8 @@ void TestAdService::closeRewardedVideo() {
   engine_.log().info(rewardEarned_ ? "test ads: rewarded video closed after the reward"
                                    : "test ads: rewarded video closed early, no reward");
   post(AdEvent::RewardedVideoClosed);
+  // The reward comes with the close, so the game goes on once the player is back.
+  if (rewardEarned_) post(AdEvent::RewardedVideoRewarded, false, "DefaultRewardedVideo");
   start(rewardedLoad_);  // the next video
 }
 
@@ -282,7 +284,6 @@ void TestAdService::onInput(engine::Engine& engine) {
       rewardEarned_ = true;
       engine_.log().info("test ads: rewarded video watched to the end");
       post(AdEvent::RewardedVideoEnded);
-      post(AdEvent::RewardedVideoRewarded, false, "DefaultRewardedVideo");
     }
     showCountdown();
   }
