@@ -1,6 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -50,17 +49,7 @@ int runHeadless(engine::Engine& engine, const CommandLine& cl) {
     runUntilQuit(engine);
     return 0;
   }
-  if (cl.script.empty() || cl.script == "-") {
-    console.run(std::cin, std::cout);
-    return 0;
-  }
-  std::ifstream in(cl.script);
-  if (!in) {
-    std::fprintf(stderr, "cargohaul: cannot read script %s\n", cl.script.c_str());
-    return 2;
-  }
-  console.run(in, std::cout);
-  return 0;
+  return console.runScript(cl.script.empty() ? "-" : cl.script, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -100,13 +89,14 @@ int run(const CommandLine& cl) {
       engine.requestQuit();
     };
   }
+  sceneOptions.network = networkFrom(cl.network);
   scenes::addGameScenes(engine, sceneOptions);
 
-  // What the configuration scene will leave behind once it exists.
-  scenes::createConfigurationObjects(engine, networkFrom(cl.network));
   if (cl.levelTheme != 0) {
-    // Straight into a level, as the level page would have chosen it.
-    scenes::selectLevel(cl.levelTheme, cl.levelNumber);
+    // Straight into a level, as the level page would have chosen it, with what the
+    // configuration scene would have left behind.
+    scenes::createConfigurationObjects(engine, sceneOptions.network);
+    StaticVariables::selectLevel(cl.levelTheme, cl.levelNumber);
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
     engine.scenes().loadFirst(0);

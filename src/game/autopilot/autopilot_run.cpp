@@ -28,18 +28,8 @@ bool shown(const engine::Ref<GameObject>& page) {
 }
 
 int selectedLevel() {
-  switch (StaticVariables::currentThemeNumber) {
-    case 1:
-      return StaticVariables::theme1_currentLevelNumber;
-    case 2:
-      return StaticVariables::theme2_currentLevelNumber;
-    case 3:
-      return StaticVariables::theme3_currentLevelNumber;
-    case 4:
-      return StaticVariables::theme4_currentLevelNumber;
-    default:
-      return StaticVariables::currentLevelNumber;
-  }
+  const int* field = StaticVariables::themeLevel(StaticVariables::currentThemeNumber);
+  return field ? *field : StaticVariables::currentLevelNumber;
 }
 
 }  // namespace

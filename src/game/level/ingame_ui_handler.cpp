@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/level/game_controller.h"
+#include "game/progress/sound_setting.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/small_behaviours.h"
@@ -202,12 +203,13 @@ void IngameUIHandler::StopTime() {
   engine().time().setTimeScale(0);
 }
 
-// Every way off the pause page restores normal speed and sound, and a stop that has not fired
-// yet must not freeze the game afterwards.
+// Every way off the pause page restores normal speed and the volume the sound setting calls
+// for (silence stays silence), and a stop that has not fired yet must not freeze the game
+// afterwards.
 void IngameUIHandler::resumeFromPause() {
   cancelInvoke(&IngameUIHandler::StopTime);
   engine().time().setTimeScale(1);
-  engine().setListenerVolume(1);
+  engine().setListenerVolume(storedSoundVolume());
 }
 
 void IngameUIHandler::OnButtonClick(std::string btnName) {

@@ -51,18 +51,16 @@ void LevelComplete::start() {
   readThemeStrings();
   SV::UnlockNextLevel();
   // The characters as the unlock left them.
-  tempChar_theme1 = SV::Theme_1_LevelsUnlocked();
-  tempChar_theme2 = SV::Theme_2_LevelsUnlocked();
-  tempChar_theme3 = SV::Theme_3_LevelsUnlocked();
-  tempChar_theme4 = SV::Theme_4_LevelsUnlocked();
+  for (int t = 1; t <= SV::kThemes; ++t)
+    tempChar_theme[static_cast<std::size_t>(t - 1)] = SV::themeProgress(t);
   level_end::offerInterstitial();
 }
 
 void LevelComplete::readThemeStrings() {
-  tempChar_theme1 = theme1_LevelsPrefs = SV::Theme_1_LevelsUnlocked();
-  tempChar_theme2 = theme2_LevelsPrefs = SV::Theme_2_LevelsUnlocked();
-  tempChar_theme3 = theme3_LevelsPrefs = SV::Theme_3_LevelsUnlocked();
-  tempChar_theme4 = theme4_LevelsPrefs = SV::Theme_4_LevelsUnlocked();
+  for (int t = 1; t <= SV::kThemes; ++t) {
+    const auto i = static_cast<std::size_t>(t - 1);
+    tempChar_theme[i] = themeLevelsPrefs[i] = SV::themeProgress(t);
+  }
 }
 
 void LevelComplete::revealStar(std::size_t index, float fromScale, bool spin) {

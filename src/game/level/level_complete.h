@@ -2,9 +2,11 @@
 // them one by one, stores them, works out the score, adds it to the coins, and reports the page.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "game/progress/static_variables.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
@@ -15,7 +17,7 @@ class LevelComplete : public engine::Behaviour {
  public:
   static inline engine::Ref<LevelComplete> instance;
   // Set by "NextBtn": the menu then opens on its theme page.
-  static inline bool fromLevelComplete = false;
+  static inline bool& fromLevelComplete = StaticVariables::session.fromLevelComplete;
 
   engine::Ref<engine::Text> scoreText;
   engine::Ref<engine::Text> bonusText;
@@ -28,8 +30,9 @@ class LevelComplete : public engine::Behaviour {
               totalCoinsText)
 
   // The theme progress strings as the page found them, and their characters after the unlock.
-  std::string theme1_LevelsPrefs, theme2_LevelsPrefs, theme3_LevelsPrefs, theme4_LevelsPrefs;
-  std::string tempChar_theme1, tempChar_theme2, tempChar_theme3, tempChar_theme4;
+  // Index t - 1 holds theme t.
+  std::array<std::string, StaticVariables::kThemes> themeLevelsPrefs;
+  std::array<std::string, StaticVariables::kThemes> tempChar_theme;
   static inline std::string levelStarsString;
   int starsCount = 0;
   int levelScore = 0;

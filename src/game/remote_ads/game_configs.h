@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class GameConfigs : public engine::Behaviour {
   ENGINE_COMPONENT(GameConfigs)
@@ -51,7 +52,28 @@ class GameConfigs : public engine::Behaviour {
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
-  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage)
+
+  // The launch flow (game_configs_launch.cpp). The configuration scene sets `runsLaunch`; the
+  // same objects made for a level started directly (--level) leave it off and only persist.
+  bool runsLaunch = false;
+  engine::Ref<engine::Text> loadingText;  // the loading page's animated caption
+  std::string nextSceneToLoad = "MenuScene";
+  float timeToLoadNextScene = 2.5f;
+  // The first launch's user agreement popup; without one in the scene a first launch goes on
+  // as a returning player's does, counting its session.
+  engine::Ref<engine::GameObject> userAgreement;
+  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage, loadingText, userAgreement)
+
+  // The loading caption: "Loading", "Loading.", "Loading..", "Loading..." for 0.5 s each, for
+  // as long as the object lives, the first `waittime` seconds after the call.
+  engine::Routine Loading(float waittime);
+  // The session check, 2 s into the configuration scene: a returning player's session is
+  // counted and the menu loads; a first launch opens the user agreement.
+  void ShowUserAgreement();
+  // Waits `waittime` seconds, then loads `nextSceneToLoad`.
+  engine::Routine LoadNextScene(float waittime);
+  // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
+  void LoadNextLevelNow();
 
   // The engagement popups live in a folder that builds on this one, so the scene composition
   // points these at them: the rate and share prompts the level-complete page may open, and the
@@ -91,4 +113,5 @@ class GameConfigs : public engine::Behaviour {
 
  protected:
   void onCreated() override;
+  void start() override;
 };

@@ -2,28 +2,32 @@
 
 #include "game/engagement/rate_popup.h"
 #include "game/engagement/share_popup.h"
-#include "game/progress/static_variables.h"
 #include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
 
 namespace scenes {
-
-void selectLevel(int theme, int level) {
-  StaticVariables::currentThemeNumber = theme;
-  StaticVariables::currentLevelNumber = level;
-  int* fields[] = {
-      &StaticVariables::theme1_currentLevelNumber, &StaticVariables::theme2_currentLevelNumber,
-      &StaticVariables::theme3_currentLevelNumber, &StaticVariables::theme4_currentLevelNumber};
-  if (theme >= 1 && theme <= 4) *fields[theme - 1] = level;
-}
 
 void DontDestroy::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
 }
 
 namespace {
+
+// The start-up loading page: the title, a spinner and the animated caption.
+void loadingPage(engine::Engine& e, engine::GameObject& page, GameConfigs& configs) {
+  using namespace widgets;
+  auto& name = label(e, page, "Title", {kCenter, {0, 120}, {1000, 140}}, "CARGO HAUL", 110, true);
+  name.color = engine::Color::hex(0xffc93c);
+  engine::Image& spinner = image(e, page, "Spinner", {kCenter, {0, -60}, {110, 110}}, "spinner",
+                                 engine::Color::hex(0xf39c12));
+  spinner.gameObject().addComponent<RotateObj>();
+  auto& caption = label(e, page, "LoadingText", {kCenter, {0, -170}, {400, 60}}, "", 40, true);
+  caption.align = engine::Text::Align::Center;
+  configs.loadingText = caption;
+}
 
 // The menu ad: a panel with the configured picture (a tap opens its link) and a close button
 // that comes 3 s after the panel. Both start hidden.
@@ -69,10 +73,12 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
     object.addComponent<DontDestroy>();
     configs = &object.addComponent<GameConfigs>();
     configs->networkReachability = network;
-    // The loading page the menu's page actions hide; a level started directly never shows it.
+    configs->nextSceneToLoad = "MainMenu";
+    // Over every scene's own canvas: the loading page covers the menu until its page shows.
     object.addComponent<engine::Canvas>().sortingOrder = 10;
     configs->loadingPage =
         widgets::page(e, object, "LoadingPage", engine::Color::hex(0x1d3557), false);
+    loadingPage(e, *configs->loadingPage, *configs);
     engine::GameObject& adLoading =
         widgets::page(e, object, "AdLoadingPage", engine::Color{0, 0, 0, 0.7f}, false);
     widgets::label(e, adLoading, "Text", {widgets::kCenter, {0, 0}, {900, 80}}, "LOADING AD...", 48,

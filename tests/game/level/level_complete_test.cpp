@@ -39,7 +39,7 @@ struct Won {
   }
   // Plays up to the frame the page starts (the one after the HUD shows it).
   void play(int theme, int level, float remaining) {
-    test::selectLevel(theme, level);
+    StaticVariables::selectLevel(theme, level);
     scene.start();
     scene.frames(2);
     scene.acceptBriefing();
@@ -65,19 +65,6 @@ struct Won {
   }
 };
 
-void setThemeProgress(int theme, const std::string& v) {
-  switch (theme) {
-    case 1:
-      return SV::Theme_1_LevelsUnlocked(v);
-    case 2:
-      return SV::Theme_2_LevelsUnlocked(v);
-    case 3:
-      return SV::Theme_3_LevelsUnlocked(v);
-    default:
-      return SV::Theme_4_LevelsUnlocked(v);
-  }
-}
-
 struct ScoreCase {
   int theme, level;
   float remaining;
@@ -95,22 +82,18 @@ class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 TEST_P(Scoring, UnlocksStoresStarsAndAddsTheScore) {
   const ScoreCase c = GetParam();
   Won won(c.reward);
-  setThemeProgress(c.theme, c.before);
+  SV::themeProgress(c.theme, c.before);
   SV::TotalCoins(1000);
   SV::LevelsUnlocked(4);
   SV::LevelStars("333333333333333");
   won.play(c.theme, c.level, c.remaining);
 
   // The unlock is stored as the page opens; the balance shows what it was.
-  EXPECT_EQ(SV::ThemeLevelsUnlocked(c.theme), c.after);
+  EXPECT_EQ(SV::themeProgress(c.theme), c.after);
   EXPECT_EQ(SV::LevelsUnlocked(), 4 + c.completions);
   const LevelComplete& lc = won.lc();
-  const std::string* read[] = {&lc.theme1_LevelsPrefs, &lc.theme2_LevelsPrefs,
-                               &lc.theme3_LevelsPrefs, &lc.theme4_LevelsPrefs};
-  const std::string* chars[] = {&lc.tempChar_theme1, &lc.tempChar_theme2, &lc.tempChar_theme3,
-                                &lc.tempChar_theme4};
-  EXPECT_EQ(*read[c.theme - 1], c.before);
-  EXPECT_EQ(*chars[c.theme - 1], c.after);
+  EXPECT_EQ(lc.themeLevelsPrefs[static_cast<std::size_t>(c.theme - 1)], c.before);
+  EXPECT_EQ(lc.tempChar_theme[static_cast<std::size_t>(c.theme - 1)], c.after);
   // Shown by the page (its panel is still hidden for the entrance).
   EXPECT_TRUE(won.scene.engine.findIncludingInactive("IngameCanvas/LevelComplete/Panel/CoinsPanel")
                   ->activeSelf());

@@ -145,22 +145,21 @@ TEST_F(AdFlows, NoVideoAvailableTheTapOnlyLogs) {
 TEST_F(AdFlows, TheMenuAdComesOncePerRun) {
   start(1);
   reader().showMenuAd = 1;
-  // From the level to the menu, its ad, back to a level and to the menu again.
+  // From the level to the menu and its ad, then to the settings and back to the menu page.
   EXPECT_EQ(play("click PauseBtn\nwait 0.2\nclick PausePage_HomeBtn\nframes 2\nscene\n"
                  "wait 1.4\nactive GameConfigs/MenuAd\nwait 0.2\nactive GameConfigs/MenuAd\n"
                  "active GameConfigs/MenuAd/MenuAdCloseBtn\nwait 3\n"
                  "active GameConfigs/MenuAd/MenuAdCloseBtn\n"
                  "click GameConfigs/MenuAd/MenuAdCloseBtn\nframes 1\nactive GameConfigs/MenuAd\n"
-                 "click Level1Btn\nwait 3\nscene\nclick OkBtn\nclick PauseBtn\nwait 0.2\n"
-                 "click PausePage_HomeBtn\nwait 6\nscene\nactive GameConfigs/MenuAd\n"),
+                 "click SettingsPage\nwait 1\nclick Settings_HomeBtn\nwait 1\n"
+                 "active MainMenuPage\nwait 5\nactive GameConfigs/MenuAd\n"),
             "scene: MainMenu\n"
             "active GameConfigs/MenuAd: false\n"
             "active GameConfigs/MenuAd: true\n"
             "active GameConfigs/MenuAd/MenuAdCloseBtn: false\n"
             "active GameConfigs/MenuAd/MenuAdCloseBtn: true\n"
             "active GameConfigs/MenuAd: false\n"
-            "scene: InGame\n"
-            "scene: MainMenu\n"
+            "active MainMenuPage: true\n"
             "active GameConfigs/MenuAd: false\n");
 }
 
