@@ -28,18 +28,19 @@ int roundHalfEven(float v) {
   return static_cast<int>(r);
 }
 
-// At least two digits, a minus sign in front when negative ("-01").
+// At least two digits.
 std::string twoDigits(int v) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
+  std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }
 
 }  // namespace
 
 std::string IngameUIHandler::FormatTime(float seconds) {
-  // Clamp first: a countdown far out of range must not overflow the int conversions.
-  seconds = std::fmax(std::fmin(seconds, 1e8f), -1e8f);
+  // Clamp first: a countdown far out of range must not overflow the int conversions, and the
+  // last frame of a countdown, a hair below zero, shows 00:00 rather than the minute below it.
+  seconds = std::fmax(std::fmin(seconds, 1e8f), 0.0f);
   int minutes = static_cast<int>(std::floor(seconds / 60));
   int rest = roundHalfEven(std::fmod(seconds, 60.0f));
   if (rest == 60) {

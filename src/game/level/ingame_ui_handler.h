@@ -57,7 +57,7 @@ class IngameUIHandler : public engine::Behaviour {
   void OnButtonClick(std::string btnName);
   void ChangeControlsBtnClicked();
 
-  // The countdown's display: whole minutes and the rounded rest, "MM:SS".
+  // The countdown's display: whole minutes and the rounded rest, "MM:SS"; never below 00:00.
   static std::string FormatTime(float seconds);
 
  protected:
