@@ -46,10 +46,8 @@ void RewardedAds::VideoCompleteSuccessEvent() {
         engine().log().error("rewardedAds: no revive on this page");
       break;
     case RewardType::lcDoubleScore:
-      if (levelScore) {
-        const int score = levelScore();
-        GameConfigs::AddCoins(score);
-        ToastMessage::ShowToast(CoinsToast(score));
+      if (doubleLevelScore) {
+        ToastMessage::ShowToast(CoinsToast(doubleLevelScore()));
       } else {
         engine().log().error("rewardedAds: no level score on this page");
       }

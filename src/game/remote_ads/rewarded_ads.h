@@ -24,10 +24,11 @@ class RewardedAds : public engine::Behaviour {
   RewardType rewardtype = RewardType::coins;
   int videoRewardCoins = 0;
   // The rewards that belong to the page offering them, set by that page (this folder never
-  // reaches into the level): the revive lets the timed-out level go on; the level-complete score
-  // is what the double-score reward pays once more.
+  // reaches into the level): the revive lets the timed-out level go on; the double score adds
+  // the level's total score to the coins once more where the page shows the balance, and
+  // returns it.
   std::function<void()> revive;
-  std::function<int()> levelScore;
+  std::function<int()> doubleLevelScore;
 
   // Bound to the button on this object.
   void ShowRewardedAds();

@@ -8,7 +8,6 @@
 #include "game/level/level_fail.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
-#include "game/progress/total_coins.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/prompt_popups.h"
@@ -72,11 +71,7 @@ GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, Pa
 engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
   GameObject& coins = group(e, parent, "CoinsPanel", {kCenter, offset, {260, 60}}, false);
   image(e, coins, "CoinIcon", {{0, 0.5f}, {30, 0}, {50, 50}}, "coin");
-  engine::Text& text =
-      label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
-  // Follows the balance, so a double-score reward shows at once.
-  text.gameObject().addComponent<TotalCoins>();
-  return text;
+  return label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
 }
 
 void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
@@ -207,9 +202,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
   auto& reward = twice.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
-  reward.levelScore = [] {
-    const LevelComplete* c = LevelComplete::instance.get();
-    return c ? c->totalScore : 0;
+  reward.doubleLevelScore = [] {
+    LevelComplete* c = LevelComplete::instance.get();
+    if (!c) return 0;
+    c->GetDoubleScoreCallback();
+    return c->totalScore;
   };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");

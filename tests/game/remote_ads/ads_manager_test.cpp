@@ -260,7 +260,10 @@ TEST_F(Adapter, RewardTypesGrantTheirRewardWithTheirToast) {
     StaticVariables::TotalCoins(1000);
     ToastMessage::toastBox->getComponentInChildren<engine::Text>(true)->text.clear();
     auto& r = rewardButton(static_cast<RewardedAds::RewardType>(c.type), c.coins);
-    r.levelScore = [] { return 1200; };
+    r.doubleLevelScore = [] {
+      GameConfigs::AddCoins(1200);
+      return 1200;
+    };
     engine.log().drain();
     r.VideoCompleteSuccessEvent();
     EXPECT_EQ(StaticVariables::TotalCoins(), 1000 + c.gained) << "type " << c.type;
