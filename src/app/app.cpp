@@ -12,8 +12,10 @@
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
 #include "platform/ads/test_ad_service.h"
+#include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
@@ -59,6 +61,10 @@ int run(const CommandLine& cl) {
   options.seed = cl.seed;
   options.dataDir =
       cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+  if (cl.listNotifications) {
+    const engine::LocaleClock clock;
+    return notifications::listPending(options.dataDir, clock, std::cout) ? 0 : 1;
+  }
   engine::Engine engine(options);
 
   engine::ensureDir(engine.dataDir(), engine.log());
@@ -69,9 +75,10 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
-  engine.addSystem<ads::TestAdService>(
-      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
-  // Headless runs open nothing outside the game: links are recorded, shares kept in memory.
+  // The device's services. Headless runs open no browser, share into a clipboard of their own
+  // and show no desktop notifications; the reminders are still kept, so a scripted run can list
+  // them.
+  const auto& clock = engine.addSystem<engine::LocaleClock>();
   if (cl.headless) {
     engine.addSystem<engine::RecordingUrlOpener>();
     engine.addSystem<engine::MemoryShareSheet>();
@@ -79,6 +86,11 @@ int run(const CommandLine& cl) {
     engine.addSystem<engine::SystemUrlOpener>();
     engine.addSystem<engine::ClipboardShareSheet>();
   }
+  engine.addSystem<notifications::DesktopNotificationService>(
+      engine.dataDir(), clock, engine.log(),
+      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
+  engine.addSystem<ads::TestAdService>(
+      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;

@@ -28,6 +28,7 @@ const char* CommandLine::usage() {
          "  --ad-fill RATE       share of test-ad loads that fill, 0 to 1 (default 1)\n"
          "  --ad-delay SECONDS   time a test ad takes to load (default 1)\n"
          "  --ad-video SECONDS   length of a test rewarded video (default 5)\n"
+         "  --notifications      list the pending reminders (in the data folder) and exit\n"
          "  --help               this text\n";
 }
 
@@ -49,6 +50,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
       c.headless = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
+    } else if (a == "--notifications") {
+      c.listNotifications = true;
     } else if (a == "--autopilot") {
       c.autopilot = true;
     } else if (a == "--fullscreen") {

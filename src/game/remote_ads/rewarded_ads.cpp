@@ -1,5 +1,7 @@
 #include "game/remote_ads/rewarded_ads.h"
 
+#include <string>
+
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/game_configs.h"

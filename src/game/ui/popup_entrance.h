@@ -1,5 +1,5 @@
-// How popups appear (the rate and share prompts, the menu ad, the welcome bonus): scaled in from
-// zero width and height back to their own scale over 0.35 s with the spring ease.
+// The entrance every popup shares: its panel grows from nothing on both axes over 0.35 s with
+// the spring ease.
 #pragma once
 
 #include "platform/core/game_object.h"
@@ -7,8 +7,12 @@
 
 namespace ui {
 
+inline constexpr float kPopupEntranceSeconds = 0.35f;
+
 inline void popupEntrance(engine::GameObject& panel) {
-  tween::scaleFrom(panel, {{"x", 0}, {"y", 0}, {"time", 0.35f}, {"easetype", tween::Ease::spring}});
+  tween::scaleFrom(
+      panel,
+      {{"x", 0}, {"y", 0}, {"time", kPopupEntranceSeconds}, {"easetype", tween::Ease::spring}});
 }
 
 }  // namespace ui

@@ -127,9 +127,10 @@ TEST_F(Configs, MoreGamesOpensTheLabelsDeveloperPage) {
   EXPECT_EQ(configs->MoreGamesUrl(),
             "https://play.google.com/store/apps/developer?id=Pelmora+Studio");
   configs->companyName = GameConfigs::CompanyName::TarvelGames;
+  auto& opener = engine.addSystem<engine::RecordingUrlOpener>();
   configs->ShowMoreGames();
-  EXPECT_TRUE(
-      engine.log().contains("https://play.google.com/store/apps/developer?id=Tarvel+Games"));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{
+                               "https://play.google.com/store/apps/developer?id=Tarvel+Games"});
   configs->companyName = static_cast<GameConfigs::CompanyName>(7);
   EXPECT_EQ(configs->MoreGamesUrl(), "");
 }
