@@ -3,7 +3,7 @@
 # RULES_FILE holds "target=folder=dep,dep" lines written by CMakeLists.txt. Three rules:
 #  1. a file in src/ includes our headers only from its own module and the modules it links to;
 #  2. detail/ and gl/ headers are private to their module;
-#  3. SDL, GL, EGL, Bullet, SQLite, curl and pugixml headers appear only in .cpp files under
+#  3. SDL, GL, EGL, Bullet, SQLite, curl, pugixml, ICU and D-Bus headers appear only in .cpp files under
 #     src/platform/ and in private detail/ and gl/ headers. Two backends' own tests are the
 #     exceptions: the window's, which feed raw SDL events to the translation they test, and the
 #     preference store's, which build databases of other shapes for it to refuse.
@@ -63,7 +63,7 @@ function(module_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig)")
+set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig|unicode/|dbus/)")
 set(errors "")
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
      "${SOURCE_DIR}/tests/*.h" "${SOURCE_DIR}/tests/*.cpp" "${SOURCE_DIR}/bench/*.h"

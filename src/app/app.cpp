@@ -11,10 +11,13 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/notifications/desktop_notifications.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
+#include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -56,6 +59,10 @@ int run(const CommandLine& cl) {
   options.seed = cl.seed;
   options.dataDir =
       cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+  if (cl.listNotifications) {
+    const engine::LocaleClock clock;
+    return notifications::listPending(options.dataDir, clock, std::cout) ? 0 : 1;
+  }
   engine::Engine engine(options);
 
   engine::ensureDir(engine.dataDir(), engine.log());
@@ -66,6 +73,16 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // The device's services. Headless runs open no browser and show no desktop notifications; the
+  // reminders are still kept, so a scripted run can list them.
+  const auto& clock = engine.addSystem<engine::LocaleClock>();
+  if (cl.headless)
+    engine.addSystem<engine::RecordingUrlOpener>();
+  else
+    engine.addSystem<engine::SystemUrlOpener>();
+  engine.addSystem<notifications::DesktopNotificationService>(
+      engine.dataDir(), clock, engine.log(),
+      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
+#include "platform/url/url_opener.h"
 
 int GameConfigs::SessionCount() {
   auto* store = StaticVariables::store();
@@ -71,9 +72,30 @@ std::string GameConfigs::MoreGamesUrl() const {
   return {};
 }
 
-void GameConfigs::ShowMoreGames() {
-  const std::string url = MoreGamesUrl();
+namespace {
+void openUrl(engine::Engine& e, const std::string& url) {
   if (url.empty()) return;
-  // The engine has no URL opener yet; the address goes to the log so QA can see the request.
-  engine().log().info("open url::" + url);
+  if (auto* opener = e.system<engine::UrlOpener>())
+    opener->open(url, e.log());
+  else
+    e.log().error("open url::no URL opener; not opened: " + url);
+}
+}  // namespace
+
+void GameConfigs::ShowMoreGames() {
+  openUrl(engine(), MoreGamesUrl());
+}
+
+std::string GameConfigs::LegalUrl(std::string_view document) const {
+  const auto label = static_cast<std::size_t>(companyName);
+  if (label >= legalHosts.size() || legalHosts[label].empty()) return {};
+  return "https://" + legalHosts[label] + "/" + std::string(document);
+}
+
+void GameConfigs::PrivacyPolicy() {
+  openUrl(engine(), LegalUrl("privacypolicy.txt"));
+}
+
+void GameConfigs::EULA() {
+  openUrl(engine(), LegalUrl("useagreement.txt"));
 }

@@ -4,7 +4,9 @@
 // progress store.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
@@ -48,6 +50,10 @@ class GameConfigs : public engine::Behaviour {
   engine::Ref<engine::GameObject> menuAdCloseBtn;
   engine::Ref<engine::GameObject> adLoadingPage;
   engine::Ref<engine::GameObject> loadingPage;
+  // Coins of the first-launch gift (the welcome bonus).
+  int welcomeBonus = 0;
+  // Content host of each publishing label's legal documents (a bare host name; always https).
+  std::array<std::string, 2> legalHosts;
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
@@ -91,6 +97,12 @@ class GameConfigs : public engine::Behaviour {
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();
+  // The label's privacy policy and terms of use in the browser; nothing for a label without a
+  // content host.
+  void PrivacyPolicy();
+  void EULA();
+  // "https://HOST/" followed by `document` for the label's host; empty when it has none.
+  std::string LegalUrl(std::string_view document) const;
   // The store's developer page of the publishing label.
   void ShowMoreGames();
   // That page's address; empty for a label the store does not know.

@@ -1,7 +1,9 @@
 #include "game/scenes/launch_scenes.h"
 
+#include "game/engagement/user_agreement.h"
 #include "game/menu/loading_page.h"
 #include "game/menu/quendral.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
@@ -55,7 +57,8 @@ void scrollingRoad(Engine& e) {
 
 // Where the other subsystems add their popups to the configuration scene (one call each).
 void addConfigExtras(ConfigScene& s) {
-  (void)s;
+  FirstLaunchPopups popups = buildFirstLaunchPopups(s.engine, s.configs);
+  s.configs.userAgreement = popups.agreement.gameObject();
 }
 
 }  // namespace

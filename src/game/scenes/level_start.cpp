@@ -1,14 +1,27 @@
 #include "game/scenes/level_start.h"
 
+#include "game/content/engagement_data.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
+#include "platform/storage/storage.h"
 
 namespace scenes {
 
 void DontDestroy::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
+}
+
+content::EngagementSheet engagementSheet(engine::Engine& e) {
+  auto loaded = content::loadEngagement(engine::assetsDir().string());
+  if (!loaded.ok()) {
+    e.log().error("content: " + loaded.error +
+                  "; no welcome bonus, daily bonus amounts, legal links or reminders");
+    return {};
+  }
+  return std::move(*loaded.value);
 }
 
 namespace {
@@ -49,6 +62,10 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
     reader.addComponent<DontDestroy>();
     reader.addComponent<XMLReader>();
   });
+  const content::EngagementSheet sheet = engagementSheet(e);
+  configs->welcomeBonus = sheet.welcomeBonus;
+  configs->legalHosts = sheet.legalHosts;
+  addLocalNotificationsManager(e, sheet);
   return *configs;
 }
 

@@ -4,6 +4,7 @@
 // level started directly (--level) gets the same objects, without the launch flow.
 #pragma once
 
+#include "game/content/engagement_data.h"
 #include "game/remote_ads/game_configs.h"
 #include "platform/core/component.h"
 
@@ -20,9 +21,14 @@ class DontDestroy : public engine::Behaviour {
   void onCreated() override;
 };
 
-// Creates "GameConfigs" and "XMLReader" as persistent objects, the loading page hidden. The
-// reader keeps its initial values (every ad and prompt off) until a configuration document is
-// read.
+// The first-launch, daily-bonus and reminder settings of the asset folder; empty ones (with an
+// error line) when the file is missing or rejected.
+content::EngagementSheet engagementSheet(engine::Engine& engine);
+
+// Creates "GameConfigs" and "XMLReader" as persistent objects, the loading page hidden, and the
+// reminder manager. The reader keeps its initial values (every ad and prompt off) until a
+// configuration document is read; the configuration object takes the welcome bonus and the
+// legal hosts of the settings.
 GameConfigs& createConfigurationObjects(engine::Engine& engine,
                                         GameConfigs::NetworkReachability network);
 

@@ -9,7 +9,9 @@
 #include "game/menu/upgrade_manager.h"
 #include "game/progress/total_coins.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/ingame_assets.h"
+#include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/attention_animations.h"
 #include "game/ui/small_behaviours.h"
@@ -294,7 +296,7 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
 
 // Where the other subsystems add their pages and panels to the menu (one call each).
 void addMenuExtras(MenuScene& s) {
-  (void)s;
+  buildDailyBonus(s.engine, s.canvas, engagementSheet(s.engine));
 }
 
 }  // namespace
