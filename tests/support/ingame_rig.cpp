@@ -46,9 +46,9 @@ InGameRig::~InGameRig() {
   StaticVariables::bindStore(nullptr);
 }
 
-void InGameRig::start(int theme, int level) {
+void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
   StaticVariables::selectLevel(theme, level);
-  scenes::createConfigurationObjects(engine, GameConfigs::NetworkReachability::NotReachable);
+  scenes::createConfigurationObjects(engine, network);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);
 }

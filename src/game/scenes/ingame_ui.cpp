@@ -8,9 +8,9 @@
 #include "game/level/level_fail.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
-#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/prompt_popups.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/tween_presets.h"
@@ -156,8 +156,8 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
   auto& reward = video.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::revive;
-  reward.grantPageReward = [page = engine::Ref<IngameUIHandler>(&hud)] {
-    if (IngameUIHandler* h = page.get()) h->SkipLevelSuccessCallback();
+  reward.revive = [] {
+    if (IngameUIHandler* h = IngameUIHandler::instance.get()) h->SkipLevelSuccessCallback();
   };
   button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
@@ -202,8 +202,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
   auto& reward = twice.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
-  reward.grantPageReward = [page = engine::Ref<LevelComplete>(&complete)] {
-    if (LevelComplete* c = page.get()) GameConfigs::AddCoins(c->totalScore);
+  reward.doubleLevelScore = [] {
+    LevelComplete* c = LevelComplete::instance.get();
+    if (!c) return 0;
+    c->GetDoubleScoreCallback();
+    return c->totalScore;
   };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
@@ -294,6 +297,7 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   levelCompletePage(e, canvas, hud);
   levelFailPage(e, canvas, hud);
   pausePage(e, canvas, hud);
+  buildPromptPopups(e, canvas);
   toastBox(e, canvas);
   confetti(e, kavoCamera);
   return hud;

@@ -3,6 +3,7 @@
 #include "game/engagement/user_agreement.h"
 #include "game/menu/loading_page.h"
 #include "game/menu/quendral.h"
+#include "game/remote_ads/run_actions.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
@@ -89,6 +90,7 @@ void buildLoadingScene(Engine& e) {
   page(e, canvasObj, "Backdrop", kBackdrop, true);
   gameTitle(e, canvasObj, 150);
   auto& loading = canvasObj.addComponent<LoadingPage>();
+  canvasObj.addComponent<RunActions>().myPagetype = PageType::loading;
   GameObject& bar = group(e, canvasObj, "ProgressBar", {kCenter, {0, -90}, {720, 44}});
   image(e, bar, "Track", {kCenter, {0, 0}, {720, 44}}, "panel");
   auto& fill = image(e, bar, "Fill", {kCenter, {0, 0}, {700, 28}}, "white", Color::hex(0xf39c12));
