@@ -6,6 +6,7 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
 #include "game/level/level_fail.h"
+#include "game/level/level_not_loaded.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
 #include "game/remote_ads/rewarded_ads.h"
@@ -301,6 +302,17 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   toastBox(e, canvas);
   confetti(e, kavoCamera);
   return hud;
+}
+
+void buildLevelNotLoadedUi(Engine& e) {
+  GameObject& canvas = e.createObject("IngameCanvas");
+  canvas.addComponent<engine::Canvas>().sortingOrder = 1;
+  GameObject& modal = page(e, canvas, "LevelNotLoaded", kDim, true);
+  auto& handler = modal.addComponent<LevelNotLoaded>();
+  GameObject& p = panel(e, modal, {760, 420}, "LEVEL NOT LOADED");
+  label(e, p, "Message", {kCenter, {0, 50}, {680, 50}}, "This level could not be loaded.", 32);
+  label(e, p, "Hint", {kCenter, {0, 0}, {680, 50}}, "Pick another one from the menu.", 32);
+  pageButton(e, p, handler, "HomeBtn", {kBottom, {0, 80}, {120, 120}}, "home");
 }
 
 }  // namespace scenes
