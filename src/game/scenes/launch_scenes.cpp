@@ -33,7 +33,8 @@ engine::Text& gameTitle(Engine& e, GameObject& parent, float y) {
   return t;
 }
 
-// A road running off towards the horizon through grass, its markings streaming past.
+}  // namespace
+
 void scrollingRoad(Engine& e) {
   e.renderSettings().skybox = "day";
   GameObject& cam = e.createObject("SplashCamera");
@@ -55,6 +56,8 @@ void scrollingRoad(Engine& e) {
   r.material.texture = "road_strip";
   road.addComponent<MatOffset>().scrollSpeed = 1.6f;
 }
+
+namespace {
 
 // Where the other subsystems add their popups to the configuration scene (one call each).
 void addConfigExtras(ConfigScene& s) {
