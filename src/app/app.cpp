@@ -10,12 +10,16 @@
 #include "app/app.h"
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/xml_reader.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/sprite_sink.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
+#include "platform/web/download.h"
+#include "platform/web/network.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -23,13 +27,32 @@ namespace app {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// The main configuration document of the bundled content.
+constexpr const char* kBundledMainDocument = "adsetup.xml";
 // An autopilot run reports long before this; past it the loop gives up (simulated seconds).
 constexpr float kAutopilotHardLimit = 3600;
 
 GameConfigs::NetworkReachability networkFrom(const std::string& mode) {
-  // Nothing probes the network here: "auto" counts as unreachable until a probe exists.
   return mode == "on" ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
                       : GameConfigs::NetworkReachability::NotReachable;
+}
+
+// Where the remote configuration comes from: the bundled sample content unless --config-url
+// names another main document; "auto" asks the network interfaces at every test.
+void configureRemoteContent(GameConfigs& configs, const CommandLine& cl) {
+  if (cl.network == "auto") {
+    configs.reachabilityProbe = [] {
+      return web::localNetworkUp() ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
+                                   : GameConfigs::NetworkReachability::NotReachable;
+    };
+  }
+  // A cargo truck game promotes among the simulation games of its label.
+  configs.gameCategory = GameConfigs::GameCategory::Simulation;
+  const std::string bundled = web::fileUrl(engine::contentDir());
+  configs.tarvelGamesContentHost = bundled;
+  configs.pelmoraStudioContentHost = bundled;
+  if (XMLReader* reader = XMLReader::instance.get())
+    reader->xmlLink = cl.configUrl.empty() ? bundled + "/" + kBundledMainDocument : cl.configUrl;
 }
 
 // Frames until the game asks to quit (the autopilot has reported) or the limit passes.
@@ -90,7 +113,7 @@ int run(const CommandLine& cl) {
   scenes::addGameScenes(engine, sceneOptions);
 
   // What the configuration scene will leave behind once it exists.
-  scenes::createConfigurationObjects(engine, networkFrom(cl.network));
+  configureRemoteContent(scenes::createConfigurationObjects(engine, networkFrom(cl.network)), cl);
   if (cl.levelTheme != 0) {
     // Straight into a level, as the level page would have chosen it.
     scenes::selectLevel(cl.levelTheme, cl.levelNumber);
@@ -113,7 +136,11 @@ int run(const CommandLine& cl) {
       std::fprintf(stderr, "cargohaul: no display, running headless\n");
     }
   }
-  if (!played) rc = runHeadless(engine, cl);
+  if (!played) {
+    // No renderer: downloaded pictures keep only their sizes.
+    engine.addSystem<engine::SpriteSizes>();
+    rc = runHeadless(engine, cl);
+  }
   if (cl.autopilot && rc == 0) {
     if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
     if (!result) {

@@ -1,9 +1,11 @@
 #include "game/remote_ads/game_configs.h"
 
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/links.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
+#include "platform/web/download.h"
 
 int GameConfigs::SessionCount() {
   auto* store = StaticVariables::store();
@@ -23,9 +25,72 @@ void GameConfigs::onCreated() {
   instance = this;
 }
 
+void GameConfigs::start() {
+  GetCommonMenuAdUrlLink();
+}
+
 bool GameConfigs::isWifi_OR_Data_Availble() {
   const GameConfigs* configs = instance.get();
-  return configs && configs->networkReachability != NetworkReachability::NotReachable;
+  if (!configs) return false;
+  const NetworkReachability r =
+      configs->reachabilityProbe ? configs->reachabilityProbe() : configs->networkReachability;
+  return r != NetworkReachability::NotReachable;
+}
+
+std::string_view GameConfigs::CategoryDocumentPath(GameCategory category) {
+  switch (category) {
+    case GameCategory::Action:
+      return "commonmenuadxml/action.xml";
+    case GameCategory::Puzzle:
+      return "commonmenuadxml/puzzle.xml";
+    case GameCategory::Adventure:
+      return "commonmenuadxml/adventure.xml";
+    case GameCategory::Racing:
+      return "commonmenuadxml/racing.xml";
+    case GameCategory::Simulation:
+      return "commonmenuadxml/simulation.xml";
+    case GameCategory::Parking:
+      return "commonmenuadxml/parking.xml";
+    case GameCategory::TrainGame:
+      return "commonmenuadxml/train.xml";
+    case GameCategory::MegarampGames:
+      return "commonmenuadxml/megaramp.xml";
+    case GameCategory::MatchThreeGames:
+      return "commonmenuadxml/matchthree.xml";
+    case GameCategory::RunningGames:
+      return "commonmenuadxml/running.xml";
+  }
+  return {};
+}
+
+namespace {
+// The host with its scheme and without a trailing slash.
+std::string hostRoot(std::string host) {
+  if (web::schemeOf(host).empty()) host = "https://" + host;
+  while (!host.empty() && host.back() == '/')
+    host.pop_back();
+  return host;
+}
+}  // namespace
+
+void GameConfigs::GetCommonMenuAdUrlLink() {
+  switch (companyName) {
+    case CompanyName::TarvelGames:
+      str = tarvelGamesContentHost;
+      break;
+    case CompanyName::PelmoraStudio:
+      str = pelmoraStudioContentHost;
+      break;
+  }
+  const std::string_view path = CategoryDocumentPath(gameCategory);
+  if (!path.empty()) MenuAdUrl = hostRoot(str) + "/" + std::string(path);
+}
+
+std::string GameConfigs::ContentUrl(std::string_view reference) const {
+  if (!web::schemeOf(reference).empty()) return std::string(reference);
+  while (!reference.empty() && reference.front() == '/')
+    reference.remove_prefix(1);
+  return hostRoot(str) + "/" + std::string(reference);
 }
 
 void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
@@ -73,7 +138,5 @@ std::string GameConfigs::MoreGamesUrl() const {
 
 void GameConfigs::ShowMoreGames() {
   const std::string url = MoreGamesUrl();
-  if (url.empty()) return;
-  // The engine has no URL opener yet; the address goes to the log so QA can see the request.
-  engine().log().info("open url::" + url);
+  if (!url.empty()) links::openDocumentLink(engine(), url);
 }

@@ -4,7 +4,9 @@
 // progress store.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
@@ -41,6 +43,18 @@ class GameConfigs : public engine::Behaviour {
   CompanyName companyName = CompanyName::TarvelGames;
   GameCategory gameCategory = GameCategory::Action;
   NetworkReachability networkReachability = NetworkReachability::NotReachable;
+  // When set, the network test asks it each time instead of reading `networkReachability` (the
+  // desktop reads its interfaces).
+  std::function<NetworkReachability()> reachabilityProbe;
+
+  // Each label's content host, with its scheme ("https://content.example.com"; https when the
+  // value has none). The category documents and the documents' relative picture paths live there.
+  std::string tarvelGamesContentHost = "https://content.tarvelgames.example";
+  std::string pelmoraStudioContentHost = "https://content.pelmorastudio.example";
+  // The content host of this build's label, chosen by GetCommonMenuAdUrlLink.
+  std::string str;
+  // The category document's address; empty until GetCommonMenuAdUrlLink has run.
+  std::string MenuAdUrl;
 
   engine::Ref<engine::GameObject> menuAdObj;
   engine::Ref<engine::GameObject> menuAdCloseBtn;
@@ -62,6 +76,14 @@ class GameConfigs : public engine::Behaviour {
   // configuration object (a driving scene started on its own) there is no network to use.
   static bool isWifi_OR_Data_Availble();
 
+  // Picks the label's content host and builds the category document's address.
+  void GetCommonMenuAdUrlLink();
+  // "commonmenuadxml/train.xml" and so on; empty for a value outside the enumeration.
+  static std::string_view CategoryDocumentPath(GameCategory category);
+  // A picture address from a document: absolute ones as they are, relative ones ("pictures/x.png")
+  // under the label's content host.
+  std::string ContentUrl(std::string_view reference) const;
+
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);
   void CheckAndDisplayPopups(int lvlNo);
@@ -75,4 +97,5 @@ class GameConfigs : public engine::Behaviour {
 
  protected:
   void onCreated() override;
+  void start() override;
 };
