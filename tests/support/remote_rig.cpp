@@ -14,7 +14,8 @@ std::string MainDoc::body() const {
          "\"/>\n  <ShareUs ShareLevelNum=\"" + share +
          "\"/>\n  <LCAd lcadurl=\"pictures/lcad.png\" lcadlink=\"https://example.com/lc\" "
          "showlcad=\"1\"/>\n"
-         "  <NativeAds TotalNativeAds=\"1\" ShowNativeAd=\"1\" AdImgUrl_1=\"pictures/native_1.png\" "
+         "  <NativeAds TotalNativeAds=\"1\" ShowNativeAd=\"1\" "
+         "AdImgUrl_1=\"pictures/native_1.png\" "
          "AdLink_1=\"https://example.com/n1\"/>\n"
          "  <SmallMG_Icons TotalMoreGames=\"1\" showMoregames=\"1\" "
          "smallIcon_1=\"pictures/icon_1.png\" mgLink_1=\"https://example.com/m1\"/>\n"

@@ -2,6 +2,7 @@
 
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/links.h"
+#include "game/remote_ads/more_games.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
@@ -96,9 +97,11 @@ std::string GameConfigs::ContentUrl(std::string_view reference) const {
 void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   (void)score;  // pages pass the balance along; no action depends on it
   if (!isWifi_OR_Data_Availble() || !isReportablePage(currentPage)) return;
+  MoreGames* more = MoreGames::instance.get();
   if (currentPage == PageType::menu) {
-    // The menu ad and the more-games panel are shown from here once they exist.
+    // The menu ad is shown from here once the ad adapter exists.
     refs::setActive(loadingPage, false);
+    if (more) more->EnableMoreGamesAd();
     return;
   }
   if (currentPage == PageType::playarea && !isInterstitialRequested) {
@@ -106,6 +109,7 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
     isInterstitialRequested = true;
   }
   if (currentPage == PageType::levelcomplete) CheckAndDisplayPopups(lvlNo);
+  if (more) more->DisableMoreGamesAd();
 }
 
 void GameConfigs::CheckAndDisplayPopups(int lvlNo) {

@@ -19,6 +19,7 @@ void show(engine::Engine& engine, engine::Image* image, const web::Download& dow
   engine::SpriteSink* sink = engine::spriteSinkOf(engine);
   if (download.succeeded() && sink && sink->addSprite(name, download.picture())) {
     image->sprite = name;
+    image->color = engine::Color::white();
     return;
   }
   image->sprite.clear();

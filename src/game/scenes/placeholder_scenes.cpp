@@ -3,7 +3,9 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/run_actions.h"
 #include "game/scenes/level_start.h"
+#include "game/scenes/promo_panels.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
 
@@ -67,6 +69,11 @@ void buildMainMenuPlaceholder(engine::Engine& e) {
               s < earned ? "star_full" : "star_empty");
     }
   }
+  // The menu's cross-promotion and the back key's exit page.
+  buildMoreGamesPanels(e, canvas);
+  buildMoreGamesButton(e, canvas, kTopRight, {-140, -60});
+  buildExitPages(e);
+  canvas.addComponent<RunActions>().myPagetype = PageType::menu;
 }
 
 void buildLoadingPlaceholder(engine::Engine& e) {

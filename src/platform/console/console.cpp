@@ -1,11 +1,15 @@
 #include "platform/console/console.h"
 
+#include <chrono>
+#include <thread>
+
 #include <charconv>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "platform/core/background_work.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
@@ -130,6 +134,22 @@ bool Console::execute(std::string_view line, std::ostream& out) {
     if (!needArgs(1, "wait SECONDS")) return true;
     if (!parseFloat(w[1], s) || s < 0) return error("wait: not a duration: " + w[1]);
     frames(static_cast<int>(std::ceil(s / hooks_.frameSeconds - 1e-6)));
+    return true;
+  }
+  if (cmd == "settle") {
+    float idleFor = 2;
+    if (w.size() > 1 && (!parseFloat(w[1], idleFor) || idleFor < 0))
+      return error("settle: not a duration: " + w[1]);
+    const BackgroundWork* work = backgroundWorkOf(engine_);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    float idle = 0;
+    while (idle < idleFor) {
+      if (std::chrono::steady_clock::now() > giveUp) return error("settle: still busy");
+      const bool busy = work && work->busy();
+      if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      frames(1);
+      idle = busy ? 0 : idle + hooks_.frameSeconds;
+    }
     return true;
   }
   if (cmd == "frames") {

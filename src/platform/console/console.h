@@ -2,6 +2,9 @@
 //
 //   wait SECONDS        run frames for that much frame time
 //   frames N            run N frames
+//   settle [SECONDS]    run frames until background work (downloads) has been idle for SECONDS
+//                       of frame time (default 2); an error line when it is still busy after
+//                       60 s of wall time
 //   click NAME|PATH     click an active, interactable button
 //   key NAME [SECONDS]  press a key, release it after SECONDS (default: the next frame)
 //   scene               -> "scene: NAME"

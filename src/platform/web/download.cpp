@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace web {
@@ -23,6 +24,7 @@ struct DownloadState {
   std::string body;
   engine::Bitmap picture;
   bool overCap = false;
+  std::atomic<int>* inFlight = nullptr;  // the client's count, while this one is running
 };
 
 namespace {
@@ -36,7 +38,9 @@ void finish(DownloadState& s, std::string error) {
     s.body.clear();
     s.body.shrink_to_fit();
   }
+  std::atomic<int>* count = std::exchange(s.inFlight, nullptr);
   s.done.store(true, std::memory_order_release);
+  if (count) count->fetch_sub(1, std::memory_order_release);
 }
 
 bool allowedScheme(std::string_view scheme) {
@@ -110,6 +114,7 @@ std::string fileUrl(const std::filesystem::path& path) {
 // drives every transfer and finishes them (decoding pictures) as they complete.
 struct WebClient::Worker {
   WebOptions options;
+  std::atomic<int> inFlight{0};
   std::mutex mutex;
   std::deque<std::shared_ptr<DownloadState>> queue;
   bool stopping = false;
@@ -146,6 +151,8 @@ struct WebClient::Worker {
   }
 
   void submit(std::shared_ptr<DownloadState> s) {
+    inFlight.fetch_add(1, std::memory_order_relaxed);
+    s->inFlight = &inFlight;
     {
       std::lock_guard lock(mutex);
       queue.push_back(std::move(s));
@@ -250,6 +257,10 @@ struct WebClient::Worker {
 WebClient::WebClient(WebOptions options) : worker_(std::make_unique<Worker>(std::move(options))) {}
 
 WebClient::~WebClient() = default;
+
+bool WebClient::busy() const {
+  return worker_->inFlight.load(std::memory_order_acquire) > 0;
+}
 
 Download WebClient::text(std::string url) {
   return fetch(std::move(url), DownloadKind::Document);

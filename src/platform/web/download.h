@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/background_work.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/engine.h"
 
@@ -71,7 +72,7 @@ struct WebOptions {
 };
 
 // The download service, one per engine (added as a system by whoever runs it).
-class WebClient : public engine::EngineSystem {
+class WebClient : public engine::EngineSystem, public engine::BackgroundWork {
  public:
   explicit WebClient(WebOptions options = {});
   ~WebClient() override;  // abandons what is in flight and joins the worker
@@ -81,6 +82,8 @@ class WebClient : public engine::EngineSystem {
   Download text(std::string url);
   Download picture(std::string url);
   Download fetch(std::string url, DownloadKind kind);
+  // Downloads started and not yet done.
+  bool busy() const override;
 
   // The engine's client; null when none was added.
   static WebClient* of(const engine::Engine& engine) { return engine.system<WebClient>(); }

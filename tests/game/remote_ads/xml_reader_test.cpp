@@ -64,7 +64,12 @@ TEST(RemoteConfiguration, MainDocumentValuesAndWhereReadingStops) {
       {"menu ad 2 is off", {.showMenuAd = "2"}, 2, 1, 1, {2, 7}, {4}, false},
       {"interstitials without the menu ad",
        {.showMenuAd = "0", .adsActive = "1", .showExitPage = "0"},
-       0, 1, 0, {2, 7}, {4}, false},
+       0,
+       1,
+       0,
+       {2, 7},
+       {4},
+       false},
       {"empty rate list", {.rate = ""}, 1, 1, 1, {}, kOldSharing, false},
       {"empty part in the share list", {.share = "3__5"}, 1, 1, 1, {2, 7}, {3}, false},
       {"not a number", {.adsActive = "yes"}, 1, 0, 0, {}, kOldSharing, false},
@@ -104,7 +109,8 @@ TEST(RemoteConfiguration, FailedOrBrokenDownloadsLeaveValuesAndTheGoodCache) {
       {"over the size cap", {.body = std::string(70 * 1024, ' ')}, "larger than"},
       {"redirect loop", {.status = 302, .location = "/main.xml"}, "edirect"},
       {"not well-formed", {.body = "<AdSetup><ShowAds showMenuAd=\"1\""}, "the cached copy stays"},
-      {"a web page", {.body = "<html><body>Sign in to the hotspot</body></html>"},
+      {"a web page",
+       {.body = "<html><body>Sign in to the hotspot</body></html>"},
        "the root element is not AdSetup"},
   };
   const std::string good = MainDoc{.showMenuAd = "0"}.body();
@@ -179,11 +185,16 @@ TEST(CategoryDocumentAddress, FollowsTheLabelAndTheCategory) {
   engine.batch([&] { c = &engine.createObject("GameConfigs").addComponent<GameConfigs>(); });
   using Cat = GameConfigs::GameCategory;
   const std::pair<Cat, const char*> names[] = {
-      {Cat::Action, "action.xml"},         {Cat::Puzzle, "puzzle.xml"},
-      {Cat::Adventure, "adventure.xml"},   {Cat::Racing, "racing.xml"},
-      {Cat::Simulation, "simulation.xml"}, {Cat::Parking, "parking.xml"},
-      {Cat::TrainGame, "train.xml"},       {Cat::MegarampGames, "megaramp.xml"},
-      {Cat::MatchThreeGames, "matchthree.xml"}, {Cat::RunningGames, "running.xml"},
+      {Cat::Action, "action.xml"},
+      {Cat::Puzzle, "puzzle.xml"},
+      {Cat::Adventure, "adventure.xml"},
+      {Cat::Racing, "racing.xml"},
+      {Cat::Simulation, "simulation.xml"},
+      {Cat::Parking, "parking.xml"},
+      {Cat::TrainGame, "train.xml"},
+      {Cat::MegarampGames, "megaramp.xml"},
+      {Cat::MatchThreeGames, "matchthree.xml"},
+      {Cat::RunningGames, "running.xml"},
   };
   c->tarvelGamesContentHost = "tarvel.example";
   c->pelmoraStudioContentHost = "http://pelmora.example/";
@@ -208,10 +219,20 @@ TEST(CategoryDocumentAddress, FollowsTheLabelAndTheCategory) {
 
 TEST(DecimalValues, AreStrict) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"0", 0},  {"12", 12},         {"-3", -3},          {"+4", 4},
-      {"", {}},  {" 1", {}},         {"1 ", {}},          {"1.0", {}},
-      {"x", {}}, {"99999999999", {}}, {"2147483647", 2147483647}, {"++1", {}},
-      {"-", {}}, {"0x10", {}},
+      {"0", 0},
+      {"12", 12},
+      {"-3", -3},
+      {"+4", 4},
+      {"", {}},
+      {" 1", {}},
+      {"1 ", {}},
+      {"1.0", {}},
+      {"x", {}},
+      {"99999999999", {}},
+      {"2147483647", 2147483647},
+      {"++1", {}},
+      {"-", {}},
+      {"0x10", {}},
   };
   for (auto [text, want] : cases)
     EXPECT_EQ(config::parseDecimal(text), want) << "'" << text << "'";

@@ -36,7 +36,7 @@ class ExitPage : public engine::Behaviour {
 
   // Opens the page the back key opens (what every press of it does).
   void OnBackKey();
-  void CloseExitObj(engine::GameObject* obj);
+  void CloseExitObj(engine::Ref<engine::GameObject> obj);
   void QuitGame();
 
   // Building steps 3 and 4 on a parsed category document; stops at the first missing or

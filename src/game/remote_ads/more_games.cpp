@@ -1,4 +1,4 @@
-#include "game/promo/more_games.h"
+#include "game/remote_ads/more_games.h"
 
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"

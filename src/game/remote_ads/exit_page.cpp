@@ -1,4 +1,4 @@
-#include "game/promo/exit_page.h"
+#include "game/remote_ads/exit_page.h"
 
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"
@@ -32,8 +32,8 @@ void ExitPage::OnBackKey() {
   }
 }
 
-void ExitPage::CloseExitObj(engine::GameObject* obj) {
-  if (obj) obj->setActive(false);
+void ExitPage::CloseExitObj(engine::Ref<engine::GameObject> obj) {
+  refs::setActive(obj, false);
 }
 
 void ExitPage::QuitGame() {
