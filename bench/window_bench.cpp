@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     sceneOptions.inGame.autopilot = true;
     sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
     scenes::addGameScenes(e, sceneOptions);
-    scenes::selectLevel(theme, level);
-    scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
+    StaticVariables::selectLevel(theme, level);
+    scenes::createConfigurationObjects(e);
     e.scenes().loadFirst(e.scenes().indexOf("InGame"));
 
     engine::GameWindowOptions wo = app::gameWindowOptions(e);

@@ -1,6 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,14 +9,16 @@
 #include "app/app.h"
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/xml_reader.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
+#include "platform/notifications/desktop_notifications.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
+#include "platform/url/url_opener.h"
 #include "platform/web/download.h"
 #include "platform/web/network.h"
 #include "platform/window/game_window.h"
@@ -27,32 +28,27 @@ namespace app {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-// The main configuration document of the bundled content.
-constexpr const char* kBundledMainDocument = "adsetup.xml";
 // An autopilot run reports long before this; past it the loop gives up (simulated seconds).
 constexpr float kAutopilotHardLimit = 3600;
 
-GameConfigs::NetworkReachability networkFrom(const std::string& mode) {
-  return mode == "on" ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
-                      : GameConfigs::NetworkReachability::NotReachable;
-}
+// The main configuration document of the bundled content.
+constexpr const char* kBundledMainDocument = "adsetup.xml";
 
-// Where the remote configuration comes from: the bundled sample content unless --config-url
-// names another main document; "auto" asks the network interfaces at every test.
-void configureRemoteContent(GameConfigs& configs, const CommandLine& cl) {
-  if (cl.network == "auto") {
-    configs.reachabilityProbe = [] {
-      return web::localNetworkUp() ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
-                                   : GameConfigs::NetworkReachability::NotReachable;
+// The network test follows --network; "auto" asks the network interfaces at every test. The
+// remote configuration is the bundled sample content unless --config-url names another main
+// document.
+scenes::ConfigurationSettings configurationFrom(const CommandLine& cl) {
+  using Reach = GameConfigs::NetworkReachability;
+  scenes::ConfigurationSettings s;
+  s.network = cl.network == "on" ? Reach::ReachableViaLocalAreaNetwork : Reach::NotReachable;
+  if (cl.network == "auto")
+    s.probe = [] {
+      return web::localNetworkUp() ? Reach::ReachableViaLocalAreaNetwork : Reach::NotReachable;
     };
-  }
-  // A cargo truck game promotes among the simulation games of its label.
-  configs.gameCategory = GameConfigs::GameCategory::Simulation;
   const std::string bundled = web::fileUrl(engine::contentDir());
-  configs.tarvelGamesContentHost = bundled;
-  configs.pelmoraStudioContentHost = bundled;
-  if (XMLReader* reader = XMLReader::instance.get())
-    reader->xmlLink = cl.configUrl.empty() ? bundled + "/" + kBundledMainDocument : cl.configUrl;
+  s.contentHosts = {bundled, bundled};
+  s.xmlLink = cl.configUrl.empty() ? bundled + "/" + kBundledMainDocument : cl.configUrl;
+  return s;
 }
 
 // Frames until the game asks to quit (the autopilot has reported) or the limit passes.
@@ -70,17 +66,7 @@ int runHeadless(engine::Engine& engine, const CommandLine& cl) {
     runUntilQuit(engine);
     return 0;
   }
-  if (cl.script.empty() || cl.script == "-") {
-    console.run(std::cin, std::cout);
-    return 0;
-  }
-  std::ifstream in(cl.script);
-  if (!in) {
-    std::fprintf(stderr, "cargohaul: cannot read script %s\n", cl.script.c_str());
-    return 2;
-  }
-  console.run(in, std::cout);
-  return 0;
+  return console.runScript(cl.script.empty() ? "-" : cl.script, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -90,6 +76,10 @@ int run(const CommandLine& cl) {
   options.seed = cl.seed;
   options.dataDir =
       cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+  if (cl.listNotifications) {
+    const engine::LocaleClock clock;
+    return notifications::listPending(options.dataDir, clock, std::cout) ? 0 : 1;
+  }
   engine::Engine engine(options);
 
   engine::ensureDir(engine.dataDir(), engine.log());
@@ -100,6 +90,16 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // The device's services. Headless runs open no browser and show no desktop notifications; the
+  // reminders are still kept, so a scripted run can list them.
+  const auto& clock = engine.addSystem<engine::LocaleClock>();
+  if (cl.headless)
+    engine.addSystem<engine::RecordingUrlOpener>();
+  else
+    engine.addSystem<engine::SystemUrlOpener>();
+  engine.addSystem<notifications::DesktopNotificationService>(
+      engine.dataDir(), clock, engine.log(),
+      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;
@@ -110,13 +110,14 @@ int run(const CommandLine& cl) {
       engine.requestQuit();
     };
   }
+  sceneOptions.configuration = configurationFrom(cl);
   scenes::addGameScenes(engine, sceneOptions);
 
-  // What the configuration scene will leave behind once it exists.
-  configureRemoteContent(scenes::createConfigurationObjects(engine, networkFrom(cl.network)), cl);
   if (cl.levelTheme != 0) {
-    // Straight into a level, as the level page would have chosen it.
-    scenes::selectLevel(cl.levelTheme, cl.levelNumber);
+    // Straight into a level, as the level page would have chosen it, with what the
+    // configuration scene would have left behind.
+    scenes::createConfigurationObjects(engine, sceneOptions.configuration);
+    StaticVariables::selectLevel(cl.levelTheme, cl.levelNumber);
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
     engine.scenes().loadFirst(0);

@@ -25,6 +25,7 @@ const char* CommandLine::usage() {
          "  --config-url URL     address of the remote configuration document\n"
          "  --fullscreen         start in fullscreen (F11 toggles)\n"
          "  --size WxH           window size (default 1280x720)\n"
+         "  --notifications      list the pending reminders (in the data folder) and exit\n"
          "  --help               this text\n";
 }
 
@@ -46,6 +47,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
       c.headless = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
+    } else if (a == "--notifications") {
+      c.listNotifications = true;
     } else if (a == "--autopilot") {
       c.autopilot = true;
     } else if (a == "--fullscreen") {

@@ -11,8 +11,9 @@ namespace app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
-  std::string script;   // file, or "-" for standard input; empty: none
-  std::string dataDir;  // empty: the default storage folder
+  bool listNotifications = false;  // --notifications: print the pending reminders and exit
+  std::string script;              // file, or "-" for standard input; empty: none
+  std::string dataDir;             // empty: the default storage folder
   uint64_t seed = 1;
   bool seedGiven = false;
   // --level THEME:LEVEL starts the driving scene on that selection.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/url/url_opener.h"
 #include "support/web_rig.h"
 
 namespace test {
@@ -28,6 +29,7 @@ RemoteRig::RemoteRig() {
   engine = std::make_unique<engine::Engine>(o);
   engine->log().setEcho(false);
   addWebClient(*engine);
+  engine->addSystem<engine::RecordingUrlOpener>();
 }
 
 RemoteRig::~RemoteRig() {
@@ -41,7 +43,7 @@ void RemoteRig::create(const std::string& mainPath) {
     configs = &c.addComponent<GameConfigs>();
     configs->networkReachability = GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork;
     configs->gameCategory = GameConfigs::GameCategory::Simulation;
-    configs->tarvelGamesContentHost = server.url("");
+    configs->contentHosts[0] = server.url("");
     engine::GameObject& r = engine->createObject("XMLReader");
     reader = &r.addComponent<XMLReader>();
     reader->xmlLink = mainPath.find("://") == std::string::npos ? server.url(mainPath) : mainPath;

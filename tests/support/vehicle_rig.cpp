@@ -42,9 +42,9 @@ void buildTruckBody(engine::Engine& e, GameObject& truck, const TruckSheet& shee
     wheel.front = i < 2;
     car.wheels.push_back(engine::Ref<vehicle::Wheel>(wheel));
   }
-  car.maxEngineTorque = sheet.torque;
-  car.topSpeedKmh = sheet.topSpeedKmh;
-  car.maxSteerAngle = sheet.steerAngle;
+  car.settings.maxEngineTorque = sheet.torque;
+  car.settings.topSpeedKmh = sheet.topSpeedKmh;
+  car.settings.maxSteerAngle = sheet.steerAngle;
 }
 
 std::vector<GameObject*> loadCargo(engine::Engine& e, GameObject& truck, int count) {

@@ -19,10 +19,7 @@ inline constexpr int kLevelsPerTheme = 5;
 // beside the road (the waterfall) stand on it.
 inline constexpr float kGroundHeight = -0.3f;
 
-struct Pose {
-  engine::Vec3 position;
-  engine::Quat rotation;
-};
+using engine::Pose;
 
 // A box turned about the world Y axis: size.x runs across the road, size.z along it.
 struct OrientedBox {

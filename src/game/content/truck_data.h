@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "game/content/data_file.h"
+#include "platform/core/drive_type.h"
 #include "platform/core/math.h"
 
 namespace content {
 
 inline constexpr int kTruckCount = 5;
 
-enum class DriveType { Front, Rear, AllWheel, BiasedAllWheel };
+using engine::DriveType;
 
 struct GarageStats {
   float speed = 0;         // speedVal bar, 0..1
@@ -33,7 +34,7 @@ struct TruckSheet {
   float grip = 1;             // tyre friction coefficient
   float steerAngle = 30;      // degrees at the front wheels
   float topSpeed = 0;         // km/h
-  DriveType drive = DriveType::Rear;
+  DriveType drive = DriveType::RearWheelDrive;
   int axles = 2;  // 2 or 3; wheels are listed front axle first, left before right
   float wheelRadius = 0.5f;
   engine::Vec3 bodySize;  // width, height (ground to cab roof), length
@@ -66,7 +67,7 @@ Result<std::vector<TruckSheet>> parseTrucks(std::string_view text, const std::st
 Result<std::vector<TruckSheet>> loadTrucks(const std::string& path);
 
 Result<std::vector<TrafficCarSheet>> parseTrafficCars(std::string_view text,
-                                                     const std::string& fileName);
+                                                      const std::string& fileName);
 Result<std::vector<TrafficCarSheet>> loadTrafficCars(const std::string& path);
 
 }  // namespace content

@@ -48,9 +48,10 @@ void PlayerTriggerEvents::enterSpeedZone(engine::GameObject& zone) {
                                    : "' has no TruckSpeedTrigger settings"));
     return;
   }
-  car->driveType = settings->isSpeedIncreaseTrigger ? vehicle::DriveType::BiasedAllWheelDrive
-                                                    : vehicle::DriveType::RearWheelDrive;
-  car->maxEngineTorque = settings->speedVal;
+  car->settings.driveType = settings->isSpeedIncreaseTrigger
+                                ? vehicle::DriveType::BiasedAllWheelDrive
+                                : vehicle::DriveType::RearWheelDrive;
+  car->settings.maxEngineTorque = settings->speedVal;
 }
 
 engine::Routine PlayerTriggerEvents::LoadLevelFail(float waittime) {

@@ -104,5 +104,5 @@ void OnExitAdClicked::ExitAdClicked() {
     engine().log().error("ExitPage:: no link for entry " + std::to_string(exitAdCount));
     return;
   }
-  links::openDocumentLink(engine(), page->exitAdsLinkList[exitAdCount]);
+  links::open(engine(), page->exitAdsLinkList[exitAdCount]);
 }

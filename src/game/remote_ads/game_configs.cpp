@@ -26,10 +26,6 @@ void GameConfigs::onCreated() {
   instance = this;
 }
 
-void GameConfigs::start() {
-  GetCommonMenuAdUrlLink();
-}
-
 bool GameConfigs::isWifi_OR_Data_Availble() {
   const GameConfigs* configs = instance.get();
   if (!configs) return false;
@@ -75,14 +71,8 @@ std::string hostRoot(std::string host) {
 }  // namespace
 
 void GameConfigs::GetCommonMenuAdUrlLink() {
-  switch (companyName) {
-    case CompanyName::TarvelGames:
-      str = tarvelGamesContentHost;
-      break;
-    case CompanyName::PelmoraStudio:
-      str = pelmoraStudioContentHost;
-      break;
-  }
+  const auto label = static_cast<std::size_t>(companyName);
+  if (label < contentHosts.size()) str = contentHosts[label];
   const std::string_view path = CategoryDocumentPath(gameCategory);
   if (!path.empty()) MenuAdUrl = hostRoot(str) + "/" + std::string(path);
 }
@@ -141,6 +131,19 @@ std::string GameConfigs::MoreGamesUrl() const {
 }
 
 void GameConfigs::ShowMoreGames() {
-  const std::string url = MoreGamesUrl();
-  if (!url.empty()) links::openDocumentLink(engine(), url);
+  links::open(engine(), MoreGamesUrl());
+}
+
+std::string GameConfigs::LegalUrl(std::string_view document) const {
+  const auto label = static_cast<std::size_t>(companyName);
+  if (label >= legalHosts.size() || legalHosts[label].empty()) return {};
+  return "https://" + legalHosts[label] + "/" + std::string(document);
+}
+
+void GameConfigs::PrivacyPolicy() {
+  links::open(engine(), LegalUrl("privacypolicy.txt"));
+}
+
+void GameConfigs::EULA() {
+  links::open(engine(), LegalUrl("useagreement.txt"));
 }

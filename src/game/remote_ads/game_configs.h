@@ -4,6 +4,7 @@
 // progress store.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class GameConfigs : public engine::Behaviour {
   ENGINE_COMPONENT(GameConfigs)
@@ -47,10 +50,10 @@ class GameConfigs : public engine::Behaviour {
   // desktop reads its interfaces).
   std::function<NetworkReachability()> reachabilityProbe;
 
-  // Each label's content host, with its scheme ("https://content.example.com"; https when the
-  // value has none). The category documents and the documents' relative picture paths live there.
-  std::string tarvelGamesContentHost = "https://content.tarvelgames.example";
-  std::string pelmoraStudioContentHost = "https://content.pelmorastudio.example";
+  // Each label's content host with its scheme ("https://content.example.com"; https when the
+  // value has none). The category documents and the documents' relative picture paths are there.
+  std::array<std::string, 2> contentHosts{"https://content.tarvelgames.example",
+                                          "https://content.pelmorastudio.example"};
   // The content host of this build's label, chosen by GetCommonMenuAdUrlLink.
   std::string str;
   // The category document's address; empty until GetCommonMenuAdUrlLink has run.
@@ -60,10 +63,35 @@ class GameConfigs : public engine::Behaviour {
   engine::Ref<engine::GameObject> menuAdCloseBtn;
   engine::Ref<engine::GameObject> adLoadingPage;
   engine::Ref<engine::GameObject> loadingPage;
+  // Coins of the first-launch gift (the welcome bonus).
+  int welcomeBonus = 0;
+  // Content host of each publishing label's legal documents (a bare host name; always https).
+  std::array<std::string, 2> legalHosts;
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
-  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage)
+
+  // The launch flow (game_configs_launch.cpp). The configuration scene sets `runsLaunch`; the
+  // same objects made for a level started directly (--level) leave it off and only persist.
+  bool runsLaunch = false;
+  engine::Ref<engine::Text> loadingText;  // the loading page's animated caption
+  std::string nextSceneToLoad = "MenuScene";
+  float timeToLoadNextScene = 2.5f;
+  // The first launch's user agreement popup; without one in the scene a first launch goes on
+  // as a returning player's does, counting its session.
+  engine::Ref<engine::GameObject> userAgreement;
+  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage, loadingText, userAgreement)
+
+  // The loading caption: "Loading", "Loading.", "Loading..", "Loading..." for 0.5 s each, for
+  // as long as the object lives, the first `waittime` seconds after the call.
+  engine::Routine Loading(float waittime);
+  // The session check, 2 s into the configuration scene: a returning player's session is
+  // counted and the menu loads; a first launch opens the user agreement.
+  void ShowUserAgreement();
+  // Waits `waittime` seconds, then loads `nextSceneToLoad`.
+  engine::Routine LoadNextScene(float waittime);
+  // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
+  void LoadNextLevelNow();
 
   // Launches counted after the first start (the "gamesession" preference); 0 until the first start
   // has passed the user agreement and the welcome bonus.
@@ -90,6 +118,12 @@ class GameConfigs : public engine::Behaviour {
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();
+  // The label's privacy policy and terms of use in the browser; nothing for a label without a
+  // content host.
+  void PrivacyPolicy();
+  void EULA();
+  // "https://HOST/" followed by `document` for the label's host; empty when it has none.
+  std::string LegalUrl(std::string_view document) const;
   // The store's developer page of the publishing label.
   void ShowMoreGames();
   // That page's address; empty for a label the store does not know.

@@ -1,23 +1,15 @@
 #include "game/remote_ads/links.h"
 
 #include "platform/core/engine.h"
-#include "platform/web/download.h"
+#include "platform/url/url_opener.h"
 
 namespace links {
 
-bool isOpenable(std::string_view url) {
-  const std::string scheme = web::schemeOf(url);
-  return (scheme == "https" || scheme == "http") && url.size() > scheme.size() + 3;
-}
-
-bool openDocumentLink(engine::Engine& engine, std::string_view url) {
-  if (!isOpenable(url)) {
-    engine.log().error({"link refused (only http and https open)::", url});
-    return false;
-  }
-  // The URL opener seam takes this over once it exists; until then QA sees the request here.
-  engine.log().info({"open url::", url});
-  return true;
+bool open(engine::Engine& engine, std::string_view url) {
+  if (url.empty()) return false;
+  if (auto* opener = engine.system<engine::UrlOpener>()) return opener->open(url, engine.log());
+  engine.log().error({"open url::no URL opener; not opened: ", url});
+  return false;
 }
 
 }  // namespace links

@@ -176,7 +176,7 @@ void MoreGames::DisableLCAd() {
 }
 
 void MoreGames::LcAdClicked() {
-  links::openDocumentLink(engine(), LcAdLink);
+  links::open(engine(), LcAdLink);
 }
 
 // --- Taps ------------------------------------------------------------------------------------
@@ -187,7 +187,7 @@ void openListLink(engine::Engine& e, const std::vector<std::string>& list, int i
     e.log().error("MoreGames:: no link for entry " + std::to_string(index));
     return;
   }
-  links::openDocumentLink(e, list[index]);
+  links::open(e, list[index]);
 }
 }  // namespace
 

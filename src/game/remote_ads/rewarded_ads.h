@@ -21,8 +21,8 @@ class RewardedAds : public engine::Behaviour {
 
   RewardType rewardtype = RewardType::coins;
   int videoRewardCoins = 0;
-  // What the revive and double-score rewards do: set by the page that offers them, which is the
-  // one that knows its clock or its score.
+  // What the revive and double-score rewards do, and what follows a coins reward: set by the
+  // page that offers them, which is the one that knows its clock, its score or its popup.
   std::function<void()> grantPageReward;
 
   // Bound to the button on this object.

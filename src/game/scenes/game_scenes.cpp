@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "game/scenes/ingame_assets.h"
-#include "game/scenes/placeholder_scenes.h"
-#include "game/scenes/splash_scene.h"
+#include "game/scenes/launch_scenes.h"
+#include "game/scenes/menu_scene.h"
 #include "platform/core/engine.h"
 #include "platform/storage/storage.h"
 
@@ -20,7 +20,7 @@ struct InGameSource {
   std::shared_ptr<const InGameAssets> assets;
   bool failed = false;
 
-  void build(engine::Engine& e) {
+  const InGameAssets* load(engine::Engine& e) {
     if (!assets && !failed) {
       InGameAssetsResult loaded = loadInGameAssets(dir);
       for (const std::string& w : loaded.warnings)
@@ -29,7 +29,11 @@ struct InGameSource {
       failed = !loaded.assets;
       assets = std::move(loaded.assets);
     }
-    if (assets) {
+    return assets.get();
+  }
+
+  void build(engine::Engine& e) {
+    if (load(e)) {
       buildInGameScene(e, *assets, options);
     } else if (options.autopilot && options.onResult) {
       AutopilotResult r;
@@ -46,9 +50,14 @@ void addGameScenes(engine::Engine& engine, GameScenesOptions options) {
   source->dir = options.assetsDir.empty() ? engine::assetsDir().string() : options.assetsDir;
   source->options = std::move(options.inGame);
   engine.scenes().add("Splash", buildSplashScene);
+  engine.scenes().add("GameConfiguration",
+                      [configuration = options.configuration](engine::Engine& e) {
+                        buildConfigScene(e, configuration);
+                      });
+  engine.scenes().add("MainMenu",
+                      [source](engine::Engine& e) { buildMainMenuScene(e, source->load(e)); });
+  engine.scenes().add("Loading", buildLoadingScene);
   engine.scenes().add("InGame", [source](engine::Engine& e) { source->build(e); });
-  engine.scenes().add("MainMenu", buildMainMenuPlaceholder);
-  engine.scenes().add("Loading", buildLoadingPlaceholder);
 }
 
 }  // namespace scenes

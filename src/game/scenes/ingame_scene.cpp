@@ -118,20 +118,6 @@ GameObject& groundSurface(Engine& e, GameObject& level, const char* name, MeshPt
 
 // --- Vehicles ---------------------------------------------------------------------------------
 
-vehicle::DriveType driveType(content::DriveType d) {
-  switch (d) {
-    case content::DriveType::Front:
-      return vehicle::DriveType::FrontWheelDrive;
-    case content::DriveType::Rear:
-      return vehicle::DriveType::RearWheelDrive;
-    case content::DriveType::AllWheel:
-      return vehicle::DriveType::AllWheelDrive;
-    case content::DriveType::BiasedAllWheel:
-      return vehicle::DriveType::BiasedAllWheelDrive;
-  }
-  return vehicle::DriveType::RearWheelDrive;
-}
-
 // Body boxes on children of the vehicle's top object, which carries the rigid body.
 void addSolids(Engine& e, GameObject& vehicleObj, const std::vector<OrientedBox>& solids,
                float friction) {
@@ -215,11 +201,11 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
 
   auto& car = truck.addComponent<TruckController>();
   addWheels(e, truck, v, sheet.grip, car);
-  car.driveType = driveType(sheet.drive);
-  car.maxEngineTorque = sheet.maxEngineTorque;
-  car.maxBrakeTorque = sheet.brakeTorque * static_cast<float>(car.wheels.size());
-  car.maxSteerAngle = sheet.steerAngle;
-  car.topSpeedKmh = sheet.topSpeed;
+  car.settings.driveType = sheet.drive;
+  car.settings.maxEngineTorque = sheet.maxEngineTorque;
+  car.settings.maxBrakeTorque = sheet.brakeTorque * static_cast<float>(car.wheels.size());
+  car.settings.maxSteerAngle = sheet.steerAngle;
+  car.settings.topSpeedKmh = sheet.topSpeed;
 
   auto& goods = truck.addComponent<EnableGoodsInTruck>();
   for (std::size_t s = 0; s < a.content.cargoSets.size(); ++s)
@@ -281,9 +267,9 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   body.friction = kBodyFriction;
   auto& controller = car.addComponent<TrafficController>();
   addWheels(e, car, v, 1.4f, controller);
-  controller.maxEngineTorque = sheet.maxEngineTorque;
-  controller.maxBrakeTorque = sheet.mass * 4.0f;
-  controller.topSpeedKmh = sheet.topSpeed;
+  controller.settings.maxEngineTorque = sheet.maxEngineTorque;
+  controller.settings.maxBrakeTorque = sheet.mass * 4.0f;
+  controller.settings.topSpeedKmh = sheet.topSpeed;
   car.addComponent<TrafficAi>();
   car.addComponent<AiCarStartingWaypoint>().moveAiNow = true;
 
@@ -517,14 +503,12 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
-  std::vector<Ref<GameObject>>* themes[] = {&game.theme_1_Levels, &game.theme_2_Levels,
-                                            &game.theme_3_Levels, &game.theme_4_Levels};
-  for (std::size_t t = 0; t < a.content.levels.size(); ++t) {
+  for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
     for (std::size_t n = 0; n < a.content.levels[t].size(); ++n) {
       const LevelData& data = a.content.levels[t][n];
       const LevelAssets* la = a.level(data.theme, data.number);
       if (!la || !a.content.theme(data.theme)) continue;
-      themes[t]->emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
+      game.themeLevels[t].emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
     }
   }
 

@@ -13,7 +13,6 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
-#include "game/ui/toast_message.h"
 #include "game/ui/tween_presets.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -66,26 +65,6 @@ GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, Pa
   if (type != PageType::none) reports(modal, type);
   field = modal;
   return panel(e, modal, size, title);
-}
-
-// The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours
-// keep running while it hides itself): its parts by group, found by name under the panel.
-template <class Preset>
-Preset& entrance(GameObject& panel, std::initializer_list<const char*> above,
-                 std::initializer_list<const char*> scale, std::initializer_list<const char*> below,
-                 std::initializer_list<const char*> left,
-                 std::initializer_list<const char*> right) {
-  auto& preset = panel.addComponent<Preset>();
-  auto fill = [&](TweenPanel::PartList& list, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-      list.emplace_back(std::string_view(n) == "." ? &panel : panel.findChild(n));
-  };
-  fill(preset.MoveObj, above);
-  fill(preset.ScaleObj, scale);
-  fill(preset.MoveObj_FromDown, below);
-  fill(preset.MoveObj_FromLeft, left);
-  fill(preset.MoveObj_FromRight, right);
-  return preset;
 }
 
 // The coin balance: hidden until the page shows it.
@@ -264,14 +243,6 @@ void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   entrance<Pause_TweenUI>(
       p, {"Title"}, {"Pause_CloseBtn", "Pause_RetryBtn", "PausePage_HomeBtn", "Pause_MoregamesBtn"},
       {}, {}, {});
-}
-
-// Rests off-screen at local x -2500; toasts slide it in and out.
-void toastBox(Engine& e, GameObject& canvas) {
-  GameObject& box =
-      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
-  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
-  canvas.addComponent<ToastMessage>();
 }
 
 void confetti(Engine& e, GameObject* rig) {

@@ -1,5 +1,6 @@
 #include "game/scenes/promo_panels.h"
 
+#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/scroll_list.h"
 #include "game/scenes/widgets.h"
 
@@ -41,7 +42,7 @@ MoreGames& buildMoreGamesPanels(engine::Engine& e, engine::GameObject& canvas,
   more.moreGamesAdObj = &iconTemplate;
   more.moreGamesAdPos = &iconPos;
 
-  const Place native{kBottomLeft, {230, 130}, {400, 200}};
+  const Place native{kBottomRight, {-230, 130}, {400, 200}};
   engine::GameObject& nativeTemplate =
       tile(e, root, "NativeAd", native, &OnNativeAdClicked::NativeAdClicked);
   label(e, nativeTemplate, "Caption", {kTopLeft, {22, 12}, {40, 22}}, "AD", 18, true);
@@ -68,6 +69,21 @@ engine::GameObject& buildMoreGamesButton(engine::Engine& e, engine::GameObject& 
       button(e, parent, "MoreGamesBtn", {anchor, offset, {230, 70}}, "button", "MORE GAMES");
   b.gameObject().addComponent<MoreGamesBtn>();
   return b.gameObject();
+}
+
+engine::GameObject& buildCompanyLogos(engine::Engine& e, engine::GameObject& parent, Place place) {
+  engine::GameObject& box = group(e, parent, "CompanyLogos", place);
+  auto& logos = box.addComponent<SettingsCompanyLogo>();
+  const GameConfigs* configs = GameConfigs::instance.get();
+  const char* names[] = {"TARVEL GAMES", "PELMORA STUDIO"};
+  for (int i = 0; i < 2; ++i) {
+    engine::Text& t = label(e, box, i == 0 ? "TarvelGamesLogo" : "PelmoraStudioLogo",
+                            {kCenter, {0, 0}, place.size}, names[i], 30, true);
+    t.color = engine::Color::hex(0xffc93c);
+    t.gameObject().setActive(configs && static_cast<int>(configs->companyName) == i);
+    logos.companyLogos.emplace_back(&t.gameObject());
+  }
+  return box;
 }
 
 ExitPage& buildExitPages(engine::Engine& e) {

@@ -5,6 +5,7 @@
 
 #include "game/remote_ads/exit_page.h"
 #include "game/remote_ads/more_games.h"
+#include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
 
 namespace scenes {
@@ -18,6 +19,10 @@ MoreGames& buildMoreGamesPanels(engine::Engine& e, engine::GameObject& canvas,
 // A "MoreGamesBtn" that opens the label's developer page.
 engine::GameObject& buildMoreGamesButton(engine::Engine& e, engine::GameObject& parent,
                                          engine::Vec2 anchor, engine::Vec2 offset);
+// The publishing labels' logos ("CompanyLogos", a SettingsCompanyLogo with one logo per label);
+// the logo of this build's label is the one shown.
+engine::GameObject& buildCompanyLogos(engine::Engine& e, engine::GameObject& parent,
+                                      widgets::Place place);
 // "ExitPage" on its own canvas above the scene's: "ExitWithInternet" (the list "ExitAdsList",
 // "ExitAd_QuitBtn", "ExitAd_CloseBtn") and "ExitWithoutInternet" ("Exit_QuitBtn",
 // "Exit_CloseBtn"), both hidden.

@@ -141,6 +141,12 @@ Quat slerp(Quat a, Quat b, float t);
 // Angle in degrees between two rotations.
 float angleBetween(Quat a, Quat b);
 
+// A world position and rotation: spawn points, bodies, wheels.
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+};
+
 // Column-major 4x4 matrix: m[col * 4 + row].
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

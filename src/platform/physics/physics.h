@@ -25,13 +25,9 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/mesh.h"
+#include "platform/physics/physics_ids.h"
 
 namespace engine {
-
-// Layers 0..31; ray casts with the default mask skip kIgnoreRaycast.
-inline constexpr int kDefaultLayer = 0;
-inline constexpr int kIgnoreRaycast = 2;
-inline constexpr uint32_t kDefaultRaycastMask = ~(1u << kIgnoreRaycast);
 
 class PhysicsSystem;
 
@@ -177,11 +173,11 @@ class PhysicsSystem : public EngineSystem {
   void onFixedStep(Engine& engine, float dt) override;
   void onSceneUnloading(Engine& engine) override;
 
+  // The table behind the components (opaque outside the physics module).
   struct Impl;
+  Impl& impl() const { return *impl_; }
 
  private:
-  friend class RigidBody;
-  friend class Collider;
   friend struct PhysicsAccess;
   std::unique_ptr<Impl> impl_;
 };

@@ -16,7 +16,6 @@ struct PhysicsAccess {
   static BodyId body(PhysicsSystem& system, const RigidBody& rigidBody);
   // The collider object behind a body's `user` value (a wheel's ground), or null when gone.
   static GameObject* objectOf(PhysicsSystem& system, uint64_t user);
-  static PhysicsSystem::Impl* impl(PhysicsSystem& system) { return system.impl_.get(); }
 };
 
 }  // namespace engine

@@ -17,28 +17,12 @@
 
 #include "platform/core/math.h"
 #include "platform/core/mesh.h"
+#include "platform/physics/physics_ids.h"
 
 namespace engine {
 
 class Log;
 class VehiclePhysics;
-
-struct BodyId {
-  uint32_t index = 0;
-  uint32_t generation = 0;  // 0 never names a body: a default BodyId is empty
-  explicit operator bool() const { return generation != 0; }
-  bool operator==(const BodyId&) const = default;
-};
-
-inline constexpr uint32_t kAllLayers = 0xffffffffu;
-// Bodies on this layer are skipped by ray casts with the default layer mask.
-inline constexpr uint32_t kIgnoreRaycastLayer = 2;
-inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
-
-struct Pose {
-  Vec3 position;
-  Quat rotation;
-};
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
@@ -190,7 +174,7 @@ class PhysicsWorld {
   // The nearest body along the ray whose layer is in layerMask. A ray that starts inside a
   // body does not hit that body. Triggers are skipped unless hitTriggers.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                uint32_t layerMask = kDefaultRaycastLayers,
+                                uint32_t layerMask = kDefaultRaycastMask,
                                 bool hitTriggers = false) const;
 
   const PhysicsSettings& settings() const;

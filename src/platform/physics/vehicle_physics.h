@@ -19,13 +19,6 @@
 
 namespace engine {
 
-struct VehicleId {
-  uint32_t index = 0;
-  uint32_t generation = 0;  // 0 never names a vehicle
-  explicit operator bool() const { return generation != 0; }
-  bool operator==(const VehicleId&) const = default;
-};
-
 struct WheelDesc {
   Vec3 connectionPoint;  // chassis frame: the top of the suspension, above the wheel centre
   float radius = 0.5f;

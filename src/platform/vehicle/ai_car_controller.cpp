@@ -91,7 +91,7 @@ void AiCarController::drive(CarController& car, float dt) {
     desired = std::min(desired, z->targetSpeed);
   else
     zone_.reset();
-  desired = std::min(desired, car.topSpeedKmh);
+  desired = std::min(desired, car.settings.topSpeedKmh);
   // Sharp turns ahead: slow down (down to a third for a right angle or more).
   desired *= engine::lerp(1.0f, 0.35f, engine::clamp01((std::abs(angle) - 10) / 60));
 

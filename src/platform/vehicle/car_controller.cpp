@@ -5,7 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics_access.h"
-#include "platform/vehicle/on_screen_controls.h"
+#include "platform/vehicle/player_input.h"
 
 namespace vehicle {
 
@@ -24,14 +24,8 @@ constexpr float kStoppedKmh = 1.5f;     // slower than this counts as standing
 constexpr float kReverseDelay = 0.25f;  // braking this long while stopped engages reverse
 constexpr float kIdleRpm = 800, kMaxRpm = 2600;
 
-uint64_t pack(VehicleId id) {
-  return (uint64_t{id.generation} << 32) | id.index;
-}
 VehicleId unpack(uint64_t v) {
-  return {static_cast<uint32_t>(v & 0xffffffffu), static_cast<uint32_t>(v >> 32)};
-}
-uint64_t pack(BodyId id) {
-  return (uint64_t{id.generation} << 32) | id.index;
+  return VehicleId::unpack(v);
 }
 
 float clean(float v, float lo, float hi) {
@@ -57,27 +51,6 @@ Vec3 Wheel::colliderCenterWorld() const {
 
 // --- CarController ---------------------------------------------------------------------------
 
-CarController::CarController(const CarController& o)
-    : Behaviour(o),
-      wheels(o.wheels),
-      driveType(o.driveType),
-      maxEngineTorque(o.maxEngineTorque),
-      frontTorqueShare(o.frontTorqueShare),
-      maxBrakeTorque(o.maxBrakeTorque),
-      handbrakeTorque(o.handbrakeTorque),
-      idleBrakeTorque(o.idleBrakeTorque),
-      maxSteerAngle(o.maxSteerAngle),
-      highSpeedSteerAngle(o.highSpeedSteerAngle),
-      steerLateralAccel(o.steerLateralAccel),
-      steerSpeed(o.steerSpeed),
-      topSpeedKmh(o.topSpeedKmh),
-      reverseTopSpeedKmh(o.reverseTopSpeedKmh),
-      gears(o.gears),
-      lowGearTorqueFactor(o.lowGearTorqueFactor),
-      canControl(o.canControl),
-      inputSource(o.inputSource),
-      input(o.input) {}
-
 engine::RigidBody* CarController::body() const {
   return getComponent<engine::RigidBody>();
 }
@@ -85,7 +58,7 @@ engine::RigidBody* CarController::body() const {
 float CarController::speedKmh() const {
   if (PhysicsSystem* ps = engine::physicsOf(engine())) {
     VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-    if (vp.contains(unpack(vehicle_))) return vp.speedKmh(unpack(vehicle_));
+    if (vp.contains(unpack(state_.vehicle))) return vp.speedKmh(unpack(state_.vehicle));
   }
   engine::RigidBody* rb = body();
   return rb ? engine::dot(rb->velocity(), transform().forward()) * 3.6f : 0.0f;
@@ -93,13 +66,14 @@ float CarController::speedKmh() const {
 
 float CarController::steerLimit() const {
   float speed = std::abs(speedKmh());
-  float top = std::max(1.0f, topSpeedKmh);
-  float limit = engine::lerp(maxSteerAngle, std::min(maxSteerAngle, highSpeedSteerAngle),
+  float top = std::max(1.0f, settings.topSpeedKmh);
+  float limit = engine::lerp(settings.maxSteerAngle,
+                             std::min(settings.maxSteerAngle, settings.highSpeedSteerAngle),
                              engine::clamp01(speed / top));
   // Turning on a circle of radius L / tan(angle) at v asks for v^2 tan(angle) / L sideways.
   float v = speed / 3.6f, base = wheelBase();
-  if (steerLateralAccel > 0 && base > 0.1f && v > 1) {
-    float cap = std::atan(steerLateralAccel * base / (v * v)) * engine::kRad2Deg;
+  if (settings.steerLateralAccel > 0 && base > 0.1f && v > 1) {
+    float cap = std::atan(settings.steerLateralAccel * base / (v * v)) * engine::kRad2Deg;
     limit = std::min(limit, cap);
   }
   return std::max(0.0f, limit);
@@ -126,19 +100,19 @@ void CarController::resetTo(Vec3 position, Quat rotation) {
     rb->setVelocity({});
     rb->setAngularVelocity({});
   }
-  steerSmoothed_ = 0;
-  reverse_ = false;
-  stoppedBraking_ = 0;
-  gear_ = 1;
+  state_.steerSmoothed = 0;
+  state_.reverse = false;
+  state_.stoppedBraking = 0;
+  state_.gear = 1;
 }
 
 void CarController::onEnabled() {
-  triedBody_ = 0;
+  state_.triedBody = 0;
   PhysicsSystem* ps = engine::physicsOf(engine());
-  if (vehicle_ && ps)
-    PhysicsAccess::vehicles(*ps).reset(unpack(vehicle_));
+  if (state_.vehicle && ps)
+    PhysicsAccess::vehicles(*ps).reset(unpack(state_.vehicle));
   else
-    wheelSlots_.clear();
+    state_.wheelSlots.clear();
 }
 
 // A car switched off with its object keeps its vehicle: it leaves the world with the parked body
@@ -157,8 +131,8 @@ void CarController::onDestroyed() {
 
 void CarController::releaseVehicle() {
   if (PhysicsSystem* ps = engine::physicsOf(engine()))
-    PhysicsAccess::vehicles(*ps).removeVehicle(unpack(vehicle_));
-  vehicle_ = 0;
+    PhysicsAccess::vehicles(*ps).removeVehicle(unpack(state_.vehicle));
+  state_.vehicle = 0;
   forgetWheelContacts();
 }
 
@@ -178,15 +152,16 @@ bool CarController::ensureVehicle() {
   if (!ps || !rb) return false;
   BodyId chassis = PhysicsAccess::body(*ps, *rb);
   VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-  VehicleId current = unpack(vehicle_);
+  VehicleId current = unpack(state_.vehicle);
   if (vp.contains(current) && vp.chassis(current) == chassis) return true;
   vp.removeVehicle(current);
-  vehicle_ = 0;
-  if (!chassis || !PhysicsAccess::world(*ps).isDynamic(chassis) || pack(chassis) == triedBody_)
+  state_.vehicle = 0;
+  if (!chassis || !PhysicsAccess::world(*ps).isDynamic(chassis) ||
+      chassis.packed() == state_.triedBody)
     return false;
 
   engine::VehicleDesc desc;
-  wheelSlots_.assign(wheels.size(), -1);
+  state_.wheelSlots.assign(wheels.size(), -1);
   Quat inverse = transform().rotation().inverse();
   Vec3 origin = transform().position();
   for (std::size_t i = 0; i < wheels.size(); ++i) {
@@ -205,25 +180,25 @@ bool CarController::ensureVehicle() {
     d.rollInfluence = w->rollInfluence;
     d.steers = w->steers;
     d.driven = true;  // forces are set per wheel by drive type
-    wheelSlots_[i] = static_cast<int>(desc.wheels.size());
+    state_.wheelSlots[i] = static_cast<int>(desc.wheels.size());
     desc.wheels.push_back(d);
   }
   if (desc.wheels.empty()) {
     engine().log().error("car controller: '" + gameObject().name() + "' has no wheels");
-    triedBody_ = pack(chassis);
+    state_.triedBody = chassis.packed();
     return false;
   }
   VehicleId made = vp.addVehicle(chassis, desc);
   if (!made) {
-    triedBody_ = pack(chassis);  // the reason is in the log; not again for this body
+    state_.triedBody = chassis.packed();  // the reason is in the log; not again for this body
     return false;
   }
-  vehicle_ = pack(made);
+  state_.vehicle = made.packed();
   return true;
 }
 
 void CarController::update() {
-  if (inputSource == InputSource::Player) readPlayerInput();
+  if (inputSource == InputSource::Player) input = readPlayerControls(engine());
   updateWheelVisuals();
   onUpdateEnd();
 }
@@ -236,103 +211,101 @@ void CarController::fixedUpdate() {
   onFixedUpdateEnd();
 }
 
-void CarController::readPlayerInput() {
-  const engine::Input& in = engine().input();
-  auto key = [&](const char* a, const char* b) { return in.getKey(a) || in.getKey(b); };
-  float steer = (key("Right", "D") ? 1.0f : 0.0f) - (key("Left", "A") ? 1.0f : 0.0f);
-  float gas = key("Up", "W") ? 1.0f : 0.0f;
-  float brake = key("Down", "S") ? 1.0f : 0.0f;
-  float handbrake = key("Left Shift", "B") ? 1.0f : 0.0f;
-
-  auto axis = [&](const char* name) {
-    float v = in.axis(name);
-    return std::isfinite(v) && std::abs(v) > 0.08f ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
-  };
-  float h = axis("Horizontal"), v = axis("Vertical");
-  if (std::abs(h) > std::abs(steer)) steer = h;
-  gas = std::max({gas, v, axis("Gas")});
-  brake = std::max({brake, -v, axis("Brake")});
-  handbrake = std::max(handbrake, axis("Handbrake"));
-
-  if (const DrivingControls* dc = engine().system<DrivingControls>()) {
-    float screen = dc->mode() == ControlMode::SteeringWheel
-                       ? clean(dc->wheelSteer, -1, 1)
-                       : (dc->rightHeld ? 1.0f : 0.0f) - (dc->leftHeld ? 1.0f : 0.0f);
-    if (std::abs(screen) > std::abs(steer)) steer = screen;
-    if (dc->gasHeld) gas = 1;
-    if (dc->brakeHeld) brake = 1;
-  }
-  input = {gas, brake, steer, handbrake};
-}
-
 void CarController::applyDrive(float dt) {
   PhysicsSystem& ps = *engine::physicsOf(engine());
   VehiclePhysics& vp = PhysicsAccess::vehicles(ps);
-  VehicleId id = unpack(vehicle_);
+  const CarSettings& s = settings;
   Controls c = canControl ? Controls{clean(input.throttle, 0, 1), clean(input.brake, 0, 1),
                                      clean(input.steering, -1, 1), clean(input.handbrake, 0, 1)}
                           : Controls{0, 0, 0, 1};
-  float speed = vp.speedKmh(id);
+  float speed = vp.speedKmh(unpack(state_.vehicle));
 
   // Steering eases toward the input, faster on its way back to the centre.
-  bool returning =
-      c.steering * steerSmoothed_ < 0 || std::abs(c.steering) < std::abs(steerSmoothed_);
-  steerSmoothed_ =
-      moveTowards(steerSmoothed_, c.steering, steerSpeed * dt * (returning ? 2.0f : 1.0f));
-  float steerDeg = steerSmoothed_ * steerLimit();
+  float& steer = state_.steerSmoothed;
+  bool returning = c.steering * steer < 0 || std::abs(c.steering) < std::abs(steer);
+  steer = moveTowards(steer, c.steering, s.steerSpeed * dt * (returning ? 2.0f : 1.0f));
+  float steerDeg = steer * steerLimit();
 
-  // Pedals to drive (signed, -1..1) and brake (0..1).
-  float drive = 0, brake = 0;
-  if (!reverse_) {
-    drive = c.throttle;
+  Pedals p = readPedals(c, speed, dt);
+  float torque = p.drive * std::max(0.0f, s.maxEngineTorque) * gearFactor(speed);
+  float brakeTorque = p.brake * std::max(0.0f, s.maxBrakeTorque);
+  if (p.drive == 0 && p.brake == 0) brakeTorque = std::max(0.0f, s.idleBrakeTorque);
+  splitOverWheels(torque, brakeTorque, c.handbrake * std::max(0.0f, s.handbrakeTorque), steerDeg);
+}
+
+CarController::Pedals CarController::readPedals(const Controls& c, float speed, float dt) {
+  bool& reverse = state_.reverse;
+  float& stoppedBraking = state_.stoppedBraking;
+  Pedals p;
+  if (!reverse) {
+    p.drive = c.throttle;
     if (c.brake > 0.05f) {
+      p.brake = c.brake;
       if (speed > kStoppedKmh || c.throttle > 0.05f) {
-        brake = c.brake;
-        stoppedBraking_ = 0;
+        stoppedBraking = 0;
       } else {
-        brake = c.brake;  // hold still a moment, then back up
-        stoppedBraking_ += dt;
-        if (stoppedBraking_ >= kReverseDelay) reverse_ = true;
+        stoppedBraking += dt;  // hold still a moment, then back up
+        if (stoppedBraking >= kReverseDelay) reverse = true;
       }
     } else {
-      stoppedBraking_ = 0;
+      stoppedBraking = 0;
     }
   }
-  if (reverse_) {
-    drive = -c.brake;
-    brake = 0;
+  if (reverse) {
+    p.drive = -c.brake;
+    p.brake = 0;
     if (c.throttle > 0.05f) {
       if (speed < -kStoppedKmh) {
-        brake = c.throttle;
+        p.brake = c.throttle;
       } else {
-        reverse_ = false;
-        stoppedBraking_ = 0;
-        drive = c.throttle;
+        reverse = false;
+        stoppedBraking = 0;
+        p.drive = c.throttle;
       }
     }
   }
-  if (drive > 0) drive *= engine::clamp01((topSpeedKmh - speed) / kLimiterBandKmh);
-  if (drive < 0) drive *= engine::clamp01((reverseTopSpeedKmh + speed) / kLimiterBandKmh);
+  if (p.drive > 0) p.drive *= engine::clamp01((settings.topSpeedKmh - speed) / kLimiterBandKmh);
+  if (p.drive < 0)
+    p.drive *= engine::clamp01((settings.reverseTopSpeedKmh + speed) / kLimiterBandKmh);
+  return p;
+}
 
-  updateGear(speed);
-  float factor = reverse_ ? lowGearTorqueFactor
-                          : std::pow(std::max(1.0f, lowGearTorqueFactor),
-                                     gears > 1 ? float(gears - gear_) / float(gears - 1) : 0.0f);
-  float torque = drive * std::max(0.0f, maxEngineTorque) * factor;
-  float brakeTorque = brake * std::max(0.0f, maxBrakeTorque);
-  if (drive == 0 && brake == 0) brakeTorque = std::max(0.0f, idleBrakeTorque);
+// An automatic box: up near the top of a gear's band, down well below the band under it. The
+// torque multiplier falls geometrically from lowGearTorqueFactor in first to 1 in top gear.
+float CarController::gearFactor(float speed) {
+  const CarSettings& s = settings;
+  int& gear = state_.gear;
+  int n = std::max(1, s.gears);
+  gear = std::clamp(gear, 1, n);
+  float top = std::max(1.0f, s.topSpeedKmh);
+  auto bandTop = [&](int g) { return top * float(g) / float(n); };
+  float v = std::abs(speed);
+  if (gear < n && v > 0.92f * bandTop(gear))
+    ++gear;
+  else if (gear > 1 && v < 0.7f * bandTop(gear - 1))
+    --gear;
+  float band = state_.reverse ? std::max(1.0f, s.reverseTopSpeedKmh) : bandTop(gear);
+  state_.rpm = kIdleRpm + (kMaxRpm - kIdleRpm) * engine::clamp01(v / band);
+  if (state_.reverse) return s.lowGearTorqueFactor;
+  return std::pow(std::max(1.0f, s.lowGearTorqueFactor),
+                  s.gears > 1 ? float(s.gears - gear) / float(s.gears - 1) : 0.0f);
+}
 
-  // Who gets the torque.
+void CarController::splitOverWheels(float torque, float brakeTorque, float hand, float steerDeg) {
+  PhysicsSystem& ps = *engine::physicsOf(engine());
+  VehiclePhysics& vp = PhysicsAccess::vehicles(ps);
+  VehicleId id = unpack(state_.vehicle);
+  const std::vector<int>& slots = state_.wheelSlots;
   int fronts = 0, rears = 0, count = 0;
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     Wheel* w = wheels[i].get();
-    if (!w || i >= wheelSlots_.size() || wheelSlots_[i] < 0) continue;
+    if (!w || i >= slots.size() || slots[i] < 0) continue;
     ++count;
     (isFront(*w) ? fronts : rears) += 1;
   }
   if (count == 0) return;
   float frontShare = 0;
-  switch (driveType) {
+  switch (settings.driveType) {
     case DriveType::FrontWheelDrive:
       frontShare = 1;
       break;
@@ -343,12 +316,11 @@ void CarController::applyDrive(float dt) {
       frontShare = float(fronts) / float(count);
       break;
     case DriveType::BiasedAllWheelDrive:
-      frontShare = engine::clamp01(frontTorqueShare);
+      frontShare = engine::clamp01(settings.frontTorqueShare);
       break;
   }
   if (fronts == 0) frontShare = 0;
   if (rears == 0) frontShare = 1;
-  float hand = c.handbrake * std::max(0.0f, handbrakeTorque);
   // A tyre cannot push harder than its grip times its share of the weight. (The physics'
   // wheels limit sideways grip only, so without this a driven wheel would never spin.)
   float mass = 0;
@@ -358,8 +330,7 @@ void CarController::applyDrive(float dt) {
 
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     Wheel* w = wheels[i].get();
-    if (!w || i >= wheelSlots_.size() || wheelSlots_[i] < 0) continue;
-    int slot = wheelSlots_[i];
+    if (!w || i >= slots.size() || slots[i] < 0) continue;
     bool front = isFront(*w);
     float radius = std::max(0.05f, w->radius);
     float share = front ? frontShare / float(std::max(1, fronts))
@@ -372,33 +343,19 @@ void CarController::applyDrive(float dt) {
       wheelBrake += hand / float(std::max(1, rears));
       wheelTorque = 0;
     }
-    vp.setEngineForce(id, slot, wheelTorque / radius);
-    vp.setBrake(id, slot, wheelBrake / radius);
-    vp.setSteering(id, slot, w->steers ? steerDeg : 0);
+    vp.setEngineForce(id, slots[i], wheelTorque / radius);
+    vp.setBrake(id, slots[i], wheelBrake / radius);
+    vp.setSteering(id, slots[i], w->steers ? steerDeg : 0);
   }
-}
-
-void CarController::updateGear(float speed) {
-  int n = std::max(1, gears);
-  gear_ = std::clamp(gear_, 1, n);
-  float top = std::max(1.0f, topSpeedKmh);
-  auto bandTop = [&](int g) { return top * float(g) / float(n); };
-  float s = std::abs(speed);
-  if (gear_ < n && s > 0.92f * bandTop(gear_))
-    ++gear_;
-  else if (gear_ > 1 && s < 0.7f * bandTop(gear_ - 1))
-    --gear_;
-  float band = reverse_ ? std::max(1.0f, reverseTopSpeedKmh) : bandTop(gear_);
-  rpm_ = kIdleRpm + (kMaxRpm - kIdleRpm) * engine::clamp01(s / band);
 }
 
 void CarController::updateWheelContacts() {
   PhysicsSystem& ps = *engine::physicsOf(engine());
   VehiclePhysics& vp = PhysicsAccess::vehicles(ps);
-  for (std::size_t i = 0; i < wheels.size() && i < wheelSlots_.size(); ++i) {
+  for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSlots.size(); ++i) {
     Wheel* w = wheels[i].get();
-    if (!w || wheelSlots_[i] < 0) continue;
-    engine::WheelContact contact = vp.wheelContact(unpack(vehicle_), wheelSlots_[i]);
+    if (!w || state_.wheelSlots[i] < 0) continue;
+    engine::WheelContact contact = vp.wheelContact(unpack(state_.vehicle), state_.wheelSlots[i]);
     w->grounded_ = contact.inContact;
     engine::GameObject* ground =
         contact.inContact ? PhysicsAccess::objectOf(ps, contact.groundUser) : nullptr;
@@ -408,16 +365,16 @@ void CarController::updateWheelContacts() {
 
 void CarController::updateWheelVisuals() {
   PhysicsSystem* ps = engine::physicsOf(engine());
-  if (!ps || !vehicle_) return;
+  if (!ps || !state_.vehicle) return;
   VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-  VehicleId id = unpack(vehicle_);
+  VehicleId id = unpack(state_.vehicle);
   if (!vp.contains(id)) return;
-  for (std::size_t i = 0; i < wheels.size() && i < wheelSlots_.size(); ++i) {
+  for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSlots.size(); ++i) {
     Wheel* w = wheels[i].get();
     engine::GameObject* visual = w ? w->visual.get() : nullptr;
     // The wheel object itself marks where the wheel hangs; only a separate mesh spins.
-    if (!visual || visual == &w->gameObject() || wheelSlots_[i] < 0) continue;
-    engine::Pose pose = vp.wheelWorldPose(id, wheelSlots_[i]);
+    if (!visual || visual == &w->gameObject() || state_.wheelSlots[i] < 0) continue;
+    engine::Pose pose = vp.wheelWorldPose(id, state_.wheelSlots[i]);
     visual->transform().setPositionAndRotation(pose.position, pose.rotation);
   }
 }

@@ -14,10 +14,7 @@
 // eases toward the input and narrows with speed. When canControl is false the input is ignored
 // and the handbrake holds the vehicle.
 //
-// Player input (inputSource Player, read every frame): keyboard Up/W and Down/S for throttle and
-// brake, Left/A and Right/D for steering, "Left Shift" or B for the handbrake (Space belongs to
-// the HUD); the input axes "Horizontal" (steering), "Vertical" (+ throttle, - brake), "Gas",
-// "Brake" and "Handbrake" (gamepad triggers, 0..1); and the on-screen DrivingControls.
+// Player input (inputSource Player, read every frame) comes from readPlayerControls().
 //
 // Extension points for game rules: onUpdateEnd() runs at the end of the per-frame update,
 // onFixedUpdateEnd() at the end of the per-physics-step update.
@@ -27,7 +24,9 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/drive_type.h"
 #include "platform/core/game_object.h"
+#include "platform/vehicle/controls.h"
 
 namespace engine {
 class RigidBody;
@@ -35,18 +34,28 @@ class RigidBody;
 
 namespace vehicle {
 
-enum class DriveType { FrontWheelDrive, RearWheelDrive, AllWheelDrive, BiasedAllWheelDrive };
+using engine::DriveType;
 
-// What the driver asks of the vehicle this frame.
-struct Controls {
-  float throttle = 0;   // 0..1
-  float brake = 0;      // 0..1; held while stopped it reverses
-  float steering = 0;   // -1 (left) .. 1 (right)
-  float handbrake = 0;  // 0..1
+// How a vehicle drives: engine, brakes, steering and gearbox. Plain values, copied with the
+// controller.
+struct CarSettings {
+  DriveType driveType = DriveType::RearWheelDrive;
+  float maxEngineTorque = 2500;   // N·m at the wheels in top gear, shared by the driven wheels
+  float frontTorqueShare = 0.3f;  // BiasedAllWheelDrive: the front wheels' share (30/70)
+  float maxBrakeTorque = 12000;   // N·m, shared by all wheels
+  float handbrakeTorque = 8000;   // N·m on the rear wheels
+  float idleBrakeTorque = 400;    // rolling resistance with no pedal pressed
+  float maxSteerAngle = 32;       // degrees, at a standstill
+  float highSpeedSteerAngle = 9;  // degrees, at the top speed
+  // Full lock never asks for a sharper turn than this sideways acceleration (m/s^2) gives at
+  // the current speed, so a held key cannot tip a loaded truck.
+  float steerLateralAccel = 6;
+  float steerSpeed = 2.5f;  // steering travel per second (full lock = 1)
+  float topSpeedKmh = 110;
+  float reverseTopSpeedKmh = 25;
+  int gears = 5;
+  float lowGearTorqueFactor = 2.2f;  // first gear's torque multiplier
 };
-
-// Where the vehicle's Controls come from.
-enum class InputSource { Player, External };
 
 class Wheel : public engine::Component {
   ENGINE_COMPONENT(Wheel)
@@ -79,42 +88,23 @@ class Wheel : public engine::Component {
 class CarController : public engine::Behaviour {
   ENGINE_COMPONENT(CarController)
  public:
-  CarController() = default;
-  // A copy drives a vehicle of its own.
-  CarController(const CarController& o);
-
   std::vector<engine::Ref<Wheel>> wheels;  // list order matters
   ENGINE_REFS(wheels)
 
-  DriveType driveType = DriveType::RearWheelDrive;
-  float maxEngineTorque = 2500;   // N·m at the wheels in top gear, shared by the driven wheels
-  float frontTorqueShare = 0.3f;  // BiasedAllWheelDrive: the front wheels' share (30/70)
-  float maxBrakeTorque = 12000;   // N·m, shared by all wheels
-  float handbrakeTorque = 8000;   // N·m on the rear wheels
-  float idleBrakeTorque = 400;    // rolling resistance with no pedal pressed
-  float maxSteerAngle = 32;       // degrees, at a standstill
-  float highSpeedSteerAngle = 9;  // degrees, at the top speed
-  // Full lock never asks for a sharper turn than this sideways acceleration (m/s^2) gives at
-  // the current speed, so a held key cannot tip a loaded truck.
-  float steerLateralAccel = 6;
-  float steerSpeed = 2.5f;  // steering travel per second (full lock = 1)
-  float topSpeedKmh = 110;
-  float reverseTopSpeedKmh = 25;
-  int gears = 5;
-  float lowGearTorqueFactor = 2.2f;  // first gear's torque multiplier
+  CarSettings settings;
   bool canControl = true;  // the package's can-control flag: no input is applied when false
   InputSource inputSource = InputSource::Player;
   Controls input;  // written each frame by the input source (player devices, AI, autopilot)
 
   // Forward speed, negative when rolling backwards.
   float speedKmh() const;
-  int currentGear() const { return reverse_ ? -1 : gear_; }  // -1: reverse
-  float engineRpm() const { return rpm_; }                   // for the engine note
+  int currentGear() const { return state_.reverse ? -1 : state_.gear; }  // -1: reverse
+  float engineRpm() const { return state_.rpm; }                         // for the engine note
   std::size_t wheelCount() const { return wheels.size(); }
   // The steering angle that full lock gives at the current speed (the smaller of the speed
   // blend and the sideways-acceleration cap), and the angle now (degrees, positive right).
   float steerLimit() const;
-  float steerAngle() const { return steerSmoothed_ * steerLimit(); }
+  float steerAngle() const { return state_.steerSmoothed * steerLimit(); }
   // Distance between the front-most and rear-most wheel (m); 0 without wheels.
   float wheelBase() const;
   engine::RigidBody* body() const;
@@ -131,23 +121,36 @@ class CarController : public engine::Behaviour {
   virtual void onFixedUpdateEnd() {}
 
  private:
-  void readPlayerInput();
+  // What the pedals ask for this step: drive -1..1 (negative in reverse) and brake 0..1.
+  struct Pedals {
+    float drive = 0, brake = 0;
+  };
+  Pedals readPedals(const Controls& c, float speed, float dt);
+  // The gearbox: shifts for `speed` and gives the torque multiplier of the gear it is in.
+  float gearFactor(float speed);
+  // The drive, brake and steering shared out over the wheels by drive type and grip.
+  void splitOverWheels(float torque, float brakeTorque, float handbrake, float steerDeg);
   bool ensureVehicle();
   void releaseVehicle();
   void forgetWheelContacts();
   void applyDrive(float dt);
-  void updateGear(float speed);
   void updateWheelVisuals();
   void updateWheelContacts();
 
-  uint64_t vehicle_ = 0;         // the vehicle in the physics world (VehicleId packed)
-  uint64_t triedBody_ = 0;       // the chassis a vehicle could not be made for, not tried again
-  std::vector<int> wheelSlots_;  // per entry of `wheels`: its wheel in the vehicle, or -1
-  int gear_ = 1;
-  bool reverse_ = false;
-  float stoppedBraking_ = 0;
-  float rpm_ = 800;
-  float steerSmoothed_ = 0;
+  // Where the controller is with its vehicle; a copy starts afresh with a vehicle of its own.
+  struct State {
+    State() = default;
+    State(const State&) {}
+    State& operator=(const State&) { return *this; }
+    uint64_t vehicle = 0;         // the vehicle in the physics world (VehicleId packed)
+    uint64_t triedBody = 0;       // the chassis a vehicle could not be made for, not tried again
+    std::vector<int> wheelSlots;  // per entry of `wheels`: its wheel in the vehicle, or -1
+    int gear = 1;
+    bool reverse = false;
+    float stoppedBraking = 0;
+    float rpm = 800;
+    float steerSmoothed = 0;
+  } state_;
 };
 
 }  // namespace vehicle

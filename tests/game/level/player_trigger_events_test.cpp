@@ -91,12 +91,12 @@ TEST(PlayerTriggerEventsTest, SpeedZonesSetDriveTypeAndTorqueUntilTheNextZone) {
     s.speedVal = c.torque;
     d.enter(z);
     d.scene.run(1);
-    EXPECT_EQ(car.driveType, c.drive);
-    EXPECT_EQ(car.maxEngineTorque, c.torque);
+    EXPECT_EQ(car.settings.driveType, c.drive);
+    EXPECT_EQ(car.settings.maxEngineTorque, c.torque);
   }
   // A zone named like a speed zone without its settings changes nothing and says why.
   d.enter(d.zone("TruckSpeedTrigger"));
-  EXPECT_EQ(car.maxEngineTorque, 4800);
+  EXPECT_EQ(car.settings.maxEngineTorque, 4800);
   EXPECT_TRUE(d.scene.engine.log().contains("has no TruckSpeedTrigger settings"));
 }
 

@@ -4,6 +4,7 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
 #include "platform/core/engine.h"
+#include "platform/url/url_opener.h"
 #include "support/level_scene.h"
 
 namespace {
@@ -123,9 +124,10 @@ TEST_F(Configs, MoreGamesOpensTheLabelsDeveloperPage) {
   EXPECT_EQ(configs->MoreGamesUrl(),
             "https://play.google.com/store/apps/developer?id=Pelmora+Studio");
   configs->companyName = GameConfigs::CompanyName::TarvelGames;
+  auto& opener = engine.addSystem<engine::RecordingUrlOpener>();
   configs->ShowMoreGames();
-  EXPECT_TRUE(
-      engine.log().contains("https://play.google.com/store/apps/developer?id=Tarvel+Games"));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{
+                               "https://play.google.com/store/apps/developer?id=Tarvel+Games"});
   configs->companyName = static_cast<GameConfigs::CompanyName>(7);
   EXPECT_EQ(configs->MoreGamesUrl(), "");
 }

@@ -246,9 +246,9 @@ TEST(MoreGamesPanels, LinksThatAreNotWebAddressesAreRefused) {
     p.more->EnableMoreGamesAd();
     p.rig.engine->log().drain();
     p.more->moreGamesAdImages[0]->getComponent<engine::Button>()->click();
-    EXPECT_FALSE(p.rig.engine->log().contains("open url::"));
+    EXPECT_FALSE(p.rig.engine->log().contains("open url::" + std::string(link)));
     EXPECT_TRUE(p.rig.engine->log().contains(
-        "link refused (only http and https open)::" + std::string(link) + "1"));
+        "open url::refused (not an http or https address): " + std::string(link) + "1"));
   }
 }
 

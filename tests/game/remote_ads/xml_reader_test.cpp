@@ -196,8 +196,7 @@ TEST(CategoryDocumentAddress, FollowsTheLabelAndTheCategory) {
       {Cat::MatchThreeGames, "matchthree.xml"},
       {Cat::RunningGames, "running.xml"},
   };
-  c->tarvelGamesContentHost = "tarvel.example";
-  c->pelmoraStudioContentHost = "http://pelmora.example/";
+  c->contentHosts = {"tarvel.example", "http://pelmora.example/"};
   for (auto [category, file] : names) {
     c->gameCategory = category;
     c->companyName = GameConfigs::CompanyName::TarvelGames;

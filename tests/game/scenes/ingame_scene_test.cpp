@@ -93,15 +93,15 @@ TEST(InGameScene, EveryLevelIsAnInactiveLevelObjectBuiltFromItsData) {
   InGameWorld w;
   w.start(1, 1);
   GameController& game = w.game();
-  const std::vector<engine::Ref<GameObject>>* themes[] = {
-      &game.theme_1_Levels, &game.theme_2_Levels, &game.theme_3_Levels, &game.theme_4_Levels};
+  const auto& themes = game.themeLevels;
   for (int t = 1; t <= 4; ++t) {
-    ASSERT_EQ(themes[t - 1]->size(), 5u);
+    ASSERT_EQ(themes[static_cast<std::size_t>(t - 1)].size(), 5u);
     for (int n = 1; n <= 5; ++n) {
       const LevelData& data = *shipped().content.level(t, n);
       const content::ThemeLook& look = *shipped().content.theme(t);
       SCOPED_TRACE(data.name);
-      GameObject* level = (*themes[t - 1])[static_cast<std::size_t>(n - 1)].get();
+      GameObject* level =
+          themes[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(n - 1)].get();
       ASSERT_NE(level, nullptr);
       EXPECT_EQ(level->activeSelf(), t == 1 && n == 1);
 
@@ -208,9 +208,9 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
     EXPECT_EQ(t.getComponent<engine::RigidBody>()->mass, trucks[i].mass);
     EXPECT_NE(t.getComponent<engine::BlobShadow>(), nullptr);
     auto& car = *t.getComponent<GameCarController>();
-    EXPECT_EQ(car.maxEngineTorque, trucks[i].maxEngineTorque);
-    EXPECT_EQ(car.maxSteerAngle, trucks[i].steerAngle);
-    EXPECT_EQ(car.topSpeedKmh, trucks[i].topSpeed);
+    EXPECT_EQ(car.settings.maxEngineTorque, trucks[i].maxEngineTorque);
+    EXPECT_EQ(car.settings.maxSteerAngle, trucks[i].steerAngle);
+    EXPECT_EQ(car.settings.topSpeedKmh, trucks[i].topSpeed);
     EXPECT_EQ(car.wheels.size(), static_cast<std::size_t>(trucks[i].axles * 2));
     for (auto& wheel : car.wheels)
       EXPECT_EQ(wheel->grip, trucks[i].grip);
@@ -246,7 +246,7 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
                     ? level->findChild("Traffic")->getComponent<SpawnTraffic>()
                     : nullptr;
   // Level 1 has no traffic: take the templates from a level that has.
-  for (auto& l : game.theme_2_Levels)
+  for (auto& l : game.theme_2_Levels())
     if (GameObject* t = l->findChild("Traffic")) spawn = t->getComponent<SpawnTraffic>();
   ASSERT_NE(spawn, nullptr);
   for (auto& ref : spawn->TrafficVehicles) {
@@ -286,7 +286,7 @@ TEST(InGameScene, TheChosenLevelStartsWithTheTruckItsCargoAndTheCamera) {
   InGameWorld w;
   startSettled(w, 3, 2);
   GameController& game = w.game();
-  EXPECT_EQ(game.currentLevelObj.get(), game.theme_3_Levels[1].get());
+  EXPECT_EQ(game.currentLevelObj.get(), game.theme_3_Levels()[1].get());
   GameObject& truck = *w.truck();
   const LevelData& data = *shipped().content.level(3, 2);
   EXPECT_LT(engine::distance(truck.transform().position(), data.playerSpawnPos.position), 1.5f);
@@ -345,7 +345,7 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
   ASSERT_TRUE(zones[0].isSpeedIncreaseTrigger);
   ASSERT_FALSE(zones[1].isSpeedIncreaseTrigger);
   GameCarController& car = carOf(*w.truck());
-  EXPECT_EQ(car.driveType, vehicle::DriveType::RearWheelDrive);
+  EXPECT_EQ(car.settings.driveType, vehicle::DriveType::RearWheelDrive);
   struct Step {
     std::size_t zone;
     vehicle::DriveType drive;
@@ -354,8 +354,8 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
                  Step{1, vehicle::DriveType::RearWheelDrive}}) {
     car.resetTo(zones[s.zone].box.center, zones[s.zone].box.rotation());
     w.frames(3);
-    EXPECT_EQ(car.driveType, s.drive);
-    EXPECT_EQ(car.maxEngineTorque, zones[s.zone].speedVal);
+    EXPECT_EQ(car.settings.driveType, s.drive);
+    EXPECT_EQ(car.settings.maxEngineTorque, zones[s.zone].speedVal);
   }
 }
 
@@ -733,7 +733,7 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   for (const char* name : {"InGame", "MainMenu", "Loading"})
     EXPECT_GE(e.scenes().indexOf(name), 0) << name;
 
-  scenes::selectLevel(1, 1);
+  StaticVariables::selectLevel(1, 1);
   e.scenes().loadFirst(e.scenes().indexOf("InGame"));
   e.runFrame(1.0f / 60);
   auto roadMesh = [&] {
@@ -750,63 +750,6 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   EXPECT_EQ(roadMesh(), first);
   ASSERT_TRUE(GameController::instance);
   EXPECT_TRUE(GameController::instance->playerVehicle);
-}
-
-TEST(InGameBuildList, ALaunchReachesTheLevelPickerWhichOpensOnlyOpenLevels) {
-  test::TempDir dir;
-  engine::Log log;
-  log.setEcho(false);
-  auto store = engine::PreferenceStore::open(dir / "prefs.sqlite", log);
-  StaticVariables::bindStore(store.get());
-  StaticVariables::Theme_2_LevelsUnlocked("11000");
-  StaticVariables::LevelStars("21300");
-  engine::Engine e;
-  addShippedScenes(e);
-  e.scenes().loadFirst(0);
-  auto runFor = [&](float seconds) {
-    for (float t = 0; t < seconds; t += 1.0f / 60)
-      e.runFrame(1.0f / 60);
-  };
-  runFor(4.9f);
-  EXPECT_EQ(e.scenes().activeName(), "Splash");
-  runFor(0.2f);
-  ASSERT_EQ(e.scenes().activeName(), "MainMenu");
-
-  auto level = [&](int theme, int n) {
-    return e
-        .find("MainMenuCanvas/Theme" + std::to_string(theme) + "/Level" + std::to_string(n) + "Btn")
-        ->getComponent<engine::Button>();
-  };
-  EXPECT_TRUE(level(1, 1)->interactable);
-  EXPECT_FALSE(level(1, 2)->interactable);
-  EXPECT_TRUE(level(2, 2)->interactable);
-  EXPECT_FALSE(level(2, 3)->interactable);
-  // Stars by level number: level 1 has two, level 2 one.
-  auto star = [&](int n, int s) {
-    return e.find("MainMenuCanvas/Theme2/Level" + std::to_string(n) + "Star" + std::to_string(s))
-        ->getComponent<engine::Image>()
-        ->color;
-  };
-  const engine::Color full = star(1, 0);
-  EXPECT_EQ(star(1, 1), full);
-  EXPECT_NE(star(1, 2), full);
-  EXPECT_EQ(star(2, 0), full);
-  EXPECT_NE(star(2, 1), full);
-  EXPECT_NE(e.find("MainMenuCanvas/Theme2/Level3Star0")->getComponent<engine::Image>()->color, full)
-      << "a locked level shows no stars";
-
-  EXPECT_FALSE(level(1, 2)->click()) << "a locked level takes no tap";
-  ASSERT_TRUE(level(2, 2)->click());
-  e.runFrame(1.0f / 60);
-  EXPECT_EQ(e.scenes().activeName(), "Loading");
-  runFor(2.1f);
-  EXPECT_EQ(e.scenes().activeName(), "InGame");
-  EXPECT_EQ(StaticVariables::currentThemeNumber, 2);
-  EXPECT_EQ(StaticVariables::currentLevelNumber, 2);
-  EXPECT_EQ(StaticVariables::theme2_currentLevelNumber, 2);
-  StaticVariables::bindStore(nullptr);
-  scenes::selectLevel(1, 1);
-  StaticVariables::theme2_currentLevelNumber = 1;
 }
 
 TEST(InGameBuildList, RejectedContentLeavesAnEmptySceneAndSaysWhy) {

@@ -315,20 +315,13 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestBodyOnTheAskedLayers) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {"default layers", {0, 0, 0}, {0, 0, 1}, 100, kDefaultRaycastLayers, false, 10, 4.5f},
-      {"unnormalized, unbounded",
-       {0, 0, 0},
-       {0, 0, 7},
-       inf,
-       kDefaultRaycastLayers,
-       false,
-       10,
-       4.5f},
-      {"with triggers", {0, 0, 0}, {0, 0, 1}, 100, kDefaultRaycastLayers, true, 30, 1.5f},
+      {"default layers", {0, 0, 0}, {0, 0, 1}, 100, kDefaultRaycastMask, false, 10, 4.5f},
+      {"unnormalized, unbounded", {0, 0, 0}, {0, 0, 7}, inf, kDefaultRaycastMask, false, 10, 4.5f},
+      {"with triggers", {0, 0, 0}, {0, 0, 1}, 100, kDefaultRaycastMask, true, 30, 1.5f},
       {"all layers", {0, 0, 0}, {0, 0, 1}, 100, kAllLayers, false, 40, 2.5f},
       {"layer 5 only", {0, 0, 0}, {0, 0, 1}, 100, 1u << 5, false, 20, 9.5f},
-      {"too short", {0, 0, 0}, {0, 0, 1}, 4, kDefaultRaycastLayers, false, 0, 0},
-      {"from inside a box", {0, 0, 5}, {0, 0, 1}, 100, kDefaultRaycastLayers, false, 20, 4.5f},
+      {"too short", {0, 0, 0}, {0, 0, 1}, 4, kDefaultRaycastMask, false, 0, 0},
+      {"from inside a box", {0, 0, 5}, {0, 0, 1}, 100, kDefaultRaycastMask, false, 20, 4.5f},
       {"from inside a sphere", {0, 0, 20}, {0, 0, -1}, 100, 1u << 6, false, 0, 0},
       {"no direction", {0, 0, 0}, {0, 0, 0}, 100, kAllLayers, true, 0, 0},
   };

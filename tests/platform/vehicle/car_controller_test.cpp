@@ -52,9 +52,9 @@ TEST_F(CarControllerTest, ReachesButNeverPassesTopSpeedBrakesReversesAndDrivesOn
   EXPECT_NEAR(car.transform().position().y, 0.75f, 0.05f);  // sits on its springs
 
   float fastest = drive(car, {1, 0, 0, 0}, 30);
-  EXPECT_GT(car.speedKmh(), car.topSpeedKmh - 2);
-  EXPECT_LE(fastest, car.topSpeedKmh + 0.5f);
-  EXPECT_EQ(car.currentGear(), car.gears);
+  EXPECT_GT(car.speedKmh(), car.settings.topSpeedKmh - 2);
+  EXPECT_LE(fastest, car.settings.topSpeedKmh + 0.5f);
+  EXPECT_EQ(car.currentGear(), car.settings.gears);
   EXPECT_NEAR(car.transform().position().x, 0, 0.5f);  // straight on
   EXPECT_GT(upright(car), 0.999f);
 
@@ -70,7 +70,7 @@ TEST_F(CarControllerTest, ReachesButNeverPassesTopSpeedBrakesReversesAndDrivesOn
 
   drive(car, {0, 1, 0, 0}, 6);  // held at a standstill: backs up, no faster than allowed
   EXPECT_EQ(car.currentGear(), -1);
-  EXPECT_NEAR(car.speedKmh(), -car.reverseTopSpeedKmh, 1);
+  EXPECT_NEAR(car.speedKmh(), -car.settings.reverseTopSpeedKmh, 1);
   drive(car, {1, 0, 0, 0}, 6);  // throttle brakes the backing truck, then drives forward
   EXPECT_EQ(car.currentGear() > 0, true);
   EXPECT_GT(car.speedKmh(), 20);
@@ -122,7 +122,7 @@ TEST_F(CarControllerTest, SteersEitherWayAndStaysUprightAtFullLockAtSpeed) {
     float turned = std::asin(std::clamp(cross(before, after).y, -1.0f, 1.0f)) * kRad2Deg;
     EXPECT_GT(turned * c.sign, 10);  // right is positive
     EXPECT_GT(car.steerAngle() * c.sign, 0);
-    EXPECT_LT(std::abs(car.steerAngle()), car.maxSteerAngle / 3);  // narrowed at speed
+    EXPECT_LT(std::abs(car.steerAngle()), car.settings.maxSteerAngle / 3);  // narrowed at speed
     drive(car, {1, 0, 0, 0}, 3);
   }
   EXPECT_GT(lowest, 0.97f);  // a held key at 80 km/h leans the truck, never tips it
@@ -147,7 +147,7 @@ TEST_F(CarControllerTest, DriveTypeAndTorqueChangesTakeEffect) {
     sheet.grip = c.grip;
     CarController& car = addTruck(local, {0, 1.2f, 0}, sheet);
     car.inputSource = vehicle::InputSource::External;
-    car.driveType = c.drive;
+    car.settings.driveType = c.drive;
     settle(local);
     car.input = {1, 0, 0, 0};
     runFrames(local, 100);
@@ -172,7 +172,7 @@ TEST_F(CarControllerTest, DriveTypeAndTorqueChangesTakeEffect) {
   float v0 = car.speedKmh();
   runFrames(e, 25);
   float rearGain = car.speedKmh() - v0;
-  car.driveType = DriveType::BiasedAllWheelDrive;
+  car.settings.driveType = DriveType::BiasedAllWheelDrive;
   float v1 = car.speedKmh();
   runFrames(e, 25);
   EXPECT_GT(car.speedKmh() - v1, 1.4f * rearGain);
