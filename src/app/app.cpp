@@ -11,11 +11,13 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "platform/ads/test_ad_service.h"
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
+#include "platform/share/share_sheet.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/url/url_opener.h"
@@ -90,16 +92,22 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
-  // The device's services. Headless runs open no browser and show no desktop notifications; the
-  // reminders are still kept, so a scripted run can list them.
+  // The device's services. Headless runs open no browser, share into a clipboard of their own
+  // and show no desktop notifications; the reminders are still kept, so a scripted run can list
+  // them.
   const auto& clock = engine.addSystem<engine::LocaleClock>();
-  if (cl.headless)
+  if (cl.headless) {
     engine.addSystem<engine::RecordingUrlOpener>();
-  else
+    engine.addSystem<engine::MemoryShareSheet>();
+  } else {
     engine.addSystem<engine::SystemUrlOpener>();
+    engine.addSystem<engine::ClipboardShareSheet>();
+  }
   engine.addSystem<notifications::DesktopNotificationService>(
       engine.dataDir(), clock, engine.log(),
       cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
+  engine.addSystem<ads::TestAdService>(
+      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;

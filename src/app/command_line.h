@@ -22,6 +22,10 @@ struct CommandLine {
   bool autopilot = false;
   std::string network = "auto";  // on | off | auto
   std::string configUrl;
+  // The desktop test-ad service: the share of loads that fill, load time, video length.
+  float adFill = 1;
+  float adDelay = 1;
+  float adVideo = 5;
   bool fullscreen = false;
   int width = 1280, height = 720;
 

@@ -46,9 +46,11 @@ InGameRig::~InGameRig() {
   StaticVariables::bindStore(nullptr);
 }
 
-void InGameRig::start(int theme, int level) {
+void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
   StaticVariables::selectLevel(theme, level);
-  scenes::createConfigurationObjects(engine);
+  scenes::ConfigurationSettings settings;
+  settings.network = network;
+  scenes::createConfigurationObjects(engine, settings);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);
 }

@@ -181,6 +181,15 @@ Color spinner(Vec2 p) {
   return {1, 1, 1, coverage(d) * fade};
 }
 
+// Stars that carry their own colour (their image keeps a white tint while the sprite changes): an
+// earned one in gold, and the dark slot of one not earned.
+Color colouredStar(Vec2 p, Color fill, Color rim) {
+  float d = starSdf(p, {96, 100}, 92);
+  Color c = d > -6 ? rim : fill;
+  c.a *= coverage(d);
+  return c;
+}
+
 // Level badges: a rounded tile, warm when the level is open, slate with a lock when it is not.
 Color levelBadge(Vec2 p, bool open) {
   const Color top = open ? Color::hex(0xffb347) : Color::hex(0x5b6b80);
@@ -190,8 +199,8 @@ Color levelBadge(Vec2 p, bool open) {
   Color col{lerp(top.r, bottom.r, t), lerp(top.g, bottom.g, t), lerp(top.b, bottom.b, t), 1};
   if (d > -6) col = {col.r * 0.75f, col.g * 0.75f, col.b * 0.75f, 1};  // the rim
   if (!open) {
-    float lock = lockSdf({(p.x - 96) * 1.6f + 96, (p.y - 70) * 1.6f + 96});
-    float k = coverage(lock / 1.6f) * 0.85f;
+    float lock = lockSdf({(p.x - 150) * 3.2f + 96, (p.y - 40) * 3.2f + 96});
+    float k = coverage(lock / 3.2f) * 0.85f;
     col = {lerp(col.r, 0.85f, k), lerp(col.g, 0.88f, k), lerp(col.b, 0.92f, k), 1};
   }
   col.a = coverage(d);
@@ -320,6 +329,12 @@ Shader shaderFor(std::string_view name) {
   if (name == "speaker") return whiteShape(speakerSdf);
   if (name == "speaker_off") return whiteShape(speakerOffSdf);
   if (name == "spinner") return spinner;
+  if (name == "star_gold")
+    return [](Vec2 p) { return colouredStar(p, Color::hex(0xffc93c), Color::hex(0xd9a21b)); };
+  if (name == "star_slot")
+    return [](Vec2 p) {
+      return colouredStar(p, Color::hex(0x1b2638, 0.85f), Color::hex(0x0b1524, 0.9f));
+    };
   if (name == "level_open") return [](Vec2 p) { return levelBadge(p, true); };
   if (name == "level_locked") return [](Vec2 p) { return levelBadge(p, false); };
   if (name == "pedal")
@@ -359,6 +374,8 @@ constexpr std::array kArt{
     SpriteArt{"speaker", 192, 192, kNoBorder, false},
     SpriteArt{"speaker_off", 192, 192, kNoBorder, false},
     SpriteArt{"spinner", 192, 192, kNoBorder, false},
+    SpriteArt{"star_gold", 192, 192, kNoBorder, false},
+    SpriteArt{"star_slot", 192, 192, kNoBorder, false},
     SpriteArt{"level_open", 192, 192, kNoBorder, false},
     SpriteArt{"level_locked", 192, 192, kNoBorder, false},
     SpriteArt{"pedal", 160, 240, kNoBorder, false},

@@ -1,12 +1,29 @@
 #include "game/remote_ads/game_configs.h"
 
+#include <algorithm>
+
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/links.h"
 #include "game/remote_ads/more_games.h"
+#include "game/remote_ads/xml_reader.h"
+#include "game/ui/popup_entrance.h"
+#include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
 #include "platform/web/download.h"
+
+namespace {
+
+constexpr float kCloseButtonDelay = 3;
+constexpr float kInterstitialDelay = 1;
+
+bool contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
 
 int GameConfigs::SessionCount() {
   auto* store = StaticVariables::store();
@@ -89,13 +106,14 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   if (!isWifi_OR_Data_Availble() || !isReportablePage(currentPage)) return;
   MoreGames* more = MoreGames::instance.get();
   if (currentPage == PageType::menu) {
-    // The menu ad is shown from here once the ad adapter exists.
     refs::setActive(loadingPage, false);
+    startRoutine(ShowMenuAD(menuAdDelay));
     if (more) more->EnableMoreGamesAd();
     return;
   }
   if (currentPage == PageType::playarea && !isInterstitialRequested) {
-    // One interstitial load per level; the ad service is asked for it once the adapter exists.
+    // One load per level end; it stays requested until the level-end page has used it.
+    if (auto* service = engine().system<ads::AdService>()) service->loadInterstitial();
     isInterstitialRequested = true;
   }
   if (currentPage == PageType::levelcomplete) CheckAndDisplayPopups(lvlNo);
@@ -105,16 +123,60 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
 void GameConfigs::CheckAndDisplayPopups(int lvlNo) {
   engine().log().error("display rate and share popups:: " + std::to_string(lvlNo));
   if (!isWifi_OR_Data_Availble()) return;
-  // The rate and share prompts open from here for the levels the configuration lists.
+  const XMLReader* reader = XMLReader::instance.get();
+  if (!reader) return;
+  // At most one prompt per level; the rate prompt wins.
+  if (contains(reader->ratingPopInLevels, lvlNo)) {
+    if (openRatePopup) openRatePopup();
+  } else if (contains(reader->sharingPopInLevels, lvlNo)) {
+    if (openSharePopup) openSharePopup();
+  }
+}
+
+engine::Routine GameConfigs::ShowMenuAD(float waittime) {
+  co_await engine::seconds(waittime);
+  const XMLReader* reader = XMLReader::instance.get();
+  if (reader && reader->showMenuAd == 1 && !isMenuAdShown) startRoutine(MenuAd(0));
+}
+
+engine::Routine GameConfigs::MenuAd(float waittime) {
+  if (waittime > 0)
+    co_await engine::seconds(waittime);
+  else
+    co_await engine::nextFrame();
+  engine::GameObject* panel = menuAdObj.get();
+  if (!panel) {
+    engine().log().error("GameConfigs: no menu ad panel to show");
+    co_return;
+  }
+  panel->setActive(true);
+  ui::popupEntrance(*panel);
+  isMenuAdShown = true;
+  co_await engine::seconds(kCloseButtonDelay);
+  if (engine::GameObject* close = menuAdCloseBtn.get()) {
+    close->setActive(true);
+    ui::popupEntrance(*close);
+  }
+}
+
+void GameConfigs::MenuAdClicked() {
+  if (const XMLReader* reader = XMLReader::instance.get())
+    links::open(engine(), reader->MenuAdImageLink);
+}
+
+void GameConfigs::MenuAd_CloseBtn() {
+  refs::setActive(menuAdObj, false);
 }
 
 void GameConfigs::ShowAdLoadingPage() {
   refs::setActive(adLoadingPage, true);
-  invoke(&GameConfigs::ShowInterstitial, 1.0f);
+  invoke(&GameConfigs::ShowInterstitial, kInterstitialDelay);
 }
 
 void GameConfigs::ShowInterstitial() {
-  // Without an ad adapter there is never an interstitial ready: the page just goes away.
+  const AdsManager* adapter = AdsManager::Instance();
+  auto* service = engine().system<ads::AdService>();
+  if (adapter && service && adapter->isInterstitialAdAvailable()) service->showInterstitial();
   refs::setActive(adLoadingPage, false);
   isInterstitialRequested = false;
 }

@@ -93,6 +93,13 @@ class GameConfigs : public engine::Behaviour {
   // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
   void LoadNextLevelNow();
 
+  // The engagement popups live in a folder that builds on this one, so the scene composition
+  // points these at them: the rate and share prompts the level-complete page may open, and the
+  // welcome bonus' double-reward popup that a coin reward closes. Unset: nothing opens.
+  std::function<void()> openRatePopup;
+  std::function<void()> openSharePopup;
+  std::function<void()> closeWelcomeBonusDoubleReward;
+
   // Launches counted after the first start (the "gamesession" preference); 0 until the first start
   // has passed the user agreement and the welcome bonus.
   static int SessionCount();
@@ -115,6 +122,13 @@ class GameConfigs : public engine::Behaviour {
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);
   void CheckAndDisplayPopups(int lvlNo);
+  // The menu ad: after `waittime` seconds, once per run, when the configuration switches it on.
+  engine::Routine ShowMenuAD(float waittime);
+  // Shows the panel (scaled in), then its close button 3 s later.
+  engine::Routine MenuAd(float waittime);
+  // The picture's tap: opens the configured link (web addresses only).
+  void MenuAdClicked();
+  void MenuAd_CloseBtn();
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();

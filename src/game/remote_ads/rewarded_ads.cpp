@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/toast_message.h"
 #include "platform/core/engine.h"
@@ -14,33 +15,44 @@ void RewardedAds::onCreated() {
     button->onClick.bind(*this, &RewardedAds::ShowRewardedAds);
 }
 
+std::string RewardedAds::CoinsToast(int coins) {
+  return std::to_string(coins) + " Coins Added Successfully";
+}
+
 void RewardedAds::ShowRewardedAds() {
   engine().log().info("rewardedAds Btn Clicked");
-  // No ad adapter is part of this build yet, so no video plays and no reward event arrives; the
-  // player is told so instead of a button that seems dead.
-  ToastMessage::ShowToast("No video available right now");
+  // Whether a video plays is the adapter's and the service's business; nothing is granted here.
+  if (AdsManager* adapter = engine().findObjectOfType<AdsManager>()) adapter->showRewardedVideo();
 }
 
 void RewardedAds::VideoCompleteSuccessEvent() {
   switch (rewardtype) {
-    case RewardType::coins:
+    case RewardType::coins: {
       GameConfigs::AddCoins(videoRewardCoins);
-      ToastMessage::ShowToast(std::to_string(videoRewardCoins) + " Coins Added Successfully");
-      // The page's own follow-up, such as the welcome bonus closing its offer.
-      if (grantPageReward) grantPageReward();
+      ToastMessage::ShowToast(CoinsToast(videoRewardCoins));
+      if (const GameConfigs* configs = GameConfigs::instance.get();
+          configs && configs->closeWelcomeBonusDoubleReward)
+        configs->closeWelcomeBonusDoubleReward();
       break;
+    }
     case RewardType::doublesCoins: {
       const int coins = StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins);
       GameConfigs::AddCoins(coins);
-      ToastMessage::ShowToast(std::to_string(coins) + " Coins Added Successfully");
+      ToastMessage::ShowToast(CoinsToast(coins));
       break;
     }
     case RewardType::revive:
-    case RewardType::lcDoubleScore:
-      if (grantPageReward)
-        grantPageReward();
+      if (revive)
+        revive();
       else
-        engine().log().error("rewardedAds: no page takes this reward here");
+        engine().log().error("rewardedAds: no revive on this page");
+      break;
+    case RewardType::lcDoubleScore:
+      if (doubleLevelScore) {
+        ToastMessage::ShowToast(CoinsToast(doubleLevelScore()));
+      } else {
+        engine().log().error("rewardedAds: no level score on this page");
+      }
       break;
     case RewardType::watchVideoToUnlockUpgrade:
       break;

@@ -98,9 +98,6 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
   reward.rewardtype = RewardedAds::RewardType::coins;
   // The video pays the gift once more, which makes it double.
   reward.videoRewardCoins = videoRewardCoins;
-  reward.grantPageReward = [bonusRef = engine::Ref<WelcomeBonus>(&bonus)] {
-    if (WelcomeBonus* b = bonusRef.get()) b->DoubleReward_CloseBtnClicked();
-  };
   button(e, offer, "CloseBtn", {kTopRight, {-10, -10}, {80, 80}}, "close")
       .onClick.bind(bonus, &WelcomeBonus::DoubleReward_CloseBtnClicked);
   return bonus;
@@ -141,13 +138,17 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   return controller;
 }
 
-FirstLaunchPopups buildFirstLaunchPopups(Engine& e, const GameConfigs& configs) {
+FirstLaunchPopups buildFirstLaunchPopups(Engine& e, GameConfigs& configs) {
   GameObject& canvas = e.createObject("FirstLaunchCanvas");
   // Over the configuration object's loading page.
   canvas.addComponent<engine::Canvas>().sortingOrder = 11;
   UserAgreement& agreement = buildUserAgreement(e, canvas);
   WelcomeBonus& bonus = buildWelcomeBonus(e, canvas, configs.welcomeBonus);
   toastBox(e, canvas);
+  // Whichever video's coin reward arrives while the welcome bonus is up closes its offer.
+  configs.closeWelcomeBonusDoubleReward = [] {
+    if (WelcomeBonus* b = WelcomeBonus::instance.get()) b->DoubleReward_CloseBtnClicked();
+  };
   return {agreement, bonus};
 }
 

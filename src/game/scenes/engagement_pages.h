@@ -41,7 +41,7 @@ struct FirstLaunchPopups {
   UserAgreement& agreement;
   WelcomeBonus& welcomeBonus;
 };
-FirstLaunchPopups buildFirstLaunchPopups(engine::Engine& e, const GameConfigs& configs);
+FirstLaunchPopups buildFirstLaunchPopups(engine::Engine& e, GameConfigs& configs);
 
 // The persistent "LocalNotificationsManager" with the sheet's series.
 LocalNotificationsManager& addLocalNotificationsManager(engine::Engine& e,

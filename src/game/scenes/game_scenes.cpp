@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
+#include "game/scenes/ingame_ui.h"
 #include "game/scenes/launch_scenes.h"
 #include "game/scenes/menu_scene.h"
 #include "platform/core/engine.h"
@@ -25,7 +27,13 @@ struct InGameSource {
       InGameAssetsResult loaded = loadInGameAssets(dir);
       for (const std::string& w : loaded.warnings)
         e.log().info("content: " + w);
-      if (!loaded.assets) e.log().error("content: " + loaded.error + "; the level cannot load");
+      if (!loaded.assets) e.log().error("content: " + loaded.error + "; no level can load");
+      if (loaded.assets)
+        for (const auto& f : loaded.assets->content.levelFaults)
+          e.log().error("content: " + f.error + "; " +
+                        (f.number ? "level " + std::to_string(f.theme) + "-" +
+                                        std::to_string(f.number) + " cannot be played"
+                                  : "its levels cannot be played"));
       failed = !loaded.assets;
       assets = std::move(loaded.assets);
     }
@@ -33,11 +41,24 @@ struct InGameSource {
   }
 
   void build(engine::Engine& e) {
-    if (load(e)) {
+    const int theme = StaticVariables::currentThemeNumber;
+    const int* chosen = StaticVariables::themeLevel(theme);
+    const int number = chosen ? *chosen : 0;
+    if (load(e) && assets->content.level(theme, number) && assets->content.theme(theme)) {
       buildInGameScene(e, *assets, options);
-    } else if (options.autopilot && options.onResult) {
+      return;
+    }
+    // The chosen level cannot be played; the others still can, from the menu.
+    const std::string why =
+        !assets ? "the content was rejected" : assets->content.levelFault(theme, number);
+    e.log().error("InGame: level " + std::to_string(theme) + "-" + std::to_string(number) +
+                  " did not load (" + (why.empty() ? "no such level" : why) +
+                  "); showing the way back to the menu");
+    buildLevelNotLoadedUi(e);
+    if (options.autopilot && options.onResult) {
       AutopilotResult r;
-      r.error = "the content in " + dir + " was rejected (see the log)";
+      r.error = "level " + std::to_string(theme) + "-" + std::to_string(number) +
+                " did not load (see the log)";
       options.onResult(r);
     }
   }

@@ -503,12 +503,16 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
+  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot.
   for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
-    for (std::size_t n = 0; n < a.content.levels[t].size(); ++n) {
-      const LevelData& data = a.content.levels[t][n];
+    game.themeLevels[t].resize(content::kLevelsPerTheme);
+    for (const LevelData& data : a.content.levels[t]) {
       const LevelAssets* la = a.level(data.theme, data.number);
-      if (!la || !a.content.theme(data.theme)) continue;
-      game.themeLevels[t].emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
+      if (!la || !a.content.theme(data.theme) || data.number < 1 ||
+          data.number > content::kLevelsPerTheme)
+        continue;
+      game.themeLevels[t][static_cast<std::size_t>(data.number - 1)] =
+          &levelObject(e, a, data, *la, trafficTemplates);
     }
   }
 

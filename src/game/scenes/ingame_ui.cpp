@@ -6,11 +6,12 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
 #include "game/level/level_fail.h"
+#include "game/level/level_not_loaded.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
-#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/prompt_popups.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/tween_presets.h"
@@ -156,8 +157,8 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
   auto& reward = video.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::revive;
-  reward.grantPageReward = [page = engine::Ref<IngameUIHandler>(&hud)] {
-    if (IngameUIHandler* h = page.get()) h->SkipLevelSuccessCallback();
+  reward.revive = [] {
+    if (IngameUIHandler* h = IngameUIHandler::instance.get()) h->SkipLevelSuccessCallback();
   };
   button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
@@ -202,8 +203,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
   auto& reward = twice.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
-  reward.grantPageReward = [page = engine::Ref<LevelComplete>(&complete)] {
-    if (LevelComplete* c = page.get()) GameConfigs::AddCoins(c->totalScore);
+  reward.doubleLevelScore = [] {
+    LevelComplete* c = LevelComplete::instance.get();
+    if (!c) return 0;
+    c->GetDoubleScoreCallback();
+    return c->totalScore;
   };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
@@ -294,9 +298,21 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   levelCompletePage(e, canvas, hud);
   levelFailPage(e, canvas, hud);
   pausePage(e, canvas, hud);
+  buildPromptPopups(e, canvas);
   toastBox(e, canvas);
   confetti(e, kavoCamera);
   return hud;
+}
+
+void buildLevelNotLoadedUi(Engine& e) {
+  GameObject& canvas = e.createObject("IngameCanvas");
+  canvas.addComponent<engine::Canvas>().sortingOrder = 1;
+  GameObject& modal = page(e, canvas, "LevelNotLoaded", kDim, true);
+  auto& handler = modal.addComponent<LevelNotLoaded>();
+  GameObject& p = panel(e, modal, {760, 420}, "LEVEL NOT LOADED");
+  label(e, p, "Message", {kCenter, {0, 50}, {680, 50}}, "This level could not be loaded.", 32);
+  label(e, p, "Hint", {kCenter, {0, 0}, {680, 50}}, "Pick another one from the menu.", 32);
+  pageButton(e, p, handler, "HomeBtn", {kBottom, {0, 80}, {120, 120}}, "home");
 }
 
 }  // namespace scenes

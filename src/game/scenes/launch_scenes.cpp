@@ -3,6 +3,7 @@
 #include "game/engagement/user_agreement.h"
 #include "game/menu/loading_page.h"
 #include "game/menu/quendral.h"
+#include "game/remote_ads/run_actions.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
@@ -32,7 +33,8 @@ engine::Text& gameTitle(Engine& e, GameObject& parent, float y) {
   return t;
 }
 
-// A road running off towards the horizon through grass, its markings streaming past.
+}  // namespace
+
 void scrollingRoad(Engine& e) {
   e.renderSettings().skybox = "day";
   GameObject& cam = e.createObject("SplashCamera");
@@ -54,6 +56,8 @@ void scrollingRoad(Engine& e) {
   r.material.texture = "road_strip";
   road.addComponent<MatOffset>().scrollSpeed = 1.6f;
 }
+
+namespace {
 
 // Where the other subsystems add their popups to the configuration scene (one call each).
 void addConfigExtras(ConfigScene& s) {
@@ -89,6 +93,7 @@ void buildLoadingScene(Engine& e) {
   page(e, canvasObj, "Backdrop", kBackdrop, true);
   gameTitle(e, canvasObj, 150);
   auto& loading = canvasObj.addComponent<LoadingPage>();
+  canvasObj.addComponent<RunActions>().myPagetype = PageType::loading;
   GameObject& bar = group(e, canvasObj, "ProgressBar", {kCenter, {0, -90}, {720, 44}});
   image(e, bar, "Track", {kCenter, {0, 0}, {720, 44}}, "panel");
   auto& fill = image(e, bar, "Fill", {kCenter, {0, 0}, {700, 28}}, "white", Color::hex(0xf39c12));

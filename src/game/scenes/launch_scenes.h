@@ -17,7 +17,10 @@ struct ConfigScene {
   GameConfigs& configs;  // on the persistent "GameConfigs", which is also the popups' canvas
 };
 
-// The title over a road that scrolls by; Quendral hands over to position 1 after 5 s.
+// A road running off towards the horizon through grass, its markings streaming past (the splash
+// and the menu stand on it).
+void scrollingRoad(engine::Engine& engine);
+// The title over the road; Quendral hands over to position 1 after 5 s.
 void buildSplashScene(engine::Engine& engine);
 // The configuration objects with the launch flow on and the loading page up.
 void buildConfigScene(engine::Engine& engine, const ConfigurationSettings& settings);

@@ -1,6 +1,9 @@
 #include "game/scenes/level_start.h"
 
 #include "game/content/engagement_data.h"
+#include "game/engagement/rate_popup.h"
+#include "game/engagement/share_popup.h"
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/widgets.h"
@@ -39,6 +42,40 @@ void loadingPage(engine::Engine& e, engine::GameObject& page, GameConfigs& confi
   configs.loadingText = caption;
 }
 
+// The menu ad: a panel with the configured picture (a tap opens its link) and a close button
+// that comes 3 s after the panel. Both start hidden.
+void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& configs,
+                 XMLReader& reader) {
+  using namespace widgets;
+  engine::GameObject& panel =
+      image(e, parent, "MenuAd", {kCenter, {0, 0}, {840, 500}}, "panel").gameObject();
+  auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, 0}, {800, 460}}, "");
+  picture.onClick.bind(configs, &GameConfigs::MenuAdClicked);
+  auto* art = picture.gameObject().getComponent<engine::Image>();
+  art->color = engine::Color::hex(0x2b3f5c);
+  reader.MenuAdImage = *art;
+  label(e, panel, "AdMark", {kTopLeft, {40, -24}, {60, 30}}, "AD", 22, true);
+  engine::Button& close =
+      button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
+  close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);
+  close.gameObject().setActive(false);
+  panel.setActive(false);
+  configs.menuAdObj = panel;
+  configs.menuAdCloseBtn = close.gameObject();
+}
+
+// The ad adapter and which ad kinds this build uses: a standard banner at the bottom (between
+// the steering wheel and the pedals), interstitials and rewarded videos.
+void adsManager(engine::Engine& e) {
+  engine::GameObject& object = e.createObject("AdsManager");
+  auto& adapter = object.addComponent<AdsManager>();
+  adapter.usingBannerAds = true;
+  adapter.bannerPosition = AdsManager::BannerPosition::Bottom;
+  adapter.bannerSize = AdsManager::BannerSize::Standard;
+  adapter.usingInterstitialAds = true;
+  adapter.usingRewardedVideoAds = true;
+}
+
 }  // namespace
 
 GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSettings& settings) {
@@ -58,12 +95,26 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
     configs->loadingPage =
         widgets::page(e, object, "LoadingPage", engine::Color::hex(0x1d3557), false);
     loadingPage(e, *configs->loadingPage, *configs);
-    configs->adLoadingPage =
+    engine::GameObject& adLoading =
         widgets::page(e, object, "AdLoadingPage", engine::Color{0, 0, 0, 0.7f}, false);
+    widgets::label(e, adLoading, "Text", {widgets::kCenter, {0, 0}, {900, 80}}, "LOADING AD...", 48,
+                   true);
+    configs->adLoadingPage = adLoading;
 
-    engine::GameObject& reader = e.createObject("XMLReader");
-    reader.addComponent<DontDestroy>();
-    reader.addComponent<XMLReader>().xmlLink = settings.xmlLink;
+    engine::GameObject& readerObject = e.createObject("XMLReader");
+    readerObject.addComponent<DontDestroy>();
+    auto& reader = readerObject.addComponent<XMLReader>();
+    reader.xmlLink = settings.xmlLink;
+    menuAdPanel(e, object, *configs, reader);
+
+    // The prompts live in the scenes that open them; the page actions reach them here.
+    configs->openRatePopup = [] {
+      if (RatePopup* popup = RatePopup::instance.get()) popup->OpenRatePopup();
+    };
+    configs->openSharePopup = [] {
+      if (SharePopup* popup = SharePopup::instance.get()) popup->OpenShare();
+    };
+    adsManager(e);
   });
   const content::EngagementSheet sheet = engagementSheet(e);
   configs->welcomeBonus = sheet.welcomeBonus;

@@ -11,6 +11,7 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/ingame_assets.h"
+#include "game/scenes/launch_scenes.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/promo_panels.h"
 #include "game/scenes/widgets.h"
@@ -32,7 +33,9 @@ using engine::Vec2;
 using engine::Vec3;
 using Slot = UiInputHandler::Slot;
 
-const Color kBackdrop = Color::hex(0x1d3557);
+// The pages lie over the road of the splash, which shows through.
+const Color kBackdrop = Color::hex(0x1d3557, 0.8f);
+const Color kCard = Color::hex(0x16263d, 0.93f);
 const Color kTitle = Color::hex(0xffc93c);
 const Color kMuted = Color::hex(0xa8b6c8);
 
@@ -101,7 +104,7 @@ void mainMenuPage(Engine& e, MenuScene& s) {
 
 void settingsPage(Engine& e, MenuScene& s) {
   GameObject& p = panelOf(routerPage(e, s, UiInputHandler::kSettingsPage, "SettingsPage",
-                                     PageType::settings, Color::hex(0x1d3557, 0.97f)));
+                                     PageType::settings, kBackdrop));
   title(e, p, "SETTINGS");
   GameObject& box =
       image(e, p, "SettingsPanel", {kCenter, {0, -10}, {620, 360}}, "panel").gameObject();
@@ -126,7 +129,8 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
                                      "ThemeSelectionPage", PageType::modeselection, kBackdrop));
   title(e, p, "CHOOSE A ROUTE");
   auto& themes = p.addComponent<ThemeSelection>();
-  themes.lockedThemeColor = Color::hex(0x6c7a89);
+  themes.unlockedThemeColor = kCard;
+  themes.lockedThemeColor = Color::hex(0x3a4656, 0.93f);
   for (int t = 1; t <= StaticVariables::kThemes; ++t) {
     const float x = -435 + 290.0f * static_cast<float>(t - 1);
     const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
@@ -136,8 +140,10 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
     // A window onto the theme: its sky over its ground.
     const Color sky = look ? look->skyHorizon : Color::hex(0x87ceeb);
     const Color ground = look ? look->groundColor : Color::hex(0x5c8a3a);
-    image(e, o, "Sky", {kTop, {0, -95}, {210, 150}}, "white", sky);
-    image(e, o, "Ground", {kTop, {0, -200}, {210, 60}}, "white", ground);
+    image(e, o, "Sky", {kTop, {0, -95}, {210, 150}}, "", sky);
+    image(e, o, "Ground", {kTop, {0, -200}, {210, 60}}, "", ground);
+    image(e, o, "Road", {kTop, {0, -200}, {40, 60}}, "",
+          look ? look->roadColor : Color::hex(0x555555));
     label(e, o, "Name", {kBottom, {0, 45}, {230, 50}},
           look ? look->name : "Theme " + std::to_string(t), 30, true);
     b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
@@ -160,12 +166,12 @@ GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& hand
   GameObject& stars = group(e, icon, "Stars", {kBottom, {0, 34}, {150, 44}});
   auto& display = stars.addComponent<LevelStars>();
   display.levelNumber = level;
-  display.yellowStar = "star";
+  display.yellowStar = "star_gold";
   display.time = 0.15f;
   engine::Ref<engine::Image>* slots[] = {&display.star1, &display.star2, &display.star3};
   for (int i = 0; i < 3; ++i) {
     auto& star = image(e, stars, "Star" + std::to_string(i + 1),
-                       {kCenter, {(i - 1) * 44.0f, 0}, {40, 40}}, "star_empty");
+                       {kCenter, {(i - 1) * 44.0f, 0}, {40, 40}}, "star_slot");
     *slots[i] = star;
   }
   image(e, icon, "Open", {kTopRight, {-22, -22}, {44, 44}}, "play");
@@ -200,11 +206,11 @@ void levelSelectionPage(Engine& e, MenuScene& s) {
 // A stat bar: a dark track with a filled bar over it.
 engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const char* caption,
                        float y, Color fill) {
-  label(e, parent, std::string(name) + "Label", {kCenter, {-110, y}, {140, 40}}, caption, 26, true)
+  label(e, parent, std::string(name) + "Label", {kCenter, {-105, y}, {170, 40}}, caption, 24, true)
       .align = engine::Text::Align::Left;
-  image(e, parent, std::string(name) + "Track", {kCenter, {65, y}, {210, 22}}, "white",
+  image(e, parent, std::string(name) + "Track", {kCenter, {90, y}, {190, 20}}, "",
         Color::hex(0x0b1524, 0.8f));
-  auto& bar = image(e, parent, name, {kCenter, {65, y}, {210, 22}}, "white", fill);
+  auto& bar = image(e, parent, name, {kCenter, {90, y}, {190, 20}}, "", fill);
   bar.fillMethod = engine::Image::FillMethod::Horizontal;
   return bar;
 }
@@ -212,26 +218,31 @@ engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const ch
 // The truck on show turns on a turntable in front of the menu camera. The displays are the
 // level's own meshes: the body and a wheel at each mount, nothing that drives.
 void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) {
-  GameObject& cameraObj = e.createObject("MenuCamera");
-  cameraObj.transform().setPosition({0, 3.2f, -13});
-  cameraObj.transform().setRotation(
-      engine::Quat::lookRotation(Vec3{-1.6f, 1.4f, 0} - Vec3{0, 3.2f, -13}));
-  cameraObj.addComponent<engine::Camera>().fieldOfView = 40;
-  e.renderSettings().skybox = "sunset";
-
+  // Away from the road, with a camera of its own that draws over the road's while the stage is up.
   GameObject& stage = e.createObject("AllCars");
+  stage.transform().setPosition({0, 0, 500});
   stage.setActive(false);
   garage.AllCarsParentObj = stage;
-  GameObject& floor = e.createObject("Floor", &stage);
-  floor.transform().setPosition({-1.6f, 0, 0});
-  auto& floorMesh = floor.addComponent<engine::MeshRenderer>();
-  floorMesh.mesh = engine::makeBox({9, 0.3f, 9}, {0, -0.15f, 0});
-  floorMesh.material.color = Color::hex(0x2c3e50);
+  GameObject& cameraObj = e.createObject("GarageCamera", &stage);
+  const Vec3 eye{0, 5.5f, -15}, target{0, 1.2f, 0};
+  cameraObj.transform().setLocalPosition(eye);
+  cameraObj.transform().setLocalRotation(engine::Quat::lookRotation(target - eye));
+  auto& camera = cameraObj.addComponent<engine::Camera>();
+  camera.fieldOfView = 38;
+  camera.depth = 1;
+  GameObject& ground = e.createObject("Ground", &stage);
+  auto& groundMesh = ground.addComponent<engine::MeshRenderer>();
+  groundMesh.mesh = engine::makePlane(120, 120, {12, 12});
+  groundMesh.material.texture = "grass";
   // Its z axis points up, so the spinner turns it about the vertical.
   GameObject& turntable = e.createObject("Turntable", &stage);
-  turntable.transform().setPosition({-1.6f, 0, 0});
   turntable.transform().setLocalEulerAngles({-90, 0, 0});
   turntable.addComponent<RotateObj>();
+  GameObject& platform = e.createObject("Platform", &turntable);
+  platform.transform().setLocalEulerAngles({90, 0, 0});
+  auto& platformMesh = platform.addComponent<engine::MeshRenderer>();
+  platformMesh.mesh = engine::makeBox({9.5f, 0.3f, 9.5f}, {0, 0.05f, 0});
+  platformMesh.material.color = Color::hex(0x34495e);
   if (!assets) return;
   for (std::size_t i = 0; i < assets->trucks.size(); ++i) {
     const VehicleAssets& v = assets->trucks[i];
@@ -243,6 +254,7 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
       wheel.transform().setLocalPosition(m.center);
       wheel.addComponent<engine::MeshRenderer>().mesh = v.wheel;
     }
+    display.transform().setLocalPosition({0, 0, 0.2f});
     display.addComponent<engine::BlobShadow>().radius = 3;
     display.setActive(false);
     garage.carArray.emplace_back(&display);
@@ -264,25 +276,25 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   garageStage(e, garage, assets);
 
   GameObject& stats =
-      image(e, p, "StatsPanel", {kRight, {-230, 40}, {400, 250}}, "panel").gameObject();
-  garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 70, Color::hex(0x3ccf72));
+      image(e, p, "StatsPanel", {kBottom, {-60, 120}, {420, 210}}, "panel").gameObject();
+  garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 55, Color::hex(0x3ccf72));
   garage.accelerationDetailImg = statBar(e, stats, "PowerBar", "POWER", 0, Color::hex(0xf39c12));
   garage.handlingDetailImg =
-      statBar(e, stats, "HandlingBar", "HANDLING", -70, Color::hex(0x3498db));
+      statBar(e, stats, "HandlingBar", "HANDLING", -55, Color::hex(0x3498db));
 
-  engine::Button& prev = button(e, p, "PrevBtn", {kCenter, {-560, -20}, {110, 110}}, "browse_left");
+  engine::Button& prev = button(e, p, "PrevBtn", {kLeft, {90, 30}, {110, 110}}, "browse_left");
   prev.onClick.bind(garage, &UpgradeManager::PrevBtnClicked);
   garage.prevBtn = prev.gameObject();
-  engine::Button& next = button(e, p, "NextBtn", {kCenter, {210, -20}, {110, 110}}, "browse_right");
+  engine::Button& next = button(e, p, "NextBtn", {kRight, {-90, 30}, {110, 110}}, "browse_right");
   next.onClick.bind(garage, &UpgradeManager::NextBtnClicked);
   garage.nextBtn = next.gameObject();
 
   engine::Button& select =
-      button(e, p, "SelectBtn", {kBottomRight, {-230, 90}, {300, 100}}, "button", "SELECT");
+      button(e, p, "SelectBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button", "SELECT");
   select.onClick.bind(garage, &UpgradeManager::SelectBtnClicked);
   garage.selectBtn = select.gameObject();
   engine::Button& buy =
-      button(e, p, "BuyBtn", {kBottomRight, {-230, 90}, {300, 100}}, "button_video");
+      button(e, p, "BuyBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button_video");
   buy.onClick.bind(garage, &UpgradeManager::BuyBtnClick, 0);
   garage.buyBtn = buy.gameObject();
   image(e, buy.gameObject(), "CoinIcon", {{0, 0.5f}, {50, 0}, {56, 56}}, "coin");
@@ -309,6 +321,7 @@ void addMenuExtras(MenuScene& s) {
 }  // namespace
 
 void buildMainMenuScene(Engine& e, const InGameAssets* assets) {
+  scrollingRoad(e);
   GameObject& routerObj = e.createObject("UiInputHandler");
   auto& music = routerObj.addComponent<engine::AudioSource>();
   music.clip = "menu_music";

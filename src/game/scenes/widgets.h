@@ -29,6 +29,7 @@ inline constexpr engine::Vec2 kTopRight{1, 1};
 inline constexpr engine::Vec2 kBottomLeft{0, 0};
 inline constexpr engine::Vec2 kBottomRight{1, 0};
 inline constexpr engine::Vec2 kRight{1, 0.5f};
+inline constexpr engine::Vec2 kLeft{0, 0.5f};
 
 // A bare rect (a group of widgets), active unless told otherwise.
 engine::GameObject& group(engine::Engine& e, engine::GameObject& parent, std::string name,

@@ -41,6 +41,8 @@ struct AppInfo {
   std::string productName = "Cargo Haul";
   std::string identifier = "com.tarvelgames.cargohaul";
   std::string version = "0.1.0";
+  // The app store's details page; the game's own page adds "?id=" and the identifier.
+  std::string storeDetailsPage = "https://play.google.com/store/apps/details";
 };
 
 // A subsystem that takes part in the frame (physics, tweens, audio, rendering).

@@ -108,14 +108,15 @@ TEST_F(FirstLaunch, AgreeClaimCloseThenTheMenuLoadsAfterTheWait) {
   EXPECT_EQ(rig.engine.scenes().activeName(), "MainMenu");
 }
 
-TEST_F(FirstLaunch, TheVideoButtonSaysNoVideoAndARewardClosesTheBonus) {
+TEST_F(FirstLaunch, TheVideoButtonAsksForAVideoAndARewardClosesTheBonus) {
   sessionCheck();
   click("FirstLaunchCanvas/UserAgreement/UserAgreementPopup/AgreeBtn");
   click("FirstLaunchCanvas/WelcomeBonus/WelcomeBonusPopup/ClaimBtn");
   rig.run(3);  // the claim's toast is gone
+  const std::string claimed = rig.toast();
   ASSERT_TRUE(click("FirstLaunchCanvas/WelcomeBonus/DoubleRewardPopup/WatchVideoBtn"));
   EXPECT_TRUE(rig.engine.log().contains("rewardedAds Btn Clicked"));
-  EXPECT_EQ(rig.toast(), "No video available right now");
+  EXPECT_EQ(rig.toast(), claimed) << "no video available: no message, no reward";
   EXPECT_TRUE(shown(kOffer)) << "no video: the offer stays";
 
   // The ad service's reward, when one arrives: the gift once more, its toast, and the close.

@@ -112,7 +112,7 @@ TEST_F(TimeUp, FirstTimeUpFailsPlainlyTheNextOffersTheRevive) {
   scene.run(0.4f);
   EXPECT_EQ(panel.transform().localScale(), engine::Vec3::one());
 
-  // Without an ad adapter the video never plays: the offer stays open.
+  // Without an ad service the video never plays: the offer stays open.
   scene.click("IngameCanvas/SkipLevelObj/Panel/ReviveVideoBtn");
   scene.run(3);
   EXPECT_TRUE(shown("SkipLevelObj"));

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/waypoints.h"
 #include "support/ingame_world.h"
@@ -752,22 +757,72 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   EXPECT_TRUE(GameController::instance->playerVehicle);
 }
 
-TEST(InGameBuildList, RejectedContentLeavesAnEmptySceneAndSaysWhy) {
+// A level whose data did not load shows a message and the way back to the menu; the levels and
+// themes that loaded stay playable, and the log names the file.
+TEST(InGameBuildList, ALevelThatDidNotLoadSaysSoAndTheOthersStillPlay) {
   test::TempDir dir;
-  engine::Engine e;
-  e.log().setEcho(false);
-  std::optional<scenes::AutopilotResult> result;
-  scenes::GameScenesOptions options;
-  options.assetsDir = (dir / "nothing-here").string();
-  options.inGame.autopilot = true;
-  options.inGame.onResult = [&](const scenes::AutopilotResult& r) { result = r; };
-  scenes::addGameScenes(e, options);
-  e.scenes().loadFirst(e.scenes().indexOf("InGame"));
-  e.runFrame(1.0f / 60);
-  EXPECT_EQ(GameController::instance.get(), nullptr);
-  EXPECT_EQ(linesWith(e.log(), "the level cannot load"), 1);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->error.empty());
+  // The shipped content with level 3 of theme 2 broken.
+  const std::filesystem::path assets = dir / "assets";
+  std::filesystem::copy(engine::assetsDir(), assets, std::filesystem::copy_options::recursive);
+  const std::filesystem::path broken = assets / "levels" / "theme2.lvl";
+  std::string text;
+  {
+    std::ifstream in(broken);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = text.find("level 3 ");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1, "  roadWidth 400\n");
+  std::ofstream(broken) << text;
+
+  struct Case {
+    const char* assetsDir;
+    int theme, level;
+    bool plays;
+    const char* logged;  // in the error line about the level
+  };
+  const std::string good = assets.string(), none = (dir / "nothing-here").string();
+  const Case cases[] = {
+      {good.c_str(), 2, 3, false, "theme2.lvl:"},
+      {good.c_str(), 2, 2, true, nullptr},
+      {good.c_str(), 1, 1, true, nullptr},
+      {none.c_str(), 1, 1, false, "the content was rejected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.assetsDir) + " level " + std::to_string(c.theme) + "-" +
+                 std::to_string(c.level));
+    engine::Engine e;
+    e.log().setEcho(false);
+    std::optional<scenes::AutopilotResult> result;
+    scenes::GameScenesOptions options;
+    options.assetsDir = c.assetsDir;
+    options.inGame.autopilot = true;
+    options.inGame.onResult = [&](const scenes::AutopilotResult& r) { result = r; };
+    scenes::addGameScenes(e, options);
+    StaticVariables::selectLevel(c.theme, c.level);
+    e.scenes().loadFirst(e.scenes().indexOf("InGame"));
+    e.runFrame(1.0f / 60);
+    EXPECT_EQ(GameController::instance.get() != nullptr, c.plays);
+    GameObject* page = e.find("IngameCanvas/LevelNotLoaded");
+    EXPECT_EQ(page != nullptr, !c.plays);
+    if (c.plays) {
+      EXPECT_TRUE(GameController::instance->playerVehicle);
+      EXPECT_FALSE(result.has_value());
+      continue;
+    }
+    EXPECT_EQ(linesWith(e.log(), "did not load"), 1);
+    EXPECT_EQ(linesWith(e.log(), c.logged), c.assetsDir == good ? 2 : 1)
+        << "the content line and the level line name the file";
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->error.empty());
+    // The way back to the menu.
+    GameObject* home = e.find("IngameCanvas/LevelNotLoaded/Panel/HomeBtn");
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->getComponent<engine::Button>()->click());
+    for (int i = 0; i < 30; ++i)
+      e.runFrame(1.0f / 60);
+    EXPECT_EQ(e.scenes().activeName(), "MainMenu");
+  }
 }
 
 }  // namespace
