@@ -56,13 +56,14 @@ TEST(ExitPageWindow, WithAdsAndPlain) {
   const std::string d = dir.path().string();
   {
     std::ofstream s(dir / "ads.txt");
-    s << "wait 6\nsettle\nkey Escape\nsettle\n"
+    // A returning player, on the menu (9.5 s into the launch).
+    s << "pref set gamesession 1\nwait 10\nsettle\nkey Escape\nsettle\n"
       << "active ExitCanvas/ExitWithInternet\n"
       << "screenshot " << d << "/exit_with_ads.png\n"
       << "click ExitAd_CloseBtn\nframes 2\n"
       << "active ExitCanvas/ExitWithInternet\n";
     std::ofstream p(dir / "plain.txt");
-    p << "wait 6\nkey Escape\nframes 5\n"
+    p << "pref set gamesession 1\nwait 10\nkey Escape\nframes 5\n"
       << "active ExitCanvas/ExitWithoutInternet\n"
       << "screenshot " << d << "/exit_plain.png\n";
   }

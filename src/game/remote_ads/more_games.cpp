@@ -219,6 +219,14 @@ engine::Routine OnNativeAdClicked::SetNextNativeAd(float waittime) {
   }
 }
 
+void LcAdOnPage::onEnabled() {
+  if (MoreGames* m = MoreGames::instance.get()) m->ShowLCAd();
+}
+
+void LcAdOnPage::onDisabled() {
+  if (MoreGames* m = MoreGames::instance.get()) m->DisableLCAd();
+}
+
 void MoreGamesBtn::start() {
   if (auto* button = getComponent<engine::Button>())
     button->onClick.bind(*this, &MoreGamesBtn::MoreGamesBtnClicked);

@@ -94,6 +94,15 @@ class OnNativeAdClicked : public engine::Behaviour {
   engine::Routine SetNextNativeAd(float waittime);
 };
 
+// On the level-complete page: its level-complete ad shows with the page (when the network is up
+// and the configuration has it on) and goes with it.
+class LcAdOnPage : public engine::Behaviour {
+  ENGINE_COMPONENT(LcAdOnPage)
+ protected:
+  void onEnabled() override;
+  void onDisabled() override;
+};
+
 // A more-games button: opens the label's developer page in the store.
 class MoreGamesBtn : public engine::Behaviour {
   ENGINE_COMPONENT(MoreGamesBtn)

@@ -52,12 +52,15 @@ MoreGames& buildMoreGamesPanels(engine::Engine& e, engine::GameObject& canvas,
   more.nativeAdPos = &nativePos;
 
   if (lcAdParent) {
-    engine::GameObject& lc = group(e, *lcAdParent, "LcAd", {kBottom, {0, 150}, {400, 200}}, false);
-    engine::Button& b = button(e, lc, "LcAdBtn", {kCenter, {0, 0}, {400, 200}}, "", {});
+    // Beside the level-complete panel, at the screen's left edge.
+    const Place place{{0, 0.5f}, {135, 0}, {250, 125}};
+    engine::GameObject& lc = group(e, *lcAdParent, "LcAd", place, false);
+    engine::Button& b = button(e, lc, "LcAdBtn", {kCenter, {0, 0}, place.size}, "", {});
     engine::Image& img = *b.getComponent<engine::Image>();
     img.color = kTile;
     b.onClick.bind(more, &MoreGames::LcAdClicked);
     more.lcAdObj = &lc;
+    lcAdParent->addComponent<LcAdOnPage>();
     more.LcAdImg = &img;
   }
   return more;

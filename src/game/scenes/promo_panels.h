@@ -13,7 +13,7 @@ namespace scenes {
 // "MoreGames" with its icon panel ("MoreGamesAd", copies under "MoreGamesAdPos") at the right
 // edge and its native ad panel ("NativeAd", copies under "NativeAdPos") at the bottom left, both
 // hidden until the page actions show them. `lcAdParent`, when given, gets the level-complete ad
-// ("LcAd", hidden until ShowLCAd).
+// ("LcAd", shown with that page by its LcAdOnPage).
 MoreGames& buildMoreGamesPanels(engine::Engine& e, engine::GameObject& canvas,
                                 engine::GameObject* lcAdParent = nullptr);
 // A "MoreGamesBtn" that opens the label's developer page.
