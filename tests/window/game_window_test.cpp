@@ -269,6 +269,74 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
       << "the sound key";
 }
 
+// The first launch in a real window: the agreement, the welcome bonus and, on the menu, the
+// daily bonus, each checked on its screenshot.
+TEST(PlayThroughTest, FirstLaunchAgreementWelcomeBonusAndDailyBonus) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  test::TempDir dir;
+  const std::string d = dir.path().string();
+  const std::string agree = "FirstLaunchCanvas/UserAgreement/UserAgreementPopup/AgreeBtn";
+  const std::string day1 = "MenuCanvas/DailyBonus/DailyBonusPage/Panel/Day1";
+  const std::string day2 = "MenuCanvas/DailyBonus/DailyBonusPage/Panel/Day2";
+  {
+    std::ofstream s(dir / "session.txt");
+    s << "wait 7.6\n"
+      << "screenshot " << d << "/agreement.png\n"
+      << "rect " << agree << "\n"
+      << "click " << agree << "\n"
+      << "wait 0.6\n"
+      << "screenshot " << d << "/welcome.png\n"
+      << "click ClaimBtn\n"
+      << "wait 0.6\n"
+      << "click CloseBtn\n"
+      << "wait 3.5\n"
+      << "scene\n"
+      << "screenshot " << d << "/dailybonus.png\n"
+      << "rect " << day1 << "\n"
+      << "rect " << day2 << "\n"
+      << "text " << day1 << "/DayText\n"
+      << "quit\n";
+  }
+  const std::string out =
+      runGame("--size 1280x720 --data-dir " + d + "/data --script " + d + "/session.txt");
+  EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+  EXPECT_EQ(answer(out, "scene"), "MainMenu");
+  EXPECT_EQ(answer(out, "text " + day1 + "/DayText"), "DAY 1");
+
+  engine::Log log;
+  log.setEcho(false);
+  std::map<std::string, Bitmap> shots;
+  for (const char* name : {"agreement", "welcome", "dailybonus"}) {
+    auto b = engine::loadBitmap(dir / (std::string(name) + ".png"), log);
+    ASSERT_TRUE(b) << name;
+    EXPECT_EQ(b->width, 1280);
+    EXPECT_EQ(b->height, 720);
+    shots[name] = std::move(*b);
+  }
+  // Pixels of a widget's rect (console answer "X Y W H", y up) close to `colour`.
+  auto inRect = [&](const Bitmap& b, const std::string& path, Rgb colour, float near) {
+    std::istringstream r(answer(out, "rect " + path));
+    int x = 0, y = 0, w = 0, h = 0;
+    r >> x >> y >> w >> h;
+    EXPECT_GT(w, 50) << path;
+    const int top = b.height - (y + h);
+    return countPixels(
+        b, [&](Rgb c) { return dist(c, colour) < near; }, x, top, x + w, top + h);
+  };
+  const Rgb gold = rgb(Color::hex(0xffc93c)), orange = rgb(Color::hex(0xf39c12)),
+            locked = rgb(Color::hex(0x34495e));
+  // Titles in gold on both popups, the agree key in orange.
+  EXPECT_GT(countPixels(shots["agreement"], [&](Rgb c) { return dist(c, gold) < 30; }), 3000);
+  EXPECT_GT(inRect(shots["agreement"], agree, orange, 60), 8000) << "the agree key is drawn";
+  EXPECT_GT(countPixels(shots["welcome"], [&](Rgb c) { return dist(c, gold) < 30; }), 5000)
+      << "the title and the gift's amount";
+  // Today's tile is tinted as current, tomorrow's as locked.
+  const int current = inRect(shots["dailybonus"], day1, orange, 60);
+  EXPECT_GT(current, 8000);
+  EXPECT_GT(inRect(shots["dailybonus"], day2, locked, 40), 8000);
+  EXPECT_LT(inRect(shots["dailybonus"], day2, orange, 60) * 3, current) << "only its coin";
+}
+
 // --- In-process: the window's mouse on the on-screen controls ---------------------------------
 
 TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {

@@ -21,6 +21,10 @@ using engine::Engine;
 using engine::GameObject;
 
 const Color kDim{0, 0, 0, 0.65f};
+// Behind the first-launch popups there is no scene to dim: the loading page's colour.
+const Color kBackdrop = Color::hex(0x1d3557);
+// Solid, so the menu behind does not show through the tiles.
+const Color kSolidPanel = Color::hex(0x16263d);
 const Color kTitle = Color::hex(0xffc93c);
 const Color kBody = Color::hex(0xdfe6ee);
 const Color kLink = Color::hex(0x3498db);
@@ -28,7 +32,8 @@ const Color kLink = Color::hex(0x3498db);
 // A popup's panel with its title; hidden until its page opens it.
 GameObject& popupPanel(Engine& e, GameObject& parent, const std::string& name, engine::Vec2 size,
                        const std::string& title) {
-  GameObject& p = image(e, parent, name, {kCenter, {0, 0}, size}, "panel").gameObject();
+  // A little above the middle, so a toast at the bottom stays clear of it.
+  GameObject& p = image(e, parent, name, {kCenter, {0, 30}, size}, "panel").gameObject();
   label(e, p, "Title", {kTop, {0, -55}, {size.x - 60, 70}}, title, 50, true).color = kTitle;
   p.setActive(false);
   return p;
@@ -57,7 +62,7 @@ UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
   GameObject& root = group(e, canvas, "UserAgreement", {kCenter, {0, 0}, {1280, 720}}, false);
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& agreement = root.addComponent<UserAgreement>();
-  agreement.bg = page(e, root, "UserAgreementBg", kDim);
+  agreement.bg = page(e, root, "UserAgreementBg", kBackdrop);
   GameObject& popup = popupPanel(e, root, "UserAgreementPopup", {780, 500}, "BEFORE YOU DRIVE");
   agreement.popup = popup;
   bodyLine(e, popup, "Line1", 110, "Welcome to Cargo Haul! Please read our");
@@ -79,7 +84,7 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
   GameObject& root = group(e, canvas, "WelcomeBonus", {kCenter, {0, 0}, {1280, 720}});
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& bonus = root.addComponent<WelcomeBonus>();
-  bonus.bg = page(e, root, "WelcomeBonusBg", kDim);
+  bonus.bg = page(e, root, "WelcomeBonusBg", kBackdrop);
 
   GameObject& popup = popupPanel(e, root, "WelcomeBonusPopup", {640, 460}, "WELCOME BONUS");
   bonus.popup = popup;
@@ -111,7 +116,7 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   GameObject& pageObj = page(e, root, "DailyBonusPage", kDim);
   controller.mPageDailyBonus = pageObj;
   GameObject& panel =
-      image(e, pageObj, "Panel", {kCenter, {0, 0}, {1160, 560}}, "panel").gameObject();
+      image(e, pageObj, "Panel", {kCenter, {0, 0}, {1160, 560}}, "panel", kSolidPanel).gameObject();
   label(e, panel, "Title", {kTop, {0, -55}, {1000, 70}}, "DAILY BONUS", 52, true).color = kTitle;
   label(e, panel, "Subtitle", {kTop, {0, -110}, {1000, 40}}, "Come back every day for more coins",
         26)
