@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
     scenes::addGameScenes(e, sceneOptions);
     StaticVariables::selectLevel(theme, level);
-    scenes::createConfigurationObjects(e);
+    scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
     e.scenes().loadFirst(e.scenes().indexOf("InGame"));
 
     engine::GameWindowOptions wo = app::gameWindowOptions(e);

@@ -48,9 +48,7 @@ InGameRig::~InGameRig() {
 
 void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
   StaticVariables::selectLevel(theme, level);
-  scenes::ConfigurationSettings settings;
-  settings.network = network;
-  scenes::createConfigurationObjects(engine, settings);
+  scenes::createConfigurationObjects(engine, network);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);
 }

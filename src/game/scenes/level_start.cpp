@@ -127,4 +127,11 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
   return *configs;
 }
 
+GameConfigs& createConfigurationObjects(engine::Engine& e,
+                                        GameConfigs::NetworkReachability network) {
+  ConfigurationSettings settings;
+  settings.network = network;
+  return createConfigurationObjects(e, settings);
+}
+
 }  // namespace scenes

@@ -48,5 +48,8 @@ struct ConfigurationSettings {
 // legal hosts of the settings.
 GameConfigs& createConfigurationObjects(engine::Engine& engine,
                                         const ConfigurationSettings& settings = {});
+// The same with only the network set.
+GameConfigs& createConfigurationObjects(engine::Engine& engine,
+                                        GameConfigs::NetworkReachability network);
 
 }  // namespace scenes
