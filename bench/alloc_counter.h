@@ -14,6 +14,8 @@
 namespace bench {
 
 inline std::atomic<std::size_t> gAllocations{0};
+// The same for the calling thread alone (the game's frame runs on one; download workers do not).
+inline thread_local std::size_t tThreadAllocations = 0;
 // While set, every allocation writes its call stack to stderr (symbolize with addr2line or
 // c++filt); the way to find what still allocates in a loop that should not.
 inline std::atomic<bool> gTraceAllocations{false};
@@ -33,6 +35,9 @@ inline void traceAllocation(const char* mark = "-- allocation\n") {
 inline std::size_t allocations() {
   return gAllocations.load(std::memory_order_relaxed);
 }
+inline std::size_t threadAllocations() {
+  return tThreadAllocations;
+}
 
 }  // namespace bench
 
@@ -41,6 +46,7 @@ inline std::size_t allocations() {
 
 void* operator new(std::size_t size) {
   bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++bench::tThreadAllocations;
   if (bench::gTraceAllocations.load(std::memory_order_relaxed)) bench::traceAllocation();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
@@ -50,6 +56,7 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, std::align_val_t align) {
   bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++bench::tThreadAllocations;
   std::size_t a = static_cast<std::size_t>(align);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
