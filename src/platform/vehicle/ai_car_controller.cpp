@@ -104,7 +104,7 @@ void AiCarController::drive(CarController& car, float dt) {
       float reach = obstacleProbeLength + obstacleStopDistance + v * v / (2 * kObstacleDecel);
       Vec3 dir = engine::normalize(flat(t.forward()));
       auto hit = physics->raycast(position + Vec3{0, 0.8f, 0}, dir, reach,
-                                  engine::kDefaultRaycastMask, car.body());
+                                  obstacleLayers, car.body());
       const engine::RigidBody* ahead = hit ? hit->rigidBody : nullptr;
       // Oncoming traffic is not waited for: two cars that meet nose to nose (where a two-way
       // route turns back on itself) would otherwise wait for each other for good.
