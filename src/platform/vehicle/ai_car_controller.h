@@ -15,6 +15,7 @@
 // under its last command.
 #pragma once
 
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 #include "platform/physics/physics_ids.h"
 #include "platform/vehicle/waypoints.h"
@@ -52,6 +53,7 @@ class AiCarController : public engine::Behaviour {
   void drive(CarController& car, float dt);
   void resetIfStuck(CarController& car, float dt, bool wantsToMove);
 
+  engine::CachedComponent<CarController> car_;
   float targetSpeed_ = 100;
   engine::Ref<BrakingZone> zone_;
   float stuckTime_ = 0;
