@@ -68,8 +68,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   struct Candidate {
     const btCollisionObject* object;
     btVector3 aabbMin, aabbMax;
-    bool mesh = false;
-    std::size_t first = 0, end = 0;  // mesh: its triangles in `triangles_`
+    int patch = -1;  // a mesh: its triangles under the rays
   };
   struct Hit {
     const btCollisionObject* object = nullptr;
@@ -80,7 +79,6 @@ class WheelRaycaster final : public btVehicleRaycaster {
   // Everything the rays of this update can hit, and the mesh triangles under them.
   void gather() {
     candidates_.clear();
-    triangles_.clear();
     if (!vehicle_) return;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
@@ -94,19 +92,56 @@ class WheelRaycaster final : public btVehicleRaycaster {
     layers_ = proxy ? static_cast<uint32_t>(proxy->m_collisionFilterMask) : kAllLayers;
     Collect collect(*this);
     world_.broadphase.aabbTest(lo, hi, collect);
+    for (MeshPatch& p : patches_)
+      p.used = false;
     for (Candidate& c : candidates_) {
-      const btCollisionShape* shape = c.object->getCollisionShape();
-      if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
-      const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
-      // The box in the mesh's own frame, where its triangles are.
-      btVector3 localLo, localHi;
-      btTransformAabb(lo, hi, 0, c.object->getWorldTransform().inverse(), localLo, localHi);
-      c.mesh = true;
-      c.first = triangles_.size();
-      Triangles gatherTriangles(triangles_);
-      mesh->processAllTriangles(&gatherTriangles, localLo, localHi);
-      c.end = triangles_.size();
+      if (c.object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
+      c.patch = static_cast<int>(patchFor(*c.object, lo, hi) - patches_.data());
     }
+  }
+
+  // The triangles of one mesh under a box somewhat larger than the rays need, kept while the
+  // rays stay inside it and the mesh stays as it was: a car covers the margin in several updates.
+  struct MeshPatch {
+    BodyId body;
+    btTransform at;  // the mesh's pose when gathered
+    btVector3 scaling, lo, hi;
+    std::vector<btVector3> triangles;  // mesh frame: three corners, then the triangle's box
+    bool used = false;
+  };
+  static constexpr btScalar kPatchMargin = 1;
+
+  MeshPatch* patchFor(const btCollisionObject& object, const btVector3& lo, const btVector3& hi) {
+    const BodyId body = world_.idOf(&object);
+    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(object.getCollisionShape());
+    MeshPatch* patch = nullptr;
+    for (MeshPatch& p : patches_)
+      if (p.body == body) patch = &p;
+    if (patch && patch->at == object.getWorldTransform() &&
+        patch->scaling == mesh->getLocalScaling() && lo.x() >= patch->lo.x() &&
+        lo.y() >= patch->lo.y() && lo.z() >= patch->lo.z() && hi.x() <= patch->hi.x() &&
+        hi.y() <= patch->hi.y() && hi.z() <= patch->hi.z()) {
+      patch->used = true;
+      return patch;
+    }
+    if (!patch)
+      for (MeshPatch& p : patches_)
+        if (!p.used) patch = &p;  // one no mesh of this update needs: its storage is reused
+    if (!patch) patch = &patches_.emplace_back();
+    const btVector3 margin(kPatchMargin, kPatchMargin, kPatchMargin);
+    patch->body = body;
+    patch->at = object.getWorldTransform();
+    patch->scaling = mesh->getLocalScaling();
+    patch->lo = lo - margin;
+    patch->hi = hi + margin;
+    patch->used = true;
+    patch->triangles.clear();
+    // The box in the mesh's own frame, where its triangles are.
+    btVector3 localLo, localHi;
+    btTransformAabb(patch->lo, patch->hi, 0, patch->at.inverse(), localLo, localHi);
+    Triangles gatherTriangles(patch->triangles);
+    mesh->processAllTriangles(&gatherTriangles, localLo, localHi);
+    return patch;
   }
 
   struct Collect final : btBroadphaseAabbCallback {
@@ -124,7 +159,10 @@ class WheelRaycaster final : public btVehicleRaycaster {
   struct Triangles final : btTriangleCallback {
     explicit Triangles(std::vector<btVector3>& out) : out_(out) {}
     void processTriangle(btVector3* t, int, int) override {
+      btVector3 lo = t[0], hi = t[0];
+      lo.setMin(t[1]), lo.setMin(t[2]), hi.setMax(t[1]), hi.setMax(t[2]);
       out_.push_back(t[0]), out_.push_back(t[1]), out_.push_back(t[2]);
+      out_.push_back(lo), out_.push_back(hi);
     }
     std::vector<btVector3>& out_;
   };
@@ -135,8 +173,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
     rayLo.setMin(to), rayHi.setMax(to);
     for (const Candidate& c : candidates_) {
       if (!TestAabbAgainstAabb2(rayLo, rayHi, c.aabbMin, c.aabbMax)) continue;
-      if (c.mesh)
-        castAtTriangles(c, from, to, best);
+      if (c.patch >= 0)
+        castAtTriangles(c, patches_[static_cast<std::size_t>(c.patch)], from, to, best);
       else
         castAtBody(c, from, to, best);
     }
@@ -145,15 +183,19 @@ class WheelRaycaster final : public btVehicleRaycaster {
 
   // As Bullet's triangle ray test: in the mesh's frame, both faces, the nearest hit on or within
   // a hair of a triangle's edges.
-  void castAtTriangles(const Candidate& c, const btVector3& from, const btVector3& to,
-                       Hit& best) const {
+  void castAtTriangles(const Candidate& c, const MeshPatch& patch, const btVector3& from,
+                       const btVector3& to, Hit& best) const {
     const btTransform& world = c.object->getWorldTransform();
     const btTransform toLocal = world.inverse();
     const btVector3 a = toLocal * from, b = toLocal * to;
-    for (std::size_t i = c.first; i < c.end; i += 3) {
-      const btVector3& v0 = triangles_[i];
-      const btVector3& v1 = triangles_[i + 1];
-      const btVector3& v2 = triangles_[i + 2];
+    btVector3 rayLo = a, rayHi = a;
+    rayLo.setMin(b), rayHi.setMax(b);
+    const std::vector<btVector3>& t = patch.triangles;
+    for (std::size_t i = 0; i + 5 <= t.size(); i += 5) {
+      if (!TestAabbAgainstAabb2(rayLo, rayHi, t[i + 3], t[i + 4])) continue;
+      const btVector3& v0 = t[i];
+      const btVector3& v1 = t[i + 1];
+      const btVector3& v2 = t[i + 2];
       btVector3 n = (v1 - v0).cross(v2 - v0);
       const btScalar d = v0.dot(n);
       const btScalar da = n.dot(a) - d, db = n.dot(b) - d;
@@ -196,7 +238,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   std::size_t next_ = 0;
   uint32_t layers_ = kAllLayers;
   std::vector<Candidate> candidates_;
-  std::vector<btVector3> triangles_;
+  std::vector<MeshPatch> patches_;
 };
 
 struct WheelInput {
