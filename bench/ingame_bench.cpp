@@ -83,9 +83,22 @@ void spreadTraffic(content::LevelData& l, int cars) {
   }
 }
 
-std::shared_ptr<const scenes::InGameAssets> editedAssets(Level at, int spread) {
+// Every cargo set becomes the one with the most items, so the truck always carries a full load.
+void fullCargo(content::GameContent& c) {
+  const content::CargoSet* most = nullptr;
+  for (const content::CargoSet& s : c.cargoSets)
+    if (!most || s.items.size() > most->items.size()) most = &s;
+  if (!most) return;
+  const std::vector<content::CargoItem> items = most->items;
+  for (content::CargoSet& s : c.cargoSets)
+    s.items = items;
+}
+
+// spread < 0: the traffic doubled; otherwise that many cars spread over the routes.
+std::shared_ptr<const scenes::InGameAssets> editedAssets(Level at, int spread, bool full = false) {
   content::GameContent c = test::shippedInGameAssets()->content;
-  if (spread > 0)
+  if (full) fullCargo(c);
+  if (spread >= 0)
     spreadTraffic(levelIn(c, at), spread);
   else
     doubleTraffic(levelIn(c, at));
@@ -108,7 +121,8 @@ struct Version {
 };
 
 Version version(std::string_view name, Level at) {
-  if (name == "doubled") return {"doubled", editedAssets(at, 0)};
+  if (name == "doubled") return {"doubled", editedAssets(at, -1)};
+  if (name == "cargo") return {"cargo", editedAssets(at, 0, true)};
   if (name == "all_awake") return {"all_awake", test::shippedInGameAssets(), true};
   if (name.substr(0, 6) == "awake:")
     return {"awake", editedAssets(at, std::atoi(std::string(name.substr(6)).c_str())), true};
@@ -236,7 +250,11 @@ int main(int argc, char** argv) {
           [&] {
             const Level at = content::busiestLevel(test::shippedInGameAssets()->content);
             rig = driving(version(argc > 3 ? argv[3] : "shipped", at), at);
-            std::fprintf(stderr, "cars placed %zu, awake %zu\n", placedCars(), awakeCars());
+            std::size_t bodies = 0;
+            for (engine::RigidBody* rb : rig->engine.findObjectsOfType<engine::RigidBody>())
+              bodies += rb->isActiveAndEnabled() && !rb->isSleeping() ? 1 : 0;
+            std::fprintf(stderr, "cars placed %zu, awake %zu; bodies awake %zu\n", placedCars(),
+                         awakeCars(), bodies);
           },
           [&] { rig->frames(1); }))
     return 0;
