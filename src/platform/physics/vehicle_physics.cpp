@@ -45,7 +45,11 @@ class WheelRaycaster final : public btVehicleRaycaster {
  public:
   WheelRaycaster(PhysicsWorld::Impl& world, const btRigidBody& chassis,
                  std::vector<BodyId>& grounds)
-      : world_(world), chassis_(chassis), grounds_(grounds) {}
+      : world_(world), chassis_(chassis), grounds_(grounds) {
+    // Sized for the road, the ground and a few bodies under a car, so driving allocates nothing.
+    candidates_.reserve(16);
+    patches_.reserve(4);
+  }
 
   void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
   void beginUpdate() { next_ = 0; }
@@ -127,7 +131,10 @@ class WheelRaycaster final : public btVehicleRaycaster {
     if (!patch)
       for (MeshPatch& p : patches_)
         if (!p.used) patch = &p;  // one no mesh of this update needs: its storage is reused
-    if (!patch) patch = &patches_.emplace_back();
+    if (!patch) {
+      patch = &patches_.emplace_back();
+      patch->triangles.reserve(5 * 256);
+    }
     const btVector3 margin(kPatchMargin, kPatchMargin, kPatchMargin);
     patch->body = body;
     patch->at = object.getWorldTransform();
