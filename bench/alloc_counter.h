@@ -9,8 +9,8 @@
 // the game's own count is what its no-allocation rule is about.
 #pragma once
 
-#include <link.h>
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,8 +70,8 @@ inline Source classifyFile(const char* file, bool mainBinary) {
   for (const char* gl : {"libGL", "libEGL", "libGLES", "libgallium", "_dri", "libglapi", "libLLVM",
                          "libdrm", "libgbm", "libvulkan", "libxshmfence", "libOpenGL"})
     if (has(gl)) return Source::GlDriver;
-  for (const char* font : {"libfreetype", "libSDL2_ttf", "libharfbuzz", "libfontconfig",
-                           "libpng", "libbrotli", "libgraphite"})
+  for (const char* font : {"libfreetype", "libSDL2_ttf", "libharfbuzz", "libfontconfig", "libpng",
+                           "libbrotli", "libgraphite"})
     if (has(font)) return Source::FontLibrary;
   if (has("libBullet") || has("libLinearMath")) return Source::PhysicsLibrary;
   return Source::OtherLibrary;
