@@ -49,6 +49,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
     // Sized for the road, the ground and a few bodies under a car, so driving allocates nothing.
     candidates_.reserve(16);
     patches_.reserve(4);
+    near_.reserve(256);
   }
 
   void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
@@ -72,7 +73,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
   struct Candidate {
     const btCollisionObject* object;
     btVector3 aabbMin, aabbMax;
-    int patch = -1;  // a mesh: its triangles under the rays
+    int patch = -1;                  // a mesh: its triangles near the rays
+    std::size_t first = 0, end = 0;  // a mesh: this update's triangles in `near_`
   };
   struct Hit {
     const btCollisionObject* object = nullptr;
@@ -83,6 +85,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   // Everything the rays of this update can hit, and the mesh triangles under them.
   void gather() {
     candidates_.clear();
+    near_.clear();
     if (!vehicle_) return;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
@@ -100,7 +103,17 @@ class WheelRaycaster final : public btVehicleRaycaster {
       p.used = false;
     for (Candidate& c : candidates_) {
       if (c.object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
-      c.patch = static_cast<int>(patchFor(*c.object, lo, hi) - patches_.data());
+      const MeshPatch& patch = *patchFor(*c.object, lo, hi);
+      c.patch = static_cast<int>(&patch - patches_.data());
+      // This update's few triangles: those whose box meets the rays' box, in the mesh's frame.
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, patch.at.inverse(), localLo, localHi);
+      c.first = near_.size();
+      const std::vector<btVector3>& t = patch.triangles;
+      for (std::size_t i = 0; i + 5 <= t.size(); i += 5)
+        if (TestAabbAgainstAabb2(localLo, localHi, t[i + 3], t[i + 4]))
+          near_.push_back(static_cast<uint32_t>(i));
+      c.end = near_.size();
     }
   }
 
@@ -198,7 +211,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
     btVector3 rayLo = a, rayHi = a;
     rayLo.setMin(b), rayHi.setMax(b);
     const std::vector<btVector3>& t = patch.triangles;
-    for (std::size_t i = 0; i + 5 <= t.size(); i += 5) {
+    for (std::size_t k = c.first; k < c.end; ++k) {
+      const std::size_t i = near_[k];
       if (!TestAabbAgainstAabb2(rayLo, rayHi, t[i + 3], t[i + 4])) continue;
       const btVector3& v0 = t[i];
       const btVector3& v1 = t[i + 1];
@@ -246,6 +260,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
   uint32_t layers_ = kAllLayers;
   std::vector<Candidate> candidates_;
   std::vector<MeshPatch> patches_;
+  std::vector<uint32_t> near_;
 };
 
 struct WheelInput {
