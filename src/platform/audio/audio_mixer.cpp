@@ -327,7 +327,7 @@ void AudioMixer::render(std::span<float> out) {
 }
 
 // As render() without the samples: voices move on (pitch glides, ramps, ends, loops) by the
-// frames that would have been mixed. A voice in a steady state moves in one step.
+// frames that would have been mixed. A voice that is not stopping moves in one step.
 void AudioMixer::advance(std::size_t frames) {
   RenderState& r = *render_;
   Shared& shared = *shared_;
@@ -340,8 +340,15 @@ void AudioMixer::advance(std::size_t frames) {
     if (v.clip == nullptr) continue;
     const double length = static_cast<double>(v.clip->samples.size());
     bool finished = false;
-    if (v.gain.remaining == 0 && !v.stopping && v.pitch == v.targetPitch) {
-      v.position += static_cast<double>(audible) * (v.pitch * v.rateRatio);
+    if (!v.stopping) {
+      // The pitch glide in closed form: after k frames p = T + (p0 - T) q^k, q = 1 - glide,
+      // and the position moves by the sum of those pitches (each frame glides, then steps).
+      const double k = static_cast<double>(audible), g = r.glide, q = 1.0 - g;
+      const double p0 = v.pitch, target = v.targetPitch, qk = std::pow(q, k);
+      const double sum = g > 0 ? k * target + (p0 - target) * q * (1.0 - qk) / g : k * p0;
+      v.pitch = static_cast<float>(g > 0 ? target + (p0 - target) * qk : p0);
+      v.gain.skip(audible);
+      v.position += sum * v.rateRatio;
       if (v.position >= length) {
         if (v.loop)
           v.position = std::fmod(v.position, length);
