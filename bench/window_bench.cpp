@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     sceneOptions.inGame.autopilot = true;
     sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
     scenes::addGameScenes(e, sceneOptions);
-    scenes::selectLevel(theme, level);
+    StaticVariables::selectLevel(theme, level);
     scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
     e.scenes().loadFirst(e.scenes().indexOf("InGame"));
 

@@ -3,9 +3,10 @@
 # RULES_FILE holds "target=folder=dep,dep" lines written by CMakeLists.txt. Three rules:
 #  1. a file in src/ includes our headers only from its own module and the modules it links to;
 #  2. detail/ and gl/ headers are private to their module;
-#  3. SDL, GL, EGL, Bullet, SQLite, curl and pugixml headers appear only in .cpp files under
-#     src/platform/ and in private detail/ and gl/ headers. The window backend's own tests, which
-#     feed raw SDL events to the translation they test, are the one exception.
+#  3. SDL, GL, EGL, Bullet, SQLite, curl, pugixml, ICU and D-Bus headers appear only in .cpp files under
+#     src/platform/ and in private detail/ and gl/ headers. Two backends' own tests are the
+#     exceptions: the window's, which feed raw SDL events to the translation they test, and the
+#     preference store's, which build databases of other shapes for it to refuse.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${RULES_FILE}" rule_lines)
@@ -62,7 +63,7 @@ function(module_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig)")
+set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig|unicode/|dbus/)")
 set(errors "")
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
      "${SOURCE_DIR}/tests/*.h" "${SOURCE_DIR}/tests/*.cpp" "${SOURCE_DIR}/bench/*.h"
@@ -78,7 +79,8 @@ foreach(f IN LISTS files)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" path "${inc}")
     if(inc MATCHES "include[ \t]*<")
       if(path MATCHES "${third_party}")
-        if(NOT (f MATCHES "^src/platform/.*\\.cpp$" OR private_header OR f MATCHES "^tests/window/"))
+        if(NOT (f MATCHES "^src/platform/.*\\.cpp$" OR private_header OR f MATCHES "^tests/window/"
+               OR f MATCHES "^tests/platform/storage/"))
           list(APPEND errors "${f}: includes <${path}> (library headers belong in src/platform/ .cpp files or a private detail/ or gl/ header)")
         endif()
       endif()

@@ -1,6 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,10 +11,15 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "platform/ads/test_ad_service.h"
+#include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/notifications/desktop_notifications.h"
+#include "platform/share/share_sheet.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
+#include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -47,17 +51,7 @@ int runHeadless(engine::Engine& engine, const CommandLine& cl) {
     runUntilQuit(engine);
     return 0;
   }
-  if (cl.script.empty() || cl.script == "-") {
-    console.run(std::cin, std::cout);
-    return 0;
-  }
-  std::ifstream in(cl.script);
-  if (!in) {
-    std::fprintf(stderr, "cargohaul: cannot read script %s\n", cl.script.c_str());
-    return 2;
-  }
-  console.run(in, std::cout);
-  return 0;
+  return console.runScript(cl.script.empty() ? "-" : cl.script, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -67,6 +61,10 @@ int run(const CommandLine& cl) {
   options.seed = cl.seed;
   options.dataDir =
       cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+  if (cl.listNotifications) {
+    const engine::LocaleClock clock;
+    return notifications::listPending(options.dataDir, clock, std::cout) ? 0 : 1;
+  }
   engine::Engine engine(options);
 
   engine::ensureDir(engine.dataDir(), engine.log());
@@ -77,6 +75,22 @@ int run(const CommandLine& cl) {
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // The device's services. Headless runs open no browser, share into a clipboard of their own
+  // and show no desktop notifications; the reminders are still kept, so a scripted run can list
+  // them.
+  const auto& clock = engine.addSystem<engine::LocaleClock>();
+  if (cl.headless) {
+    engine.addSystem<engine::RecordingUrlOpener>();
+    engine.addSystem<engine::MemoryShareSheet>();
+  } else {
+    engine.addSystem<engine::SystemUrlOpener>();
+    engine.addSystem<engine::ClipboardShareSheet>();
+  }
+  engine.addSystem<notifications::DesktopNotificationService>(
+      engine.dataDir(), clock, engine.log(),
+      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
+  engine.addSystem<ads::TestAdService>(
+      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;
@@ -87,13 +101,14 @@ int run(const CommandLine& cl) {
       engine.requestQuit();
     };
   }
+  sceneOptions.network = networkFrom(cl.network);
   scenes::addGameScenes(engine, sceneOptions);
 
-  // What the configuration scene will leave behind once it exists.
-  scenes::createConfigurationObjects(engine, networkFrom(cl.network));
   if (cl.levelTheme != 0) {
-    // Straight into a level, as the level page would have chosen it.
-    scenes::selectLevel(cl.levelTheme, cl.levelNumber);
+    // Straight into a level, as the level page would have chosen it, with what the
+    // configuration scene would have left behind.
+    scenes::createConfigurationObjects(engine, sceneOptions.network);
+    StaticVariables::selectLevel(cl.levelTheme, cl.levelNumber);
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
     engine.scenes().loadFirst(0);

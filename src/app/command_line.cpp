@@ -25,6 +25,10 @@ const char* CommandLine::usage() {
          "  --config-url URL     address of the remote configuration document\n"
          "  --fullscreen         start in fullscreen (F11 toggles)\n"
          "  --size WxH           window size (default 1280x720)\n"
+         "  --ad-fill RATE       share of test-ad loads that fill, 0 to 1 (default 1)\n"
+         "  --ad-delay SECONDS   time a test ad takes to load (default 1)\n"
+         "  --ad-video SECONDS   length of a test rewarded video (default 5)\n"
+         "  --notifications      list the pending reminders (in the data folder) and exit\n"
          "  --help               this text\n";
 }
 
@@ -46,6 +50,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
       c.headless = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
+    } else if (a == "--notifications") {
+      c.listNotifications = true;
     } else if (a == "--autopilot") {
       c.autopilot = true;
     } else if (a == "--fullscreen") {
@@ -80,6 +86,16 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         error = "--network takes on, off or auto, not '" + c.network + "'";
         return std::nullopt;
       }
+    } else if (a == "--ad-fill" || a == "--ad-delay" || a == "--ad-video") {
+      if (!value(v)) return std::nullopt;
+      float f = 0;
+      const float most = a == "--ad-fill" ? 1.0f : 3600.0f;
+      if (!toNumber(v, f) || !(f >= 0 && f <= most)) {
+        error = a + " needs a number from 0 to " + (a == "--ad-fill" ? "1" : "3600") + ", not '" +
+                v + "'";
+        return std::nullopt;
+      }
+      (a == "--ad-fill" ? c.adFill : a == "--ad-delay" ? c.adDelay : c.adVideo) = f;
     } else if (a == "--config-url") {
       if (!value(c.configUrl)) return std::nullopt;
     } else if (a == "--size") {

@@ -11,8 +11,9 @@ namespace app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
-  std::string script;   // file, or "-" for standard input; empty: none
-  std::string dataDir;  // empty: the default storage folder
+  bool listNotifications = false;  // --notifications: print the pending reminders and exit
+  std::string script;              // file, or "-" for standard input; empty: none
+  std::string dataDir;             // empty: the default storage folder
   uint64_t seed = 1;
   bool seedGiven = false;
   // --level THEME:LEVEL starts the driving scene on that selection.
@@ -21,6 +22,10 @@ struct CommandLine {
   bool autopilot = false;
   std::string network = "auto";  // on | off | auto
   std::string configUrl;
+  // The desktop test-ad service: the share of loads that fill, load time, video length.
+  float adFill = 1;
+  float adDelay = 1;
+  float adVideo = 5;
   bool fullscreen = false;
   int width = 1280, height = 720;
 

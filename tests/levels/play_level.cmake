@@ -23,4 +23,23 @@ set(want "^result: complete theme=${theme} level=${level} stars=3 time_left=[0-9
 if(NOT results MATCHES "${want}")
   message(FATAL_ERROR "level ${LEVEL}: ${results}")
 endif()
+# The result line comes once the outcome is stored: the data folder holds the stars and the coins.
+file(WRITE "${DATA_DIR}/check.txt" "pref get levelstars\npref get totalcoins\n")
+execute_process(
+  COMMAND "${GAME}" --headless --data-dir "${DATA_DIR}" --script "${DATA_DIR}/check.txt"
+  OUTPUT_VARIABLE stored
+  ERROR_QUIET
+  RESULT_VARIABLE rc)
+math(EXPR before "${level} - 1")
+string(REGEX MATCH "pref levelstars: ([0-9]+)" _ "${stored}")
+set(stars "${CMAKE_MATCH_1}")
+string(REGEX MATCH "pref totalcoins: ([0-9]+)" _ "${stored}")
+set(coins "${CMAKE_MATCH_1}")
+if(stars STREQUAL "" OR coins STREQUAL "" OR coins LESS_EQUAL 0)
+  message(FATAL_ERROR "level ${LEVEL}: the data folder does not hold the outcome:\n${stored}")
+endif()
+string(SUBSTRING "${stars}" ${before} 1 star)
+if(NOT star STREQUAL "3")
+  message(FATAL_ERROR "level ${LEVEL}: stored stars ${stars} lack the 3 of level ${level}")
+endif()
 message(STATUS "${results}")

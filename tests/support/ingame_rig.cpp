@@ -9,8 +9,9 @@
 #include "game/level/level_complete.h"
 #include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
+#include "game/scenes/launch_scenes.h"
 #include "game/scenes/level_start.h"
-#include "game/scenes/placeholder_scenes.h"
+#include "game/scenes/menu_scene.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
 
@@ -31,25 +32,23 @@ InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
   prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
   engine.setPrefs(prefs_.get());
   StaticVariables::bindStore(prefs_.get());
-  for (int theme = 4; theme >= 1; --theme)
-    scenes::selectLevel(theme, 1);
-  IngameUIHandler::lfCount = 0;
-  LevelComplete::fromLevelComplete = false;
+  StaticVariables::resetSession();
   app::addStandardSystems(engine, app::AudioOutput::Silent);
   engine.scenes().add("InGame", [assets, options](engine::Engine& e) {
     if (assets) scenes::buildInGameScene(e, *assets, options);
   });
-  engine.scenes().add("MainMenu", scenes::buildMainMenuPlaceholder);
-  engine.scenes().add("Loading", scenes::buildLoadingPlaceholder);
+  engine.scenes().add("MainMenu",
+                      [assets](engine::Engine& e) { scenes::buildMainMenuScene(e, assets.get()); });
+  engine.scenes().add("Loading", scenes::buildLoadingScene);
 }
 
 InGameRig::~InGameRig() {
   StaticVariables::bindStore(nullptr);
 }
 
-void InGameRig::start(int theme, int level) {
-  scenes::selectLevel(theme, level);
-  scenes::createConfigurationObjects(engine, GameConfigs::NetworkReachability::NotReachable);
+void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
+  StaticVariables::selectLevel(theme, level);
+  scenes::createConfigurationObjects(engine, network);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);
 }

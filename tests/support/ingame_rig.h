@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "game/remote_ads/game_configs.h"
 #include "game/scenes/ingame_scene.h"
 #include "platform/core/engine.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,9 @@ class InGameRig {
 
   // Selects the level (as the level page does), creates the configuration objects and loads
   // "InGame"; runs its first frame.
-  void start(int theme, int level);
+  void start(
+      int theme, int level,
+      GameConfigs::NetworkReachability network = GameConfigs::NetworkReachability::NotReachable);
   void frames(int n);
   void run(float seconds);  // whole frames covering that much frame time
   // Taps the active button at `path`; false when there is none.

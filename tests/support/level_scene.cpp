@@ -27,21 +27,13 @@ namespace test {
 
 using engine::GameObject;
 
-void selectLevel(int theme, int level) {
-  scenes::selectLevel(theme, level);
-}
-
 LevelScene::LevelScene(LevelSceneOptions options) : options_(std::move(options)) {
   engine.log().setEcho(false);
   engine.addSystem<tween::TweenSystem>();  // the pages' entrances, as in the game
   prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
   engine.setPrefs(prefs_.get());
   StaticVariables::bindStore(prefs_.get());
-  for (int theme = 1; theme <= 4; ++theme)
-    selectLevel(theme, 1);
-  selectLevel(1, 1);
-  IngameUIHandler::lfCount = 0;
-  LevelComplete::fromLevelComplete = false;
+  StaticVariables::resetSession();
   engine.scenes().add("InGame", [this](engine::Engine& e) { build(e); });
   engine.scenes().add("MainMenu", [](engine::Engine&) {});
   engine.scenes().add("Loading", [](engine::Engine&) {});
@@ -143,8 +135,6 @@ GameObject& truckTemplate(engine::Engine& e, int index, const LevelSceneOptions&
 
 void LevelScene::build(engine::Engine& e) {
   GameController& gc = e.createObject("GameController").addComponent<GameController>();
-  std::vector<engine::Ref<GameObject>>* themes[] = {&gc.theme_1_Levels, &gc.theme_2_Levels,
-                                                    &gc.theme_3_Levels, &gc.theme_4_Levels};
   for (int t = 1; t <= 4; ++t) {
     GameObject& theme = e.createTemplate("Theme" + std::to_string(t));
     auto& ambient = theme.addComponent<engine::AudioSource>();
@@ -172,7 +162,7 @@ void LevelScene::build(engine::Engine& e) {
       auto& marker = finish.addComponent<FinishPoint>();
       marker.cylinder = e.createObject("Cylinder", &finish);
       if (options_.level) options_.level(d, t, n);
-      themes[t - 1]->emplace_back(&level);
+      gc.levelsOf(t)->emplace_back(&level);
     }
   }
   for (int i = 0; i < options_.trucks; ++i)

@@ -27,9 +27,6 @@ namespace test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-// The menu's selection of theme and level (a theme outside 1 to 4 sets only the theme).
-void selectLevel(int theme, int level);
-
 struct LevelSceneOptions {
   int levelsPerTheme = 5;
   int trucks = 5;

@@ -202,6 +202,139 @@ TEST(PlayThroughTest, BriefingDrivingPauseAndLevelCompleteInARealWindow) {
   EXPECT_GT(countPixels(shots["complete"], [&](Rgb c) { return dist(c, gold) < 30; }), 5000);
 }
 
+TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  test::TempDir dir;
+  const std::string d = dir.path().string();
+  const std::string levels = "MenuCanvas/LevelSelectionPage/Panel/Theme1Levels/";
+  {
+    std::ofstream s(dir / "session.txt");
+    // A returning player: no first-launch popups over the menu.
+    s << "pref set gamesession 1\n"
+      << "wait 1\nscreenshot " << d << "/splash.png\n"
+      << "wait 4.6\nscreenshot " << d << "/loadingpage.png\n"
+      << "wait 4.5\n"
+      // Today's daily bonus comes first.
+      << "click MenuCanvas/DailyBonus/DailyBonusPage/Panel/ClaimBtn\nwait 1\n"
+      << "screenshot " << d << "/menu.png\n"
+      << "click PlayBtn\nwait 1.2\nscreenshot " << d << "/theme.png\n"
+      << "click Theme1Btn\nwait 1.5\nscreenshot " << d << "/levels.png\n"
+      << "click " << levels << "Level1\nwait 1.5\nscreenshot " << d << "/garage.png\n"
+      << "click NextBtn\nwait 0.2\nclick NextBtn\nwait 0.5\nscreenshot " << d << "/garage2.png\n"
+      << "click Upgrade_BackBtn\nwait 0.2\nclick LS_BackBtn\nwait 0.2\nclick TS_BackBtn\n"
+      << "wait 0.2\nclick SettingsPage\nwait 1.2\nscreenshot " << d << "/settings.png\n"
+      << "scene\nquit\n";
+  }
+  const std::string out =
+      runGame("--size 1280x720 --data-dir " + d + "/data --script " + d + "/session.txt");
+  EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+  EXPECT_EQ(answer(out, "scene"), "MainMenu");
+
+  engine::Log log;
+  log.setEcho(false);
+  std::map<std::string, Bitmap> shots;
+  for (const char* name :
+       {"splash", "loadingpage", "menu", "theme", "levels", "garage", "garage2", "settings"}) {
+    auto b = engine::loadBitmap(dir / (std::string(name) + ".png"), log);
+    ASSERT_TRUE(b) << name;
+    EXPECT_EQ(b->width, 1280);
+    EXPECT_EQ(b->height, 720);
+    if (std::string(name) != "loadingpage") expectNotBlank(*b, name);
+    shots[name] = std::move(*b);
+  }
+  const Rgb gold = rgb(Color::hex(0xffc93c));
+  auto near = [](Rgb want, float within) {
+    return [want, within](Rgb c) { return dist(c, want) < within; };
+  };
+  EXPECT_GT(countPixels(shots["menu"], near(gold, 30)), 20000) << "the title";
+  EXPECT_GT(countPixels(shots["loadingpage"], near(gold, 30)), 20000) << "the title";
+  // The splash's road and grass.
+  EXPECT_GT(countPixels(shots["splash"], [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 40; }),
+            100000);
+  // One open badge, four locked ones.
+  const int open = countPixels(shots["levels"], near(rgb(Color::hex(0xf39a3a)), 40));
+  const int locked = countPixels(shots["levels"], near(rgb(Color::hex(0x4a5a6b)), 22));
+  EXPECT_GT(open, 8000);
+  EXPECT_GT(locked, 3 * open);
+  // The 3D truck on the turntable: truck 0 is red-brown, truck 2 deep blue.
+  auto red = [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 70; };
+  auto blue = [](Rgb c) { return c.b > c.r + 80 && c.b > c.g + 40 && c.r < 80; };
+  EXPECT_GT(countPixels(shots["garage"], red, 300, 150, 980, 480), 3000);
+  EXPECT_LT(countPixels(shots["garage"], blue, 300, 150, 980, 480), 300);
+  EXPECT_GT(countPixels(shots["garage2"], blue, 300, 150, 980, 480), 3000);
+  EXPECT_LT(countPixels(shots["garage2"], red, 300, 150, 980, 480), 300);
+  EXPECT_GT(countPixels(shots["settings"], near(rgb(Color::hex(0x8e44ad)), 30)), 8000)
+      << "the sound key";
+}
+
+// The first launch in a real window: the agreement, the welcome bonus and, on the menu, the
+// daily bonus, each checked on its screenshot.
+TEST(PlayThroughTest, FirstLaunchAgreementWelcomeBonusAndDailyBonus) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  test::TempDir dir;
+  const std::string d = dir.path().string();
+  const std::string agree = "FirstLaunchCanvas/UserAgreement/UserAgreementPopup/AgreeBtn";
+  const std::string day1 = "MenuCanvas/DailyBonus/DailyBonusPage/Panel/Day1";
+  const std::string day2 = "MenuCanvas/DailyBonus/DailyBonusPage/Panel/Day2";
+  {
+    std::ofstream s(dir / "session.txt");
+    s << "wait 7.6\n"
+      << "screenshot " << d << "/agreement.png\n"
+      << "rect " << agree << "\n"
+      << "click " << agree << "\n"
+      << "wait 0.6\n"
+      << "screenshot " << d << "/welcome.png\n"
+      << "click ClaimBtn\n"
+      << "wait 0.6\n"
+      << "click CloseBtn\n"
+      << "wait 3.5\n"
+      << "scene\n"
+      << "screenshot " << d << "/dailybonus.png\n"
+      << "rect " << day1 << "\n"
+      << "rect " << day2 << "\n"
+      << "text " << day1 << "/DayText\n"
+      << "quit\n";
+  }
+  const std::string out =
+      runGame("--size 1280x720 --data-dir " + d + "/data --script " + d + "/session.txt");
+  EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+  EXPECT_EQ(answer(out, "scene"), "MainMenu");
+  EXPECT_EQ(answer(out, "text " + day1 + "/DayText"), "DAY 1");
+
+  engine::Log log;
+  log.setEcho(false);
+  std::map<std::string, Bitmap> shots;
+  for (const char* name : {"agreement", "welcome", "dailybonus"}) {
+    auto b = engine::loadBitmap(dir / (std::string(name) + ".png"), log);
+    ASSERT_TRUE(b) << name;
+    EXPECT_EQ(b->width, 1280);
+    EXPECT_EQ(b->height, 720);
+    shots[name] = std::move(*b);
+  }
+  // Pixels of a widget's rect (console answer "X Y W H", y up) close to `colour`.
+  auto inRect = [&](const Bitmap& b, const std::string& path, Rgb colour, float near) {
+    std::istringstream r(answer(out, "rect " + path));
+    int x = 0, y = 0, w = 0, h = 0;
+    r >> x >> y >> w >> h;
+    EXPECT_GT(w, 50) << path;
+    const int top = b.height - (y + h);
+    return countPixels(
+        b, [&](Rgb c) { return dist(c, colour) < near; }, x, top, x + w, top + h);
+  };
+  const Rgb gold = rgb(Color::hex(0xffc93c)), orange = rgb(Color::hex(0xf39c12)),
+            locked = rgb(Color::hex(0x34495e));
+  // Titles in gold on both popups, the agree key in orange.
+  EXPECT_GT(countPixels(shots["agreement"], [&](Rgb c) { return dist(c, gold) < 30; }), 3000);
+  EXPECT_GT(inRect(shots["agreement"], agree, orange, 60), 8000) << "the agree key is drawn";
+  EXPECT_GT(countPixels(shots["welcome"], [&](Rgb c) { return dist(c, gold) < 30; }), 5000)
+      << "the title and the gift's amount";
+  // Today's tile is tinted as current, tomorrow's as locked.
+  const int current = inRect(shots["dailybonus"], day1, orange, 60);
+  EXPECT_GT(current, 8000);
+  EXPECT_GT(inRect(shots["dailybonus"], day2, locked, 40), 8000);
+  EXPECT_LT(inRect(shots["dailybonus"], day2, orange, 60) * 3, current) << "only its coin";
+}
+
 // --- In-process: the window's mouse on the on-screen controls ---------------------------------
 
 TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {

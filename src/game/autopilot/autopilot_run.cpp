@@ -28,18 +28,8 @@ bool shown(const engine::Ref<GameObject>& page) {
 }
 
 int selectedLevel() {
-  switch (StaticVariables::currentThemeNumber) {
-    case 1:
-      return StaticVariables::theme1_currentLevelNumber;
-    case 2:
-      return StaticVariables::theme2_currentLevelNumber;
-    case 3:
-      return StaticVariables::theme3_currentLevelNumber;
-    case 4:
-      return StaticVariables::theme4_currentLevelNumber;
-    default:
-      return StaticVariables::currentLevelNumber;
-  }
+  const int* field = StaticVariables::themeLevel(StaticVariables::currentThemeNumber);
+  return field ? *field : StaticVariables::currentLevelNumber;
 }
 
 }  // namespace
@@ -111,11 +101,9 @@ AutopilotResult AutopilotRun::outcome(bool complete) const {
   r.timeLeft = hud ? std::max(0.0f, hud->totalTime) : 0;
   if (EnableGoodsInTruck* goods = EnableGoodsInTruck::instance.get())
     r.cargoLost = goods->noOfGoodsFallenDown;
-  GameController* game = GameController::instance.get();
-  LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
-  // The stars the level-complete page awards for the time left.
-  if (complete && details && hud)
-    r.stars = LevelComplete::StarsFor(hud->totalTime, details->star1_Time, details->star2_Time);
+  // The stars the level-complete page stored.
+  if (const LevelComplete* page = LevelComplete::instance.get(); complete && page)
+    r.stars = page->starsCount;
   return r;
 }
 
@@ -161,7 +149,12 @@ void AutopilotRun::update() {
 
   if (hud) {
     // The first outcome page decides; the revive offer counts as a fail (no video is watched).
-    if (shown(hud->levelCompleteObj)) return report(outcome(true));
+    // A won level is reported once its page has stored the outcome.
+    if (shown(hud->levelCompleteObj)) {
+      const LevelComplete* page = LevelComplete::instance.get();
+      if (page && page->outcomeStored()) return report(outcome(true));
+      return;
+    }
     if (shown(hud->levelFailObj) || shown(hud->skipLevelObj)) return report(outcome(false));
   }
 

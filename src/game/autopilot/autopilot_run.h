@@ -46,8 +46,9 @@ struct AutopilotResult {
 };
 
 // Plays the attempt: accepts the briefing through its OK button, hands the truck to the
-// autopilot on the level's line, and reports the first outcome page shown (level complete, level
-// fail or the revive offer) once. An attempt that outlasts its time by far is reported as failed.
+// autopilot on the level's line, and reports the first outcome page shown (level complete, once
+// it has stored the outcome; level fail or the revive offer) once. An attempt that outlasts its
+// time by far is reported as failed.
 class AutopilotRun : public engine::Behaviour {
   ENGINE_COMPONENT(AutopilotRun)
  public:

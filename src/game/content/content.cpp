@@ -7,9 +7,15 @@ namespace content {
 
 const LevelData* GameContent::level(int themeNumber, int number) const {
   if (themeNumber < 1 || themeNumber > kThemeCount) return nullptr;
-  const auto& list = levels[static_cast<std::size_t>(themeNumber - 1)];
-  if (number < 1 || number > static_cast<int>(list.size())) return nullptr;
-  return &list[static_cast<std::size_t>(number - 1)];
+  for (const LevelData& l : levels[static_cast<std::size_t>(themeNumber - 1)])
+    if (l.number == number) return &l;
+  return nullptr;
+}
+
+std::string GameContent::levelFault(int themeNumber, int number) const {
+  for (const LevelFault& f : levelFaults)
+    if (f.theme == themeNumber && (f.number == number || f.number == 0)) return f.error;
+  return {};
 }
 
 const ThemeLook* GameContent::theme(int number) const {
@@ -57,8 +63,12 @@ Result<GameContent> loadContent(const std::string& assetsDir) {
   };
   if (!take(loadThemes(assetsDir + "/themes.cfg"), c.themes)) return out;
   for (int t = 1; t <= kThemeCount; ++t) {
-    std::string path = assetsDir + "/levels/theme" + std::to_string(t) + ".lvl";
-    if (!take(loadLevels(path, t), c.levels[static_cast<std::size_t>(t - 1)])) return out;
+    LevelFile file = loadLevelsEach(assetsDir + "/levels/theme" + std::to_string(t) + ".lvl", t);
+    for (std::string& w : file.warnings)
+      out.warnings.push_back(std::move(w));
+    for (LevelFile::Fault& f : file.faults)
+      c.levelFaults.push_back({t, f.number, std::move(f.error)});
+    c.levels[static_cast<std::size_t>(t - 1)] = std::move(file.levels);
   }
   if (!take(loadTrucks(assetsDir + "/trucks.cfg"), c.trucks)) return out;
   if (!take(loadCargo(assetsDir + "/cargo.cfg"), c.cargoSets)) return out;

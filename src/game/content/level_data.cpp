@@ -501,29 +501,42 @@ class LevelResolver {
 
 }  // namespace
 
+namespace {
+
+// One level record: its fields, then everything that needs the road.
+bool readLevel(DataReader& r, const Record& rec, const Header& h, int theme, LevelData& out) {
+  LevelDraft d;
+  d.theme = theme;
+  d.number = h.index;
+  d.name = h.name;
+  d.sourceLine = rec.header.line;
+  std::string label = "level " + std::to_string(h.index);
+  if (!applyFields<LevelDraft>(r, rec, levelRules(), d, label)) return false;
+  if (d.roadPoints.size() < 2) {
+    return r.fail(d.roadLine, label + ": the road needs at least 2 points");
+  }
+  if (!LevelResolver(r, d).run()) return false;
+  out = static_cast<LevelData&&>(std::move(d));
+  return true;
+}
+
+std::string badTheme(const std::string& fileName, int theme) {
+  return fileName + ":0: theme " + std::to_string(theme) + " out of range 1..4";
+}
+
+}  // namespace
+
 Result<std::vector<LevelData>> parseLevels(std::string_view text, const std::string& fileName,
                                            int theme) {
   if (theme < 1 || theme > 4) {
     Result<std::vector<LevelData>> out;
-    out.error = fileName + ":0: theme " + std::to_string(theme) + " out of range 1..4";
+    out.error = badTheme(fileName, theme);
     return out;
   }
   return parseRecordFile<LevelData>(
       text, fileName, {"level", 1, kLevelsPerTheme, kLevelsPerTheme, true},
       [&](DataReader& r, const Record& rec, const Header& h, LevelData& out) {
-        LevelDraft d;
-        d.theme = theme;
-        d.number = h.index;
-        d.name = h.name;
-        d.sourceLine = rec.header.line;
-        std::string label = "level " + std::to_string(h.index);
-        if (!applyFields<LevelDraft>(r, rec, levelRules(), d, label)) return false;
-        if (d.roadPoints.size() < 2) {
-          return r.fail(d.roadLine, label + ": the road needs at least 2 points");
-        }
-        if (!LevelResolver(r, d).run()) return false;
-        out = static_cast<LevelData&&>(std::move(d));
-        return true;
+        return readLevel(r, rec, h, theme, out);
       });
 }
 
@@ -531,6 +544,64 @@ Result<std::vector<LevelData>> loadLevels(const std::string& path, int theme) {
   return loadWith(path, [theme](std::string_view text, const std::string& file) {
     return parseLevels(text, file, theme);
   });
+}
+
+LevelFile parseLevelsEach(std::string_view text, const std::string& fileName, int theme) {
+  LevelFile out;
+  if (theme < 1 || theme > 4) {
+    out.faults.push_back({0, badTheme(fileName, theme)});
+    return out;
+  }
+  DataReader split(fileName);
+  std::vector<Record> recs = split.records(text, "level");
+  if (split.failed()) {
+    out.faults.push_back({0, split.error()});
+    return out;
+  }
+  std::vector<std::optional<LevelData>> slots(kLevelsPerTheme);
+  std::vector<bool> seen(kLevelsPerTheme, false);
+  for (const Record& rec : recs) {
+    DataReader r(fileName);
+    auto h = readHeader(r, rec.header, "level", 1, kLevelsPerTheme, true);
+    if (!h) {
+      out.faults.push_back({0, r.error()});
+      continue;
+    }
+    const auto slot = static_cast<std::size_t>(h->index - 1);
+    if (seen[slot]) {
+      // Neither copy is the level: which one the designer meant is not ours to guess.
+      r.fail(rec.header.line, "level " + std::to_string(h->index) + " is defined twice");
+      out.faults.push_back({h->index, r.error()});
+      slots[slot].reset();
+      continue;
+    }
+    seen[slot] = true;
+    LevelData level;
+    if (readLevel(r, rec, *h, theme, level)) {
+      slots[slot] = std::move(level);
+    } else {
+      out.faults.push_back({h->index, r.error()});
+    }
+    for (std::string& w : r.warnings())
+      out.warnings.push_back(std::move(w));
+  }
+  for (int n = 1; n <= kLevelsPerTheme; ++n) {
+    if (!seen[static_cast<std::size_t>(n - 1)])
+      out.faults.push_back({n, fileName + ":0: level " + std::to_string(n) + " is missing"});
+    if (auto& level = slots[static_cast<std::size_t>(n - 1)])
+      out.levels.push_back(std::move(*level));
+  }
+  return out;
+}
+
+LevelFile loadLevelsEach(const std::string& path, int theme) {
+  auto text = readTextFile(path);
+  if (!text) {
+    LevelFile out;
+    out.faults.push_back({0, path + ":0: cannot read the file"});
+    return out;
+  }
+  return parseLevelsEach(*text, path, theme);
 }
 
 }  // namespace content

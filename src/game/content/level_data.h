@@ -98,4 +98,19 @@ Result<std::vector<LevelData>> parseLevels(std::string_view text, const std::str
                                            int theme);
 Result<std::vector<LevelData>> loadLevels(const std::string& path, int theme);
 
+// The levels of one file that loaded, each on its own: a rejected level ("file:line: reason")
+// leaves the others of the file playable. A file that cannot be read or split into records
+// loads no level.
+struct LevelFile {
+  std::vector<LevelData> levels;  // in level order, only those that loaded
+  struct Fault {
+    int number = 0;  // the level that did not load; 0: the file as a whole
+    std::string error;
+  };
+  std::vector<Fault> faults;
+  std::vector<std::string> warnings;
+};
+LevelFile parseLevelsEach(std::string_view text, const std::string& fileName, int theme);
+LevelFile loadLevelsEach(const std::string& path, int theme);
+
 }  // namespace content

@@ -143,14 +143,68 @@ float retrySdf(Vec2 p) {
   return std::min(d, polygon(p, head));
 }
 
-float hornSdf(Vec2 p) {
+// A loudspeaker with two sound waves (the sound setting).
+float speakerSdf(Vec2 p) {
   const Vec2 body[6] = {{26, 82}, {74, 82}, {136, 44}, {136, 148}, {74, 110}, {26, 110}};
   float d = std::min(polygon(p, body), roundBox(p, {140, 96}, {9, 58}, 5));
-  // Two sound waves off the bell.
   if (p.x > 160)
     for (float r : {34.0f, 54.0f})
       d = std::min(d, std::fabs(circle(p, {134, 96}, r)) - 5.5f);
   return d;
+}
+
+// The loudspeaker struck through (sound off).
+float speakerOffSdf(Vec2 p) {
+  const Vec2 body[6] = {{26, 82}, {74, 82}, {136, 44}, {136, 148}, {74, 110}, {26, 110}};
+  float d = std::min(polygon(p, body), roundBox(p, {140, 96}, {9, 58}, 5));
+  return std::min(
+      d, std::min(capsule(p, {150, 70}, {182, 122}, 8), capsule(p, {182, 70}, {150, 122}, 8)));
+}
+
+// A truck's air horn: two trumpets of different lengths on a bar, flaring to the right.
+float hornSdf(Vec2 p) {
+  auto trumpet = [&](float y, float x0, float x1, float bell) {
+    const Vec2 cone[4] = {{x0, y - 9}, {x1, y - bell}, {x1, y + bell}, {x0, y + 9}};
+    return std::min(polygon(p, cone), roundBox(p, {x1, y}, {6, bell}, 4));
+  };
+  float d = std::min(trumpet(68, 44, 172, 30), trumpet(128, 44, 136, 24));
+  d = std::min(d, roundBox(p, {40, 98}, {14, 46}, 6));    // the bracket
+  return std::min(d, capsule(p, {40, 98}, {16, 98}, 9));  // the air line
+}
+
+// A ring with a gap whose opacity fades round it: spun, it reads as "busy".
+Color spinner(Vec2 p) {
+  const Vec2 c{96, 96};
+  float a = std::atan2(p.y - c.y, p.x - c.x) * kRad2Deg + 180;  // 0..360
+  float d = std::fabs(circle(p, c, 76)) - 13;
+  float fade = a < 40 ? 0 : (a - 40) / 320;
+  return {1, 1, 1, coverage(d) * fade};
+}
+
+// Stars that carry their own colour (their image keeps a white tint while the sprite changes): an
+// earned one in gold, and the dark slot of one not earned.
+Color colouredStar(Vec2 p, Color fill, Color rim) {
+  float d = starSdf(p, {96, 100}, 92);
+  Color c = d > -6 ? rim : fill;
+  c.a *= coverage(d);
+  return c;
+}
+
+// Level badges: a rounded tile, warm when the level is open, slate with a lock when it is not.
+Color levelBadge(Vec2 p, bool open) {
+  const Color top = open ? Color::hex(0xffb347) : Color::hex(0x5b6b80);
+  const Color bottom = open ? Color::hex(0xe67e22) : Color::hex(0x3a4656);
+  float d = roundBox(p, {96, 96}, {92, 92}, 34);
+  float t = clamp01(p.y / 192);
+  Color col{lerp(top.r, bottom.r, t), lerp(top.g, bottom.g, t), lerp(top.b, bottom.b, t), 1};
+  if (d > -6) col = {col.r * 0.75f, col.g * 0.75f, col.b * 0.75f, 1};  // the rim
+  if (!open) {
+    float lock = lockSdf({(p.x - 150) * 3.2f + 96, (p.y - 40) * 3.2f + 96});
+    float k = coverage(lock / 3.2f) * 0.85f;
+    col = {lerp(col.r, 0.85f, k), lerp(col.g, 0.88f, k), lerp(col.b, 0.92f, k), 1};
+  }
+  col.a = coverage(d);
+  return col;
 }
 
 float pedalSdf(Vec2 p) {
@@ -272,6 +326,17 @@ Shader shaderFor(std::string_view name) {
   if (name == "retry") return whiteShape(retrySdf);
   if (name == "lock") return whiteShape(lockSdf);
   if (name == "horn") return whiteShape(hornSdf);
+  if (name == "speaker") return whiteShape(speakerSdf);
+  if (name == "speaker_off") return whiteShape(speakerOffSdf);
+  if (name == "spinner") return spinner;
+  if (name == "star_gold")
+    return [](Vec2 p) { return colouredStar(p, Color::hex(0xffc93c), Color::hex(0xd9a21b)); };
+  if (name == "star_slot")
+    return [](Vec2 p) {
+      return colouredStar(p, Color::hex(0x1b2638, 0.85f), Color::hex(0x0b1524, 0.9f));
+    };
+  if (name == "level_open") return [](Vec2 p) { return levelBadge(p, true); };
+  if (name == "level_locked") return [](Vec2 p) { return levelBadge(p, false); };
   if (name == "pedal")
     return whiteShape(pedalSdf, [](Vec2 p, float d) {
       return lerp(1.0f, 0.82f, p.y / 240) * (d > -5 ? 0.78f : 1.0f);
@@ -279,6 +344,7 @@ Shader shaderFor(std::string_view name) {
   if (name == "video") return whiteShape(videoSdf);
   if (name == "swap") return whiteShape(swapSdf);
   if (name == "road") return road;
+  if (name == "road_strip") return [](Vec2 p) { return road({p.y, p.x}); };
   if (name == "grass") return grass;
   return [](Vec2) { return Color{1, 0, 1, 1}; };
 }
@@ -305,10 +371,18 @@ constexpr std::array kArt{
     SpriteArt{"retry", 192, 192, kNoBorder, false},
     SpriteArt{"lock", 192, 192, kNoBorder, false},
     SpriteArt{"horn", 192, 192, kNoBorder, false},
+    SpriteArt{"speaker", 192, 192, kNoBorder, false},
+    SpriteArt{"speaker_off", 192, 192, kNoBorder, false},
+    SpriteArt{"spinner", 192, 192, kNoBorder, false},
+    SpriteArt{"star_gold", 192, 192, kNoBorder, false},
+    SpriteArt{"star_slot", 192, 192, kNoBorder, false},
+    SpriteArt{"level_open", 192, 192, kNoBorder, false},
+    SpriteArt{"level_locked", 192, 192, kNoBorder, false},
     SpriteArt{"pedal", 160, 240, kNoBorder, false},
     SpriteArt{"video", 192, 192, kNoBorder, false},
     SpriteArt{"swap", 192, 192, kNoBorder, false},
     SpriteArt{"road", 256, 256, kNoBorder, true},
+    SpriteArt{"road_strip", 256, 256, kNoBorder, true},
     SpriteArt{"grass", 256, 256, kNoBorder, true},
 };
 

@@ -8,9 +8,13 @@ namespace content {
 
 // Every generated sprite (the renderers add "white" themselves): "panel", "button", "circle",
 // "ring", "star", "star_empty", "steering_wheel", "arrow_left", "arrow_right", "arrow_up",
-// "arrow_down", "pause", "play", "gear", "coin", "close", "home", "retry", "lock", "horn", "pedal",
-// "video" (a camera), "swap" (two opposed arrows), and the tileable "road" and "grass". Shapes are
-// white (tint them with the item colour) except the coin and the ground textures.
+// "arrow_down", "pause", "play", "gear", "coin", "close", "home", "retry", "lock", "horn" (an air
+// horn), "speaker" / "speaker_off" (the sound setting), "spinner" (a fading ring to spin), "pedal",
+// "video" (a camera), "swap" (two opposed arrows), the coloured stars "star_gold" / "star_slot"
+// (earned, not earned), the level badges "level_open" /
+// "level_locked", and the tileable "road", "road_strip" (the road running along u) and "grass".
+// Shapes are white (tint them with the item colour) except the coin, the coloured stars, the level badges and the
+// ground textures.
 engine::SpriteCatalogue spriteCatalogue();
 // The pixels of one of them.
 engine::Bitmap paintSprite(const engine::SpriteArt& art);

@@ -78,11 +78,11 @@ GarageStats garageStats(const TruckSheet& t) {
 
 Result<std::vector<TruckSheet>> parseTrucks(std::string_view text, const std::string& fileName) {
   return parseFieldRecords<TruckSheet>(text, fileName, {"truck", 0, kTruckCount, kTruckCount, true},
-                                      truckRules(),
-                                      [](DataReader& r, const Record& rec, TruckSheet& t) {
-                                        t.stats = garageStats(t);
-                                        return checkTruckShape(r, rec.header.line, t);
-                                      });
+                                       truckRules(),
+                                       [](DataReader& r, const Record& rec, TruckSheet& t) {
+                                         t.stats = garageStats(t);
+                                         return checkTruckShape(r, rec.header.line, t);
+                                       });
 }
 
 Result<std::vector<TruckSheet>> loadTrucks(const std::string& path) {
@@ -90,7 +90,7 @@ Result<std::vector<TruckSheet>> loadTrucks(const std::string& path) {
 }
 
 Result<std::vector<TrafficCarSheet>> parseTrafficCars(std::string_view text,
-                                                     const std::string& fileName) {
+                                                      const std::string& fileName) {
   return parseFieldRecords<TrafficCarSheet>(
       text, fileName, {"car", 0, 1, 16, true}, carRules(),
       [](DataReader&, const Record&, TrafficCarSheet&) { return true; });

@@ -39,16 +39,10 @@ void GameController::LoadLevels() {
   if (!isTesting) {
     engine().log().info("theme1_currentLevelNumber::" +
                         std::to_string(SV::theme1_currentLevelNumber - 1));
-    const std::vector<engine::Ref<engine::GameObject>>* byTheme[] = {
-        &theme_1_Levels, &theme_2_Levels, &theme_3_Levels, &theme_4_Levels};
-    const int levelFields[] = {SV::theme1_currentLevelNumber, SV::theme2_currentLevelNumber,
-                               SV::theme3_currentLevelNumber, SV::theme4_currentLevelNumber};
-    const int theme = SV::currentThemeNumber;
     // Any other theme number keeps the level object as the scene set it.
-    const bool known = theme >= 1 && theme <= 4;
-    const auto* levels = known ? byTheme[theme - 1] : nullptr;
-    const int levelNumber = known ? levelFields[theme - 1] : 0;
+    const LevelList* levels = levelsOf(SV::currentThemeNumber);
     if (levels) {
+      const int levelNumber = *SV::themeLevel(SV::currentThemeNumber);
       const int index = levelNumber - 1;
       if (index < 0 || static_cast<std::size_t>(index) >= levels->size() ||
           !(*levels)[static_cast<std::size_t>(index)]) {
@@ -112,7 +106,7 @@ void GameController::EnableTheme() {
 }
 
 void GameController::LoadPlayerVehicle() {
-  const int index = SV::LatestUpgradeUnlocked();
+  const int index = SV::drivenTruck();
   if (index < 0 || static_cast<std::size_t>(index) >= myVehicles.size() ||
       !myVehicles[static_cast<std::size_t>(index)]) {
     error("truck index::" + std::to_string(index) + " has no template (" +

@@ -1,8 +1,10 @@
 // The driving scene's bootstrap: turns the session's theme and level into a playable level (the
-// level object, the theme environment, fog and sky) and places the truck bought last at the
-// level's spawn point. Every other behaviour reaches the running level through `instance`.
+// level object, the theme environment, fog and sky) and places the truck chosen for it (see
+// StaticVariables::drivenTruck) at the level's spawn point. Every other behaviour reaches the
+// running level through `instance`.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "game/level/level_details.h"
@@ -16,10 +18,16 @@ class GameController : public engine::Behaviour {
 
   std::vector<engine::Ref<engine::GameObject>> myVehicles;  // truck templates by truck index
   // Level objects of each theme, inactive in the scene; index = level number - 1.
-  std::vector<engine::Ref<engine::GameObject>> theme_1_Levels;
-  std::vector<engine::Ref<engine::GameObject>> theme_2_Levels;
-  std::vector<engine::Ref<engine::GameObject>> theme_3_Levels;
-  std::vector<engine::Ref<engine::GameObject>> theme_4_Levels;
+  using LevelList = std::vector<engine::Ref<engine::GameObject>>;
+  std::array<LevelList, 4> themeLevels;  // index t - 1 holds theme t
+  // Theme `theme`'s list; null outside 1 to 4.
+  LevelList* levelsOf(int theme) {
+    return theme >= 1 && theme <= 4 ? &themeLevels[static_cast<std::size_t>(theme - 1)] : nullptr;
+  }
+  LevelList& theme_1_Levels() { return themeLevels[0]; }
+  LevelList& theme_2_Levels() { return themeLevels[1]; }
+  LevelList& theme_3_Levels() { return themeLevels[2]; }
+  LevelList& theme_4_Levels() { return themeLevels[3]; }
   bool isTesting = false;  // take currentLevelObj as the scene set it
   engine::Ref<engine::GameObject> currentLevelObj;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/level/game_controller.h"
+#include "game/progress/sound_setting.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/small_behaviours.h"
@@ -27,18 +28,19 @@ int roundHalfEven(float v) {
   return static_cast<int>(r);
 }
 
-// At least two digits, a minus sign in front when negative ("-01").
+// At least two digits.
 std::string twoDigits(int v) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
+  std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }
 
 }  // namespace
 
 std::string IngameUIHandler::FormatTime(float seconds) {
-  // Clamp first: a countdown far out of range must not overflow the int conversions.
-  seconds = std::fmax(std::fmin(seconds, 1e8f), -1e8f);
+  // Clamp first: a countdown far out of range must not overflow the int conversions, and the
+  // last frame of a countdown, a hair below zero, shows 00:00 rather than the minute below it.
+  seconds = std::fmax(std::fmin(seconds, 1e8f), 0.0f);
   int minutes = static_cast<int>(std::floor(seconds / 60));
   int rest = roundHalfEven(std::fmod(seconds, 60.0f));
   if (rest == 60) {
@@ -202,12 +204,13 @@ void IngameUIHandler::StopTime() {
   engine().time().setTimeScale(0);
 }
 
-// Every way off the pause page restores normal speed and sound, and a stop that has not fired
-// yet must not freeze the game afterwards.
+// Every way off the pause page restores normal speed and the volume the sound setting calls
+// for (silence stays silence), and a stop that has not fired yet must not freeze the game
+// afterwards.
 void IngameUIHandler::resumeFromPause() {
   cancelInvoke(&IngameUIHandler::StopTime);
   engine().time().setTimeScale(1);
-  engine().setListenerVolume(1);
+  engine().setListenerVolume(storedSoundVolume());
 }
 
 void IngameUIHandler::OnButtonClick(std::string btnName) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "game/progress/static_variables.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -34,7 +35,7 @@ class IngameUIHandler : public engine::Behaviour {
   float totalTime = 0;
   engine::Ref<engine::Text> levelTimerText;
   // Time-ups since the revive offer was last answered; kept across the attempts of one run.
-  static inline int lfCount = 0;
+  static inline int& lfCount = StaticVariables::session.lfCount;
   engine::Ref<engine::GameObject> myCamera;  // the object named "KavoCamera"
   bool isTimeUp = false;
   int num = 0;  // presses of the control-mode toggle in this attempt
@@ -56,7 +57,7 @@ class IngameUIHandler : public engine::Behaviour {
   void OnButtonClick(std::string btnName);
   void ChangeControlsBtnClicked();
 
-  // The countdown's display: whole minutes and the rounded rest, "MM:SS".
+  // The countdown's display: whole minutes and the rounded rest, "MM:SS"; never below 00:00.
   static std::string FormatTime(float seconds);
 
  protected:

@@ -47,22 +47,56 @@ void LevelComplete::onCreated() {
 
 void LevelComplete::start() {
   startRoutine(SetStarsForLevel(0));
-  level_end::showCoinBalance(totalCoinsText);
+  level_end::showCoinBalance(totalCoinsText);  // the balance before this level's score
   readThemeStrings();
-  SV::UnlockNextLevel();
+  StoreOutcome();
   // The characters as the unlock left them.
-  tempChar_theme1 = SV::Theme_1_LevelsUnlocked();
-  tempChar_theme2 = SV::Theme_2_LevelsUnlocked();
-  tempChar_theme3 = SV::Theme_3_LevelsUnlocked();
-  tempChar_theme4 = SV::Theme_4_LevelsUnlocked();
+  for (int t = 1; t <= SV::kThemes; ++t)
+    tempChar_theme[static_cast<std::size_t>(t - 1)] = SV::themeProgress(t);
   level_end::offerInterstitial();
 }
 
+void LevelComplete::StoreOutcome() {
+  levelStarsString = SV::LevelStars();
+  const IngameUIHandler* hud = IngameUIHandler::instance.get();
+  const GameController* game = GameController::instance.get();
+  const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
+  scored_ = hud && details;
+  if (scored_) {
+    starsCount = StarsFor(hud->totalTime, details->star1_Time, details->star2_Time);
+    const int level = SV::currentLevelNumber;
+    levelScore = details->levelReward;
+    levelBonus = product(level, kBonusPerLevel);
+    levelTimeBonus = product(product(starsCount, level), kTimeBonusPerStarLevel);
+    totalScore = SV::addSaturated(SV::addSaturated(levelScore, levelBonus), levelTimeBonus);
+    doubleScore = totalScore;
+  } else {
+    engine().log().error("LevelComplete: no HUD or level to take the stars from");
+  }
+  const int position = SV::currentLevelNumber - 1;
+  const bool hasPlace =
+      position >= 0 && static_cast<std::size_t>(position) < levelStarsString.size();
+  if (scored_ && hasPlace)
+    levelStarsString[static_cast<std::size_t>(position)] = static_cast<char>('0' + starsCount);
+  else if (scored_)
+    engine().log().error("LevelComplete: level num::" + std::to_string(SV::currentLevelNumber) +
+                         " has no place in the star string; stars not stored");
+  starsStored_ = scored_ && hasPlace;
+  // All of it in one write: a game killed on this page keeps the whole outcome or none of it.
+  SV::InOneWrite([&] {
+    SV::UnlockNextLevel();
+    if (!scored_) return;
+    if (starsStored_) SV::LevelStars(levelStarsString);
+    SV::TotalCoins(SV::addSaturated(SV::TotalCoins(), totalScore));
+  });
+  outcomeStored_ = true;
+}
+
 void LevelComplete::readThemeStrings() {
-  tempChar_theme1 = theme1_LevelsPrefs = SV::Theme_1_LevelsUnlocked();
-  tempChar_theme2 = theme2_LevelsPrefs = SV::Theme_2_LevelsUnlocked();
-  tempChar_theme3 = theme3_LevelsPrefs = SV::Theme_3_LevelsUnlocked();
-  tempChar_theme4 = theme4_LevelsPrefs = SV::Theme_4_LevelsUnlocked();
+  for (int t = 1; t <= SV::kThemes; ++t) {
+    const auto i = static_cast<std::size_t>(t - 1);
+    tempChar_theme[i] = themeLevelsPrefs[i] = SV::themeProgress(t);
+  }
 }
 
 void LevelComplete::revealStar(std::size_t index, float fromScale, bool spin) {
@@ -82,16 +116,8 @@ void LevelComplete::revealStar(std::size_t index, float fromScale, bool spin) {
 }
 
 engine::Routine LevelComplete::SetStarsForLevel(float waittime) {
-  levelStarsString = SV::LevelStars();
   co_await engine::seconds(waittime);
-  const IngameUIHandler* hud = IngameUIHandler::instance.get();
-  const GameController* game = GameController::instance.get();
-  const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
-  if (!hud || !details) {
-    engine().log().error("LevelComplete: no HUD or level to take the stars from");
-    co_return;
-  }
-  starsCount = StarsFor(hud->totalTime, details->star1_Time, details->star2_Time);
+  if (!scored_) co_return;
   if (starsCount == 3) {
     for (std::size_t i = 0; i < 3; ++i) {
       revealStar(i, 0, true);
@@ -110,34 +136,19 @@ engine::Routine LevelComplete::SetStarsForLevel(float waittime) {
   AssignLevelStars();
 }
 
+// The stars and the score were stored when the page opened; these steps show them in their time.
 void LevelComplete::AssignLevelStars() {
-  const int position = SV::currentLevelNumber - 1;
-  if (position < 0 || static_cast<std::size_t>(position) >= levelStarsString.size()) {
-    engine().log().error("LevelComplete: level num::" + std::to_string(SV::currentLevelNumber) +
-                         " has no place in the star string; stars not stored");
-  } else {
-    levelStarsString[static_cast<std::size_t>(position)] = static_cast<char>('0' + starsCount);
-    SV::LevelStars(levelStarsString);
+  if (starsStored_)
     engine().log().info("gameenums levelstars::" + levelStarsString);
-  }
   invoke(&LevelComplete::SetLevelScore, kScoreDelay);
 }
 
 void LevelComplete::SetLevelScore() {
-  const GameController* game = GameController::instance.get();
-  const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
-  const int level = SV::currentLevelNumber;
-  levelScore = details ? details->levelReward : 0;
-  levelBonus = product(level, kBonusPerLevel);
-  levelTimeBonus = product(product(starsCount, level), kTimeBonusPerStarLevel);
-  totalScore = SV::addSaturated(SV::addSaturated(levelScore, levelBonus), levelTimeBonus);
-  doubleScore = totalScore;
   setText(scoreText, levelScore);
   setText(bonusText, levelBonus);
   setText(timeBonusText, levelTimeBonus);
   setText(totalLevelScoreText, totalScore);
   setText(doubleScoreText, doubleScore);
-  GameConfigs::AddCoins(totalScore);
   setText(totalCoinsText, SV::TotalCoins());
   if (GameConfigs* configs = GameConfigs::instance.get())
     configs->RunActions(PageType::levelcomplete, SV::LevelsUnlocked(), SV::TotalCoins());

@@ -1,8 +1,7 @@
 #include "game/progress/static_variables.h"
 
+#include <array>
 #include <limits>
-
-#include "platform/storage/prefs.h"
 
 namespace {
 
@@ -35,37 +34,44 @@ bool inRange(std::string_view s, int position) {
   return position >= 0 && static_cast<std::size_t>(position) < s.size();
 }
 
-// The progress property and session level field of theme `number`; null outside 1 to 4.
-struct Theme {
-  std::string (*progress)();
-  void (*setProgress)(std::string_view);
-  int* level;
-};
-
-Theme theme(int number) {
-  using SV = StaticVariables;
-  switch (number) {
-    case 1:
-      return {SV::Theme_1_LevelsUnlocked, SV::Theme_1_LevelsUnlocked,
-              &SV::theme1_currentLevelNumber};
-    case 2:
-      return {SV::Theme_2_LevelsUnlocked, SV::Theme_2_LevelsUnlocked,
-              &SV::theme2_currentLevelNumber};
-    case 3:
-      return {SV::Theme_3_LevelsUnlocked, SV::Theme_3_LevelsUnlocked,
-              &SV::theme3_currentLevelNumber};
-    case 4:
-      return {SV::Theme_4_LevelsUnlocked, SV::Theme_4_LevelsUnlocked,
-              &SV::theme4_currentLevelNumber};
-    default:
-      return {nullptr, nullptr, nullptr};
-  }
-}
-
 }  // namespace
+
+// Every key of the game and the type it holds; a rule that adds a key adds it here.
+constexpr engine::PreferenceStore::Key kKeys[] = {
+    {"totalcoins", engine::PreferenceStore::Type::Int},
+    {"theme1levels", engine::PreferenceStore::Type::String},
+    {"theme2levels", engine::PreferenceStore::Type::String},
+    {"theme3levels", engine::PreferenceStore::Type::String},
+    {"theme4levels", engine::PreferenceStore::Type::String},
+    {"levelstars", engine::PreferenceStore::Type::String},
+    {"levels", engine::PreferenceStore::Type::Int},
+    {"themes", engine::PreferenceStore::Type::Int},
+    {"vehicle", engine::PreferenceStore::Type::String},
+    {"latestupgradeunlocked", engine::PreferenceStore::Type::Int},
+    {"controls", engine::PreferenceStore::Type::Int},
+    {"scenetoload", engine::PreferenceStore::Type::String},
+    {"gamesession", engine::PreferenceStore::Type::Int},
+    {"DBDay", engine::PreferenceStore::Type::Int},
+    {"DBWeek", engine::PreferenceStore::Type::Int},
+    {"DBNextRewardTime", engine::PreferenceStore::Type::String},
+    {"ratethegame", engine::PreferenceStore::Type::Int},
+    {"share", engine::PreferenceStore::Type::Int},
+};
 
 void StaticVariables::bindStore(engine::PreferenceStore* store) {
   store_ = store;
+  if (store) store->declareKeys(kKeys);
+}
+
+std::span<const engine::PreferenceStore::Key> StaticVariables::Keys() {
+  return kKeys;
+}
+
+void StaticVariables::InOneWrite(const std::function<void()>& writes) {
+  if (store_)
+    store_->transaction(writes);
+  else
+    writes();
 }
 engine::PreferenceStore* StaticVariables::store() {
   return store_;
@@ -90,10 +96,6 @@ engine::PreferenceStore* StaticVariables::store() {
 
 // clang-format off
 CH_INT_PROPERTY(TotalCoins, "totalcoins", 0)
-CH_STRING_PROPERTY(Theme_1_LevelsUnlocked, "theme1levels", kLockedAfterFirst)
-CH_STRING_PROPERTY(Theme_2_LevelsUnlocked, "theme2levels", kLockedAfterFirst)
-CH_STRING_PROPERTY(Theme_3_LevelsUnlocked, "theme3levels", kLockedAfterFirst)
-CH_STRING_PROPERTY(Theme_4_LevelsUnlocked, "theme4levels", kLockedAfterFirst)
 CH_STRING_PROPERTY(LevelStars, "levelstars", kNoStars)
 CH_INT_PROPERTY(LevelsUnlocked, "levels", 0)
 CH_INT_PROPERTY(ThemesUnlocked, "themes", 4)
@@ -106,25 +108,47 @@ CH_STRING_PROPERTY(_sSceneToLoad, "scenetoload", "InGame")
 #undef CH_INT_PROPERTY
 #undef CH_STRING_PROPERTY
 
-std::string StaticVariables::ThemeLevelsUnlocked(int number) {
-  const Theme t = theme(number);
-  return t.progress ? t.progress() : std::string();
+namespace {
+constexpr std::array<std::string_view, StaticVariables::kThemes> kThemeKeys{
+    "theme1levels", "theme2levels", "theme3levels", "theme4levels"};
+}
+
+std::string StaticVariables::themeProgress(int theme) {
+  if (!isTheme(theme)) return {};
+  return readString(kThemeKeys[static_cast<std::size_t>(theme - 1)], kLockedAfterFirst);
+}
+
+void StaticVariables::themeProgress(int theme, std::string_view v) {
+  if (isTheme(theme)) writeString(kThemeKeys[static_cast<std::size_t>(theme - 1)], v);
+}
+
+void StaticVariables::selectLevel(int theme, int level) {
+  currentThemeNumber = theme;
+  currentLevelNumber = level;
+  if (int* field = themeLevel(theme)) *field = level;
+}
+
+int StaticVariables::drivenTruck() {
+  const int latest = LatestUpgradeUnlocked();
+  if (session.vehicleSelected && isUnlocked(VehiclesUnlocked(), currentVehicleNumber))
+    return currentVehicleNumber;
+  return latest;
 }
 
 void StaticVariables::UnlockNextLevel() {
-  Theme t = theme(currentThemeNumber);
-  if (!t.level) {
+  const int* field = themeLevel(currentThemeNumber);
+  if (!field) {
     logError("progress: theme num::" + std::to_string(currentThemeNumber) +
              " is not a theme; no level opened");
     return;
   }
-  const int level = *t.level;  // level n sits at position n - 1, so n is the next level's position
-  std::string progress = t.progress();
+  const int level = *field;  // level n sits at position n - 1, so n is the next level's position
+  std::string progress = themeProgress(currentThemeNumber);
   if (!inRange(progress, level)) {
     if (level < 0) logError("progress: level num::" + std::to_string(level) + " is not a level");
     return;  // the theme's last level: nothing follows it
   }
-  t.setProgress(withChar(std::move(progress), level, '1'));
+  themeProgress(currentThemeNumber, withChar(std::move(progress), level, '1'));
   LevelsUnlocked(addSaturated(LevelsUnlocked(), 1));
 }
 

@@ -1,9 +1,27 @@
 #include "game/remote_ads/game_configs.h"
 
+#include <algorithm>
+
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/ads_manager.h"
+#include "game/remote_ads/xml_reader.h"
+#include "game/ui/popup_entrance.h"
+#include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
+#include "platform/url/url_opener.h"
+
+namespace {
+
+constexpr float kCloseButtonDelay = 3;
+constexpr float kInterstitialDelay = 1;
+
+bool contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
 
 int GameConfigs::SessionCount() {
   auto* store = StaticVariables::store();
@@ -32,12 +50,14 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   (void)score;  // pages pass the balance along; no action depends on it
   if (!isWifi_OR_Data_Availble() || !isReportablePage(currentPage)) return;
   if (currentPage == PageType::menu) {
-    // The menu ad and the more-games panel are shown from here once they exist.
+    // The more-games panel is advanced here too once it exists.
     refs::setActive(loadingPage, false);
+    startRoutine(ShowMenuAD(menuAdDelay));
     return;
   }
   if (currentPage == PageType::playarea && !isInterstitialRequested) {
-    // One interstitial load per level; the ad service is asked for it once the adapter exists.
+    // One load per level end; it stays requested until the level-end page has used it.
+    if (auto* service = engine().system<ads::AdService>()) service->loadInterstitial();
     isInterstitialRequested = true;
   }
   if (currentPage == PageType::levelcomplete) CheckAndDisplayPopups(lvlNo);
@@ -46,16 +66,61 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
 void GameConfigs::CheckAndDisplayPopups(int lvlNo) {
   engine().log().error("display rate and share popups:: " + std::to_string(lvlNo));
   if (!isWifi_OR_Data_Availble()) return;
-  // The rate and share prompts open from here for the levels the configuration lists.
+  const XMLReader* reader = XMLReader::instance.get();
+  if (!reader) return;
+  // At most one prompt per level; the rate prompt wins.
+  if (contains(reader->ratingPopInLevels, lvlNo)) {
+    if (openRatePopup) openRatePopup();
+  } else if (contains(reader->sharingPopInLevels, lvlNo)) {
+    if (openSharePopup) openSharePopup();
+  }
+}
+
+engine::Routine GameConfigs::ShowMenuAD(float waittime) {
+  co_await engine::seconds(waittime);
+  const XMLReader* reader = XMLReader::instance.get();
+  if (reader && reader->showMenuAd == 1 && !isMenuAdShown) startRoutine(MenuAd(0));
+}
+
+engine::Routine GameConfigs::MenuAd(float waittime) {
+  if (waittime > 0)
+    co_await engine::seconds(waittime);
+  else
+    co_await engine::nextFrame();
+  engine::GameObject* panel = menuAdObj.get();
+  if (!panel) {
+    engine().log().error("GameConfigs: no menu ad panel to show");
+    co_return;
+  }
+  panel->setActive(true);
+  ui::popupEntrance(*panel);
+  isMenuAdShown = true;
+  co_await engine::seconds(kCloseButtonDelay);
+  if (engine::GameObject* close = menuAdCloseBtn.get()) {
+    close->setActive(true);
+    ui::popupEntrance(*close);
+  }
+}
+
+void GameConfigs::MenuAdClicked() {
+  const XMLReader* reader = XMLReader::instance.get();
+  auto* opener = engine().system<engine::UrlOpener>();
+  if (reader && opener) opener->open(reader->MenuAdImageLink, engine().log());
+}
+
+void GameConfigs::MenuAd_CloseBtn() {
+  refs::setActive(menuAdObj, false);
 }
 
 void GameConfigs::ShowAdLoadingPage() {
   refs::setActive(adLoadingPage, true);
-  invoke(&GameConfigs::ShowInterstitial, 1.0f);
+  invoke(&GameConfigs::ShowInterstitial, kInterstitialDelay);
 }
 
 void GameConfigs::ShowInterstitial() {
-  // Without an ad adapter there is never an interstitial ready: the page just goes away.
+  const AdsManager* adapter = AdsManager::Instance();
+  auto* service = engine().system<ads::AdService>();
+  if (adapter && service && adapter->isInterstitialAdAvailable()) service->showInterstitial();
   refs::setActive(adLoadingPage, false);
   isInterstitialRequested = false;
 }
@@ -71,9 +136,30 @@ std::string GameConfigs::MoreGamesUrl() const {
   return {};
 }
 
-void GameConfigs::ShowMoreGames() {
-  const std::string url = MoreGamesUrl();
+namespace {
+void openUrl(engine::Engine& e, const std::string& url) {
   if (url.empty()) return;
-  // The engine has no URL opener yet; the address goes to the log so QA can see the request.
-  engine().log().info("open url::" + url);
+  if (auto* opener = e.system<engine::UrlOpener>())
+    opener->open(url, e.log());
+  else
+    e.log().error("open url::no URL opener; not opened: " + url);
+}
+}  // namespace
+
+void GameConfigs::ShowMoreGames() {
+  openUrl(engine(), MoreGamesUrl());
+}
+
+std::string GameConfigs::LegalUrl(std::string_view document) const {
+  const auto label = static_cast<std::size_t>(companyName);
+  if (label >= legalHosts.size() || legalHosts[label].empty()) return {};
+  return "https://" + legalHosts[label] + "/" + std::string(document);
+}
+
+void GameConfigs::PrivacyPolicy() {
+  openUrl(engine(), LegalUrl("privacypolicy.txt"));
+}
+
+void GameConfigs::EULA() {
+  openUrl(engine(), LegalUrl("useagreement.txt"));
 }

@@ -4,11 +4,16 @@
 // progress store.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class GameConfigs : public engine::Behaviour {
   ENGINE_COMPONENT(GameConfigs)
@@ -46,10 +51,42 @@ class GameConfigs : public engine::Behaviour {
   engine::Ref<engine::GameObject> menuAdCloseBtn;
   engine::Ref<engine::GameObject> adLoadingPage;
   engine::Ref<engine::GameObject> loadingPage;
+  // Coins of the first-launch gift (the welcome bonus).
+  int welcomeBonus = 0;
+  // Content host of each publishing label's legal documents (a bare host name; always https).
+  std::array<std::string, 2> legalHosts;
   float menuAdDelay = 1.5f;
   bool isMenuAdShown = false;
   bool isInterstitialRequested = false;
-  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage)
+
+  // The launch flow (game_configs_launch.cpp). The configuration scene sets `runsLaunch`; the
+  // same objects made for a level started directly (--level) leave it off and only persist.
+  bool runsLaunch = false;
+  engine::Ref<engine::Text> loadingText;  // the loading page's animated caption
+  std::string nextSceneToLoad = "MenuScene";
+  float timeToLoadNextScene = 2.5f;
+  // The first launch's user agreement popup; without one in the scene a first launch goes on
+  // as a returning player's does, counting its session.
+  engine::Ref<engine::GameObject> userAgreement;
+  ENGINE_REFS(menuAdObj, menuAdCloseBtn, adLoadingPage, loadingPage, loadingText, userAgreement)
+
+  // The loading caption: "Loading", "Loading.", "Loading..", "Loading..." for 0.5 s each, for
+  // as long as the object lives, the first `waittime` seconds after the call.
+  engine::Routine Loading(float waittime);
+  // The session check, 2 s into the configuration scene: a returning player's session is
+  // counted and the menu loads; a first launch opens the user agreement.
+  void ShowUserAgreement();
+  // Waits `waittime` seconds, then loads `nextSceneToLoad`.
+  engine::Routine LoadNextScene(float waittime);
+  // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
+  void LoadNextLevelNow();
+
+  // The engagement popups live in a folder that builds on this one, so the scene composition
+  // points these at them: the rate and share prompts the level-complete page may open, and the
+  // welcome bonus' double-reward popup that a coin reward closes. Unset: nothing opens.
+  std::function<void()> openRatePopup;
+  std::function<void()> openSharePopup;
+  std::function<void()> closeWelcomeBonusDoubleReward;
 
   // Launches counted after the first start (the "gamesession" preference); 0 until the first start
   // has passed the user agreement and the welcome bonus.
@@ -65,9 +102,22 @@ class GameConfigs : public engine::Behaviour {
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);
   void CheckAndDisplayPopups(int lvlNo);
+  // The menu ad: after `waittime` seconds, once per run, when the configuration switches it on.
+  engine::Routine ShowMenuAD(float waittime);
+  // Shows the panel (scaled in), then its close button 3 s later.
+  engine::Routine MenuAd(float waittime);
+  // The picture's tap: opens the configured link (web addresses only).
+  void MenuAdClicked();
+  void MenuAd_CloseBtn();
   // The level-end interstitial: the ad-loading page now, the ad itself a second later.
   void ShowAdLoadingPage();
   void ShowInterstitial();
+  // The label's privacy policy and terms of use in the browser; nothing for a label without a
+  // content host.
+  void PrivacyPolicy();
+  void EULA();
+  // "https://HOST/" followed by `document` for the label's host; empty when it has none.
+  std::string LegalUrl(std::string_view document) const;
   // The store's developer page of the publishing label.
   void ShowMoreGames();
   // That page's address; empty for a label the store does not know.
@@ -75,4 +125,5 @@ class GameConfigs : public engine::Behaviour {
 
  protected:
   void onCreated() override;
+  void start() override;
 };

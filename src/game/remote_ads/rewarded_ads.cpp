@@ -1,7 +1,11 @@
 #include "game/remote_ads/rewarded_ads.h"
 
+#include <string>
+
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/game_configs.h"
+#include "game/ui/toast_message.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -11,26 +15,44 @@ void RewardedAds::onCreated() {
     button->onClick.bind(*this, &RewardedAds::ShowRewardedAds);
 }
 
+std::string RewardedAds::CoinsToast(int coins) {
+  return std::to_string(coins) + " Coins Added Successfully";
+}
+
 void RewardedAds::ShowRewardedAds() {
   engine().log().info("rewardedAds Btn Clicked");
-  // No ad adapter is part of this build yet, so no video plays and no reward event arrives: an
-  // offer such as the revive simply stays open until the player closes it.
+  // Whether a video plays is the adapter's and the service's business; nothing is granted here.
+  if (AdsManager* adapter = engine().findObjectOfType<AdsManager>()) adapter->showRewardedVideo();
 }
 
 void RewardedAds::VideoCompleteSuccessEvent() {
   switch (rewardtype) {
-    case RewardType::coins:
+    case RewardType::coins: {
       GameConfigs::AddCoins(videoRewardCoins);
+      ToastMessage::ShowToast(CoinsToast(videoRewardCoins));
+      if (const GameConfigs* configs = GameConfigs::instance.get();
+          configs && configs->closeWelcomeBonusDoubleReward)
+        configs->closeWelcomeBonusDoubleReward();
       break;
-    case RewardType::doublesCoins:
-      GameConfigs::AddCoins(StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins));
+    }
+    case RewardType::doublesCoins: {
+      const int coins = StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins);
+      GameConfigs::AddCoins(coins);
+      ToastMessage::ShowToast(CoinsToast(coins));
       break;
+    }
     case RewardType::revive:
-    case RewardType::lcDoubleScore:
-      if (grantPageReward)
-        grantPageReward();
+      if (revive)
+        revive();
       else
-        engine().log().error("rewardedAds: no page takes this reward here");
+        engine().log().error("rewardedAds: no revive on this page");
+      break;
+    case RewardType::lcDoubleScore:
+      if (doubleLevelScore) {
+        ToastMessage::ShowToast(CoinsToast(doubleLevelScore()));
+      } else {
+        engine().log().error("rewardedAds: no level score on this page");
+      }
       break;
     case RewardType::watchVideoToUnlockUpgrade:
       break;

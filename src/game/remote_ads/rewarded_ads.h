@@ -1,8 +1,10 @@
 // A reward button: a tap asks the ad adapter for a rewarded video, and the adapter's reward event
-// grants what the button offers. The reward follows the button created last in the scene.
+// grants what the button offers. The reward follows the button created last: whatever
+// `instance` is when the service reports the reward, not necessarily the button pressed.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/core/component.h"
 
@@ -21,14 +23,20 @@ class RewardedAds : public engine::Behaviour {
 
   RewardType rewardtype = RewardType::coins;
   int videoRewardCoins = 0;
-  // What the revive and double-score rewards do: set by the page that offers them, which is the
-  // one that knows its clock or its score.
-  std::function<void()> grantPageReward;
+  // The rewards that belong to the page offering them, set by that page (this folder never
+  // reaches into the level): the revive lets the timed-out level go on; the double score adds
+  // the level's total score to the coins once more where the page shows the balance, and
+  // returns it.
+  std::function<void()> revive;
+  std::function<int()> doubleLevelScore;
 
   // Bound to the button on this object.
   void ShowRewardedAds();
   // Called by the ad adapter on `instance` when the player has earned the reward.
   void VideoCompleteSuccessEvent();
+
+  // The toast that confirms a coin reward: the amount in digits, then " Coins Added Successfully".
+  static std::string CoinsToast(int coins);
 
  protected:
   void onCreated() override;

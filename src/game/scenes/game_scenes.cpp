@@ -3,9 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
-#include "game/scenes/placeholder_scenes.h"
-#include "game/scenes/splash_scene.h"
+#include "game/scenes/ingame_ui.h"
+#include "game/scenes/launch_scenes.h"
+#include "game/scenes/menu_scene.h"
 #include "platform/core/engine.h"
 #include "platform/storage/storage.h"
 
@@ -20,20 +22,43 @@ struct InGameSource {
   std::shared_ptr<const InGameAssets> assets;
   bool failed = false;
 
-  void build(engine::Engine& e) {
+  const InGameAssets* load(engine::Engine& e) {
     if (!assets && !failed) {
       InGameAssetsResult loaded = loadInGameAssets(dir);
       for (const std::string& w : loaded.warnings)
         e.log().info("content: " + w);
-      if (!loaded.assets) e.log().error("content: " + loaded.error + "; the level cannot load");
+      if (!loaded.assets) e.log().error("content: " + loaded.error + "; no level can load");
+      if (loaded.assets)
+        for (const auto& f : loaded.assets->content.levelFaults)
+          e.log().error("content: " + f.error + "; " +
+                        (f.number ? "level " + std::to_string(f.theme) + "-" +
+                                        std::to_string(f.number) + " cannot be played"
+                                  : "its levels cannot be played"));
       failed = !loaded.assets;
       assets = std::move(loaded.assets);
     }
-    if (assets) {
+    return assets.get();
+  }
+
+  void build(engine::Engine& e) {
+    const int theme = StaticVariables::currentThemeNumber;
+    const int* chosen = StaticVariables::themeLevel(theme);
+    const int number = chosen ? *chosen : 0;
+    if (load(e) && assets->content.level(theme, number) && assets->content.theme(theme)) {
       buildInGameScene(e, *assets, options);
-    } else if (options.autopilot && options.onResult) {
+      return;
+    }
+    // The chosen level cannot be played; the others still can, from the menu.
+    const std::string why =
+        !assets ? "the content was rejected" : assets->content.levelFault(theme, number);
+    e.log().error("InGame: level " + std::to_string(theme) + "-" + std::to_string(number) +
+                  " did not load (" + (why.empty() ? "no such level" : why) +
+                  "); showing the way back to the menu");
+    buildLevelNotLoadedUi(e);
+    if (options.autopilot && options.onResult) {
       AutopilotResult r;
-      r.error = "the content in " + dir + " was rejected (see the log)";
+      r.error = "level " + std::to_string(theme) + "-" + std::to_string(number) +
+                " did not load (see the log)";
       options.onResult(r);
     }
   }
@@ -46,9 +71,13 @@ void addGameScenes(engine::Engine& engine, GameScenesOptions options) {
   source->dir = options.assetsDir.empty() ? engine::assetsDir().string() : options.assetsDir;
   source->options = std::move(options.inGame);
   engine.scenes().add("Splash", buildSplashScene);
+  engine.scenes().add("GameConfiguration", [network = options.network](engine::Engine& e) {
+    buildConfigScene(e, network);
+  });
+  engine.scenes().add("MainMenu",
+                      [source](engine::Engine& e) { buildMainMenuScene(e, source->load(e)); });
+  engine.scenes().add("Loading", buildLoadingScene);
   engine.scenes().add("InGame", [source](engine::Engine& e) { source->build(e); });
-  engine.scenes().add("MainMenu", buildMainMenuPlaceholder);
-  engine.scenes().add("Loading", buildLoadingPlaceholder);
 }
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/remote_ads/game_configs.h"
 #include "game/scenes/ingame_scene.h"
 
 namespace engine {
@@ -14,12 +15,15 @@ namespace scenes {
 struct GameScenesOptions {
   // Where the content files live; empty: engine::assetsDir().
   std::string assetsDir;
+  // What the configuration scene's network test reports.
+  GameConfigs::NetworkReachability network = GameConfigs::NetworkReachability::NotReachable;
   InGameOptions inGame;
 };
 
-// Adds the game's scenes to the engine's build list (position 0 is the first scene). The
-// driving scene's content is loaded and generated when it is first built, then kept for the
-// run; rejected content is an error line and an empty scene.
+// Adds the game's scenes to the engine's build list: 0 the splash, 1 the configuration scene,
+// then "MainMenu", "Loading" and "InGame". The content (levels, trucks) is loaded and generated
+// when a scene first needs it (the menu's garage, the driving scene), then kept for the run;
+// rejected content is an error line, an empty driving scene and an empty garage.
 void addGameScenes(engine::Engine& engine, GameScenesOptions options = {});
 
 }  // namespace scenes

@@ -47,9 +47,11 @@ std::vector<engine::Vec3> loopRoute(const std::vector<engine::Vec3>& route,
 
 const LevelAssets* InGameAssets::level(int theme, int number) const {
   if (theme < 1 || theme > content::kThemeCount) return nullptr;
-  const auto& list = levels[static_cast<std::size_t>(theme - 1)];
-  if (number < 1 || static_cast<std::size_t>(number) > list.size()) return nullptr;
-  return &list[static_cast<std::size_t>(number - 1)];
+  const auto t = static_cast<std::size_t>(theme - 1);
+  // Parallel to content.levels, which holds only the levels that loaded.
+  for (std::size_t i = 0; i < content.levels[t].size() && i < levels[t].size(); ++i)
+    if (content.levels[t][i].number == number) return &levels[t][i];
+  return nullptr;
 }
 
 std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent content) {

@@ -505,14 +505,16 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
-  std::vector<Ref<GameObject>>* themes[] = {&game.theme_1_Levels, &game.theme_2_Levels,
-                                            &game.theme_3_Levels, &game.theme_4_Levels};
-  for (std::size_t t = 0; t < a.content.levels.size(); ++t) {
-    for (std::size_t n = 0; n < a.content.levels[t].size(); ++n) {
-      const LevelData& data = a.content.levels[t][n];
+  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot.
+  for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
+    game.themeLevels[t].resize(content::kLevelsPerTheme);
+    for (const LevelData& data : a.content.levels[t]) {
       const LevelAssets* la = a.level(data.theme, data.number);
-      if (!la || !a.content.theme(data.theme)) continue;
-      themes[t]->emplace_back(&levelObject(e, a, data, *la, trafficTemplates));
+      if (!la || !a.content.theme(data.theme) || data.number < 1 ||
+          data.number > content::kLevelsPerTheme)
+        continue;
+      game.themeLevels[t][static_cast<std::size_t>(data.number - 1)] =
+          &levelObject(e, a, data, *la, trafficTemplates);
     }
   }
 

@@ -6,14 +6,14 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
 #include "game/level/level_fail.h"
+#include "game/level/level_not_loaded.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
-#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/prompt_popups.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
-#include "game/ui/toast_message.h"
 #include "game/ui/tween_presets.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -66,26 +66,6 @@ GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, Pa
   if (type != PageType::none) reports(modal, type);
   field = modal;
   return panel(e, modal, size, title);
-}
-
-// The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours
-// keep running while it hides itself): its parts by group, found by name under the panel.
-template <class Preset>
-Preset& entrance(GameObject& panel, std::initializer_list<const char*> above,
-                 std::initializer_list<const char*> scale, std::initializer_list<const char*> below,
-                 std::initializer_list<const char*> left,
-                 std::initializer_list<const char*> right) {
-  auto& preset = panel.addComponent<Preset>();
-  auto fill = [&](TweenPanel::PartList& list, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-      list.emplace_back(std::string_view(n) == "." ? &panel : panel.findChild(n));
-  };
-  fill(preset.MoveObj, above);
-  fill(preset.ScaleObj, scale);
-  fill(preset.MoveObj_FromDown, below);
-  fill(preset.MoveObj_FromLeft, left);
-  fill(preset.MoveObj_FromRight, right);
-  return preset;
 }
 
 // The coin balance: hidden until the page shows it.
@@ -177,8 +157,8 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       button(e, p, "ReviveVideoBtn", {kBottom, {0, 80}, {300, 90}}, "button_video", "+30 SEC");
   auto& reward = video.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::revive;
-  reward.grantPageReward = [page = engine::Ref<IngameUIHandler>(&hud)] {
-    if (IngameUIHandler* h = page.get()) h->SkipLevelSuccessCallback();
+  reward.revive = [] {
+    if (IngameUIHandler* h = IngameUIHandler::instance.get()) h->SkipLevelSuccessCallback();
   };
   button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
@@ -223,8 +203,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
   auto& reward = twice.gameObject().addComponent<RewardedAds>();
   reward.rewardtype = RewardedAds::RewardType::lcDoubleScore;
-  reward.grantPageReward = [page = engine::Ref<LevelComplete>(&complete)] {
-    if (LevelComplete* c = page.get()) GameConfigs::AddCoins(c->totalScore);
+  reward.doubleLevelScore = [] {
+    LevelComplete* c = LevelComplete::instance.get();
+    if (!c) return 0;
+    c->GetDoubleScoreCallback();
+    return c->totalScore;
   };
 
   pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
@@ -264,14 +247,6 @@ void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   entrance<Pause_TweenUI>(
       p, {"Title"}, {"Pause_CloseBtn", "Pause_RetryBtn", "PausePage_HomeBtn", "Pause_MoregamesBtn"},
       {}, {}, {});
-}
-
-// Rests off-screen at local x -2500; toasts slide it in and out.
-void toastBox(Engine& e, GameObject& canvas) {
-  GameObject& box =
-      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
-  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
-  canvas.addComponent<ToastMessage>();
 }
 
 void confetti(Engine& e, GameObject* rig) {
@@ -323,9 +298,21 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   levelCompletePage(e, canvas, hud);
   levelFailPage(e, canvas, hud);
   pausePage(e, canvas, hud);
+  buildPromptPopups(e, canvas);
   toastBox(e, canvas);
   confetti(e, kavoCamera);
   return hud;
+}
+
+void buildLevelNotLoadedUi(Engine& e) {
+  GameObject& canvas = e.createObject("IngameCanvas");
+  canvas.addComponent<engine::Canvas>().sortingOrder = 1;
+  GameObject& modal = page(e, canvas, "LevelNotLoaded", kDim, true);
+  auto& handler = modal.addComponent<LevelNotLoaded>();
+  GameObject& p = panel(e, modal, {760, 420}, "LEVEL NOT LOADED");
+  label(e, p, "Message", {kCenter, {0, 50}, {680, 50}}, "This level could not be loaded.", 32);
+  label(e, p, "Hint", {kCenter, {0, 0}, {680, 50}}, "Pick another one from the menu.", 32);
+  pageButton(e, p, handler, "HomeBtn", {kBottom, {0, 80}, {120, 120}}, "home");
 }
 
 }  // namespace scenes

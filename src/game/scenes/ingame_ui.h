@@ -21,4 +21,8 @@ namespace scenes {
 // named "KavoCamera" is used. Returns the HUD's flow controller.
 IngameUIHandler& buildIngameUi(engine::Engine& engine, engine::GameObject* kavoCamera = nullptr);
 
+// The driving scene when the chosen level did not load: a canvas "IngameCanvas" with the page
+// "LevelNotLoaded" (its message and "HomeBtn", the way back to the menu).
+void buildLevelNotLoadedUi(engine::Engine& engine);
+
 }  // namespace scenes

@@ -1,24 +1,86 @@
 #include "game/scenes/level_start.h"
 
-#include "game/progress/static_variables.h"
+#include "game/content/engagement_data.h"
+#include "game/engagement/rate_popup.h"
+#include "game/engagement/share_popup.h"
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/scenes/engagement_pages.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
+#include "platform/storage/storage.h"
 
 namespace scenes {
-
-void selectLevel(int theme, int level) {
-  StaticVariables::currentThemeNumber = theme;
-  StaticVariables::currentLevelNumber = level;
-  int* fields[] = {
-      &StaticVariables::theme1_currentLevelNumber, &StaticVariables::theme2_currentLevelNumber,
-      &StaticVariables::theme3_currentLevelNumber, &StaticVariables::theme4_currentLevelNumber};
-  if (theme >= 1 && theme <= 4) *fields[theme - 1] = level;
-}
 
 void DontDestroy::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
 }
+
+content::EngagementSheet engagementSheet(engine::Engine& e) {
+  auto loaded = content::loadEngagement(engine::assetsDir().string());
+  if (!loaded.ok()) {
+    e.log().error("content: " + loaded.error +
+                  "; no welcome bonus, daily bonus amounts, legal links or reminders");
+    return {};
+  }
+  return std::move(*loaded.value);
+}
+
+namespace {
+
+// The start-up loading page: the title, a spinner and the animated caption.
+void loadingPage(engine::Engine& e, engine::GameObject& page, GameConfigs& configs) {
+  using namespace widgets;
+  auto& name = label(e, page, "Title", {kCenter, {0, 120}, {1000, 140}}, "CARGO HAUL", 110, true);
+  name.color = engine::Color::hex(0xffc93c);
+  engine::Image& spinner = image(e, page, "Spinner", {kCenter, {0, -60}, {110, 110}}, "spinner",
+                                 engine::Color::hex(0xf39c12));
+  spinner.gameObject().addComponent<RotateObj>();
+  auto& caption = label(e, page, "LoadingText", {kCenter, {0, -170}, {400, 60}}, "", 40, true);
+  caption.align = engine::Text::Align::Center;
+  configs.loadingText = caption;
+}
+
+// The menu ad: a panel with the configured picture (a tap opens its link) and a close button
+// that comes 3 s after the panel. Both start hidden.
+void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& configs,
+                 XMLReader& reader) {
+  using namespace widgets;
+  engine::GameObject& panel =
+      image(e, parent, "MenuAd", {kCenter, {0, 0}, {840, 500}}, "panel").gameObject();
+  auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, 0}, {800, 460}}, "");
+  picture.onClick.bind(configs, &GameConfigs::MenuAdClicked);
+  auto* art = picture.gameObject().getComponent<engine::Image>();
+  art->color = engine::Color::hex(0x2b3f5c);
+  reader.MenuAdImage = *art;
+  // The mark every ad carries, on the picture's corner.
+  engine::Image& mark =
+      image(e, panel, "AdMark", {kTopLeft, {62, -40}, {64, 34}}, "", engine::Color::hex(0xffc93c));
+  label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {64, 34}}, "AD", 22, true).color =
+      engine::Color::hex(0x1b1b1b);
+  engine::Button& close =
+      button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
+  close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);
+  close.gameObject().setActive(false);
+  panel.setActive(false);
+  configs.menuAdObj = panel;
+  configs.menuAdCloseBtn = close.gameObject();
+}
+
+// The ad adapter and which ad kinds this build uses: a standard banner at the bottom (between
+// the steering wheel and the pedals), interstitials and rewarded videos.
+void adsManager(engine::Engine& e) {
+  engine::GameObject& object = e.createObject("AdsManager");
+  auto& adapter = object.addComponent<AdsManager>();
+  adapter.usingBannerAds = true;
+  adapter.bannerPosition = AdsManager::BannerPosition::Bottom;
+  adapter.bannerSize = AdsManager::BannerSize::Standard;
+  adapter.usingInterstitialAds = true;
+  adapter.usingRewardedVideoAds = true;
+}
+
+}  // namespace
 
 GameConfigs& createConfigurationObjects(engine::Engine& e,
                                         GameConfigs::NetworkReachability network) {
@@ -28,17 +90,36 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
     object.addComponent<DontDestroy>();
     configs = &object.addComponent<GameConfigs>();
     configs->networkReachability = network;
-    // The loading page the menu's page actions hide; a level started directly never shows it.
+    configs->nextSceneToLoad = "MainMenu";
+    // Over every scene's own canvas: the loading page covers the menu until its page shows.
     object.addComponent<engine::Canvas>().sortingOrder = 10;
     configs->loadingPage =
         widgets::page(e, object, "LoadingPage", engine::Color::hex(0x1d3557), false);
-    configs->adLoadingPage =
+    loadingPage(e, *configs->loadingPage, *configs);
+    engine::GameObject& adLoading =
         widgets::page(e, object, "AdLoadingPage", engine::Color{0, 0, 0, 0.7f}, false);
+    widgets::label(e, adLoading, "Text", {widgets::kCenter, {0, 0}, {900, 80}}, "LOADING AD...", 48,
+                   true);
+    configs->adLoadingPage = adLoading;
 
-    engine::GameObject& reader = e.createObject("XMLReader");
-    reader.addComponent<DontDestroy>();
-    reader.addComponent<XMLReader>();
+    engine::GameObject& readerObject = e.createObject("XMLReader");
+    readerObject.addComponent<DontDestroy>();
+    auto& reader = readerObject.addComponent<XMLReader>();
+    menuAdPanel(e, object, *configs, reader);
+
+    // The prompts live in the scenes that open them; the page actions reach them here.
+    configs->openRatePopup = [] {
+      if (RatePopup* popup = RatePopup::instance.get()) popup->OpenRatePopup();
+    };
+    configs->openSharePopup = [] {
+      if (SharePopup* popup = SharePopup::instance.get()) popup->OpenShare();
+    };
+    adsManager(e);
   });
+  const content::EngagementSheet sheet = engagementSheet(e);
+  configs->welcomeBonus = sheet.welcomeBonus;
+  configs->legalHosts = sheet.legalHosts;
+  addLocalNotificationsManager(e, sheet);
   return *configs;
 }
 

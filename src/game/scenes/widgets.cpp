@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/menu/button_sound.h"
+#include "game/ui/toast_message.h"
 
 namespace scenes::widgets {
 
@@ -47,6 +48,11 @@ constexpr Look kLooks[] = {
     {"retry", "circle", engine::Color::hex(0xf39c12), "retry"},
     {"next", "circle", engine::Color::hex(0x2ecc71), "play"},
     {"close", "circle", engine::Color::hex(0xe74c3c), "close"},
+    {"back", "circle", engine::Color::hex(0x3498db), "arrow_left"},
+    {"settings", "circle", engine::Color::hex(0x34495e), "gear"},
+    {"sound", "circle", engine::Color::hex(0x8e44ad), "speaker"},
+    {"browse_left", "circle", engine::Color::hex(0xf39c12), "arrow_left"},
+    {"browse_right", "circle", engine::Color::hex(0xf39c12), "arrow_right"},
 };
 
 void dress(engine::Engine& e, engine::Image& img, std::string sprite,
@@ -124,6 +130,13 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
     label(e, o, "Label", {kCenter, {0, 0}, place.size}, std::move(caption), place.size.y * 0.4f,
           true);
   return b;
+}
+
+void toastBox(engine::Engine& e, engine::GameObject& canvas) {
+  engine::GameObject& box =
+      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
+  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
+  canvas.addComponent<ToastMessage>();
 }
 
 }  // namespace scenes::widgets

@@ -2,9 +2,12 @@
 // Positions are offsets from the anchor point in canvas units (y up).
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "game/ui/tween_presets.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -26,6 +29,7 @@ inline constexpr engine::Vec2 kTopRight{1, 1};
 inline constexpr engine::Vec2 kBottomLeft{0, 0};
 inline constexpr engine::Vec2 kBottomRight{1, 0};
 inline constexpr engine::Vec2 kRight{1, 0.5f};
+inline constexpr engine::Vec2 kLeft{0, 0.5f};
 
 // A bare rect (a group of widgets), active unless told otherwise.
 engine::GameObject& group(engine::Engine& e, engine::GameObject& parent, std::string name,
@@ -36,7 +40,8 @@ engine::GameObject& page(engine::Engine& e, engine::GameObject& parent, std::str
 // Sprite names are the game's look, not only art: "panel" is a dark glass panel, "button" an
 // orange key, "button_video" a green one, "star_full" / "star_empty" a gold star and its slot,
 // "pedal_gas" / "pedal_brake" the pedals, "wheel" the steering wheel, and the icon names ("pause",
-// "home", "retry", "next", "close", "horn", "controls", "arrow_left", "arrow_right") round
+// "home", "retry", "next", "close", "back", "settings", "sound", "browse_left", "browse_right",
+// "horn", "controls", "arrow_left", "arrow_right") round
 // coloured keys with a white icon child "Icon". Any other name is drawn as that sprite. A
 // `color` given replaces the look's tint.
 engine::Image& image(engine::Engine& e, engine::GameObject& parent, std::string name, Place place,
@@ -49,5 +54,30 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
 // A button that is held rather than clicked (pedals, steering arrows): no click sound.
 engine::Button& holdButton(engine::Engine& e, engine::GameObject& parent, std::string name,
                            Place place, std::string sprite);
+
+// The scene's toast box "ToastBox" (resting off-screen at local x -2500; toasts slide it in and
+// out) with the ToastMessage that finds it, on `canvas`.
+void toastBox(engine::Engine& e, engine::GameObject& canvas);
+
+// The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours
+// keep running while it hides itself): its parts by group, found by name under the panel ("."
+// is the panel itself).
+template <class Preset>
+Preset& entrance(engine::GameObject& panel, std::initializer_list<const char*> above,
+                 std::initializer_list<const char*> scale, std::initializer_list<const char*> below,
+                 std::initializer_list<const char*> left,
+                 std::initializer_list<const char*> right) {
+  auto& preset = panel.addComponent<Preset>();
+  auto fill = [&](TweenPanel::PartList& list, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      list.emplace_back(std::string_view(n) == "." ? &panel : panel.findChild(n));
+  };
+  fill(preset.MoveObj, above);
+  fill(preset.ScaleObj, scale);
+  fill(preset.MoveObj_FromDown, below);
+  fill(preset.MoveObj_FromLeft, left);
+  fill(preset.MoveObj_FromRight, right);
+  return preset;
+}
 
 }  // namespace scenes::widgets

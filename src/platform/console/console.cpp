@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <istream>
-#include <ostream>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
@@ -17,15 +19,25 @@ namespace {
 
 constexpr int64_t kConsolePointer = 9000;  // a finger of its own
 
+// Bounds of the numbers commands take: a day of game time is more than any session plays, and a
+// time scale of 100 still leaves the fixed steps of a frame to their cap.
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxTimeScale = 100;
+constexpr double kMaxScreen = 1e6;
+
+bool isSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> out;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+    while (i < line.size() && isSpace(line[i]))
       ++i;
     if (i >= line.size()) break;
     std::size_t j = i;
-    while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
+    while (j < line.size() && !isSpace(line[j]))
       ++j;
     out.emplace_back(line.substr(i, j - i));
     i = j;
@@ -34,33 +46,35 @@ std::vector<std::string> words(std::string_view line) {
 }
 
 // The rest of the line after the first `n` words (keeps inner spaces, e.g. pref values).
-std::string restAfter(std::string_view line, int n) {
+std::string restAfter(std::string_view line, std::size_t n) {
   std::size_t i = 0;
-  for (int w = 0; w < n; ++w) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+  for (std::size_t w = 0; w < n; ++w) {
+    while (i < line.size() && isSpace(line[i]))
       ++i;
-    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+    while (i < line.size() && !isSpace(line[i]))
       ++i;
   }
-  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+  while (i < line.size() && isSpace(line[i]))
     ++i;
   std::size_t end = line.size();
-  while (end > i && std::isspace(static_cast<unsigned char>(line[end - 1])))
+  while (end > i && isSpace(line[end - 1]))
     --end;
   return std::string(line.substr(i, end - i));
 }
 
-bool parseInt(const std::string& s, int& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size();
-}
+enum class Parsed { Ok, NotANumber, OutOfRange };
 
-bool parseFloat(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  std::istringstream is(s);
-  is.imbue(std::locale::classic());
-  is >> v;
-  return !is.fail() && is.eof() && std::isfinite(v);
+template <class T>
+Parsed parseNumber(std::string_view s, T& v) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (s.empty() || p != end || ec == std::errc::invalid_argument) return Parsed::NotANumber;
+  if (ec == std::errc::result_out_of_range) return Parsed::OutOfRange;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(v)) return Parsed::NotANumber;
+    if (!std::isfinite(v)) return Parsed::OutOfRange;
+  }
+  return ec == std::errc() ? Parsed::Ok : Parsed::NotANumber;
 }
 
 std::string number(double v) {
@@ -76,12 +90,325 @@ bool isActiveButton(GameObject* o) {
   return b && b->interactable && b->isActiveAndEnabled();
 }
 
+const char* typeWord(PreferenceStore::Type t) {
+  switch (t) {
+    case PreferenceStore::Type::Int:
+      return "a whole number";
+    case PreferenceStore::Type::Float:
+      return "a number";
+    default:
+      return "a text";
+  }
+}
+
 }  // namespace
+
+// One command line on its way through its handler.
+struct Console::Call {
+  Console& console;
+  std::string_view line;
+  std::vector<std::string> w;  // the words; w[0..nameWords) name the command
+  std::size_t nameWords = 1;
+  std::ostream& out;
+  std::string_view name;
+
+  const std::string& arg(std::size_t i) const { return w[nameWords + i]; }
+  std::size_t args() const { return w.size() - nameWords; }
+  Engine& engine() const { return console.engine_; }
+
+  void error(const std::string& what) const { out << "error: " << name << ": " << what << "\n"; }
+
+  // Argument `i` as a number in [min, max]; says which of the two ways it is wrong otherwise.
+  template <class T>
+  bool number(std::size_t i, double min, double max, T& v) const {
+    const std::string& s = arg(i);
+    Parsed p = parseNumber(s, v);
+    if (p == Parsed::Ok && (v < min || v > max)) p = Parsed::OutOfRange;
+    if (p == Parsed::NotANumber) error("not a number: " + s);
+    if (p == Parsed::OutOfRange)
+      error("out of range (" + engine::number(min) + " to " + engine::number(max) + "): " + s);
+    return p == Parsed::Ok;
+  }
+
+  // Stores the rest of the line after KEY under `key` as `type`.
+  void setPref(const std::string& key, PreferenceStore::Type type) const {
+    PreferenceStore* p = engine().prefs();
+    if (!p) return error("no preference store");
+    const std::string value = restAfter(line, nameWords + 1);
+    switch (type) {
+      case PreferenceStore::Type::Int: {
+        int v;
+        Parsed r = parseNumber(std::string_view(value), v);
+        if (r == Parsed::Ok) return p->setInt(key, v);
+        return error("'" + key + "' holds " + typeWord(type) + "; '" + value + "' is " +
+                     (r == Parsed::OutOfRange ? "out of range" : "not one"));
+      }
+      case PreferenceStore::Type::Float: {
+        float v;
+        Parsed r = parseNumber(std::string_view(value), v);
+        if (r == Parsed::Ok) return p->setFloat(key, v);
+        return error("'" + key + "' holds " + typeWord(type) + "; '" + value + "' is " +
+                     (r == Parsed::OutOfRange ? "out of range" : "not one"));
+      }
+      case PreferenceStore::Type::String:
+        return p->setString(key, value);
+      case PreferenceStore::Type::None:
+        return error("'" + key +
+                     "' is not a key of the game; give its type: pref setint|setfloat|setstring "
+                     "KEY VALUE");
+    }
+  }
+};
+
+struct Console::Entry {
+  Command command;
+  std::size_t minArgs = 0;
+  bool (*run)(Call&);  // false ends the session
+};
+
+const std::vector<Console::Entry>& Console::table() {
+  using Type = PreferenceStore::Type;
+  static const std::vector<Entry> t = {
+      {{"help", "help", "this list"},
+       0,
+       [](Call& c) {
+         for (const Entry& e : table())
+           c.out << e.command.usage << "  -- " << e.command.summary << "\n";
+         return true;
+       }},
+      {{"wait", "wait SECONDS", "run frames for that much frame time (0 to 86400)"},
+       1,
+       [](Call& c) {
+         double s;
+         if (c.number(0, 0, kMaxSeconds, s))
+           c.console.frames(
+               static_cast<long long>(std::ceil(s / c.console.hooks_.frameSeconds - 1e-6)));
+         return true;
+       }},
+      {{"frames", "frames N", "run N frames (0 to 86400 s worth)"},
+       1,
+       [](Call& c) {
+         long long n;
+         if (c.number(0, 0, kMaxSeconds / c.console.hooks_.frameSeconds, n)) c.console.frames(n);
+         return true;
+       }},
+      {{"click", "click NAME|PATH", "click an active, interactable button"},
+       1,
+       [](Call& c) {
+         const std::string& name = c.arg(0);
+         GameObject* o = c.engine().find(name);
+         if (!isActiveButton(o)) {
+           // A name may be shared by inactive copies; take the first usable one.
+           o = nullptr;
+           for (auto* b : c.engine().findObjectsOfType<Button>())
+             if (b->gameObject().name() == name && isActiveButton(&b->gameObject())) {
+               o = &b->gameObject();
+               break;
+             }
+         }
+         if (!o)
+           c.error("no active, interactable button '" + name + "'");
+         else
+           o->getComponent<Button>()->click();
+         return true;
+       }},
+      {{"key", "key NAME [SECONDS]",
+        "press a key, release it after SECONDS (default: the next frame)"},
+       1,
+       [](Call& c) {
+         double hold = 0;
+         if (c.args() > 1 && !c.number(1, 0, kMaxSeconds, hold)) return true;
+         Console& con = c.console;
+         c.engine().input().pressKey(c.arg(0));
+         con.held_.push_back({c.arg(0), c.engine().time().unscaledTime() + hold});
+         // The press shows in the next frame; a hold of 0 releases the frame after.
+         con.frames(1);
+         return true;
+       }},
+      {{"scene", "scene", "-> \"scene: NAME\""},
+       0,
+       [](Call& c) {
+         c.out << "scene: " << c.engine().scenes().activeName() << "\n";
+         return true;
+       }},
+      {{"active", "active PATH", "-> \"active PATH: true|false\""},
+       1,
+       [](Call& c) {
+         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
+         if (!o)
+           c.error("no object '" + c.arg(0) + "'");
+         else
+           c.out << "active " << c.arg(0) << ": " << (o->activeInHierarchy() ? "true" : "false")
+                 << "\n";
+         return true;
+       }},
+      {{"text", "text PATH", "-> \"text PATH: CONTENT\""},
+       1,
+       [](Call& c) {
+         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
+         if (!o) {
+           c.error("no object '" + c.arg(0) + "'");
+           return true;
+         }
+         auto* t = o->getComponent<Text>();
+         if (!t) t = o->getComponentInChildren<Text>(true);
+         if (!t)
+           c.error("'" + c.arg(0) + "' has no text");
+         else
+           c.out << "text " << c.arg(0) << ": " << t->text << "\n";
+         return true;
+       }},
+      {{"rect", "rect PATH",
+        "-> \"rect PATH: X Y W H\", the widget's rect in screen pixels (origin bottom-left, y up, "
+        "as tap takes it)"},
+       1,
+       [](Call& c) {
+         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
+         if (!o) {
+           c.error("no object '" + c.arg(0) + "'");
+           return true;
+         }
+         Rect r = screenRect(*o, c.engine().screenSize());
+         c.out << "rect " << c.arg(0) << ": " << number(std::round(r.x)) << " "
+               << number(std::round(r.y)) << " " << number(std::round(r.w)) << " "
+               << number(std::round(r.h)) << "\n";
+         return true;
+       }},
+      {{"tap", "tap X Y",
+        "press and release a pointer there, through the widgets' pointer handling"},
+       2,
+       [](Call& c) {
+         float x, y;
+         if (!c.number(0, -kMaxScreen, kMaxScreen, x) || !c.number(1, -kMaxScreen, kMaxScreen, y))
+           return true;
+         // Through the widgets' own pointer handling, as a finger would: down, then up a frame
+         // later.
+         UiInputSystem& ui = uiInput(c.engine());
+         ui.pointerDown(kConsolePointer, {x, y});
+         c.console.frames(1);
+         ui.pointerUp(kConsolePointer, {x, y});
+         c.console.frames(1);
+         return true;
+       }},
+      {{"tree", "tree [PATH]",
+        "one line per object below PATH: indent, name, [inactive], behaviour types"},
+       0,
+       [](Call& c) {
+         c.console.tree(c.args() > 0 ? c.arg(0) : "", c.out);
+         return true;
+       }},
+      {{"pref get", "pref get KEY", "-> \"pref KEY: VALUE\" (\"(none)\" when absent)"},
+       1,
+       [](Call& c) {
+         PreferenceStore* p = c.engine().prefs();
+         const std::string& key = c.arg(0);
+         c.out << "pref " << key << ": ";
+         switch (p ? p->typeOf(key) : Type::None) {
+           case Type::Int:
+             c.out << p->getInt(key) << "\n";
+             break;
+           case Type::Float:
+             c.out << number(p->getFloat(key)) << "\n";
+             break;
+           case Type::String:
+             c.out << p->getString(key) << "\n";
+             break;
+           case Type::None:
+             c.out << "(none)\n";
+             break;
+         }
+         return true;
+       }},
+      {{"pref set", "pref set KEY VALUE",
+        "store VALUE as the type the game gives KEY (or, for another key, the type it holds)"},
+       2,
+       [](Call& c) {
+         const std::string& key = c.arg(0);
+         PreferenceStore* p = c.engine().prefs();
+         Type type = p ? p->declaredType(key) : Type::None;
+         if (type == Type::None && p) type = p->typeOf(key);
+         c.setPref(key, type);
+         return true;
+       }},
+      {{"pref setint", "pref setint KEY VALUE", "store VALUE under KEY as a whole number"},
+       2,
+       [](Call& c) {
+         c.setPref(c.arg(0), Type::Int);
+         return true;
+       }},
+      {{"pref setfloat", "pref setfloat KEY VALUE", "store VALUE under KEY as a number"},
+       2,
+       [](Call& c) {
+         c.setPref(c.arg(0), Type::Float);
+         return true;
+       }},
+      {{"pref setstring", "pref setstring KEY VALUE", "store VALUE under KEY as a text"},
+       2,
+       [](Call& c) {
+         c.setPref(c.arg(0), Type::String);
+         return true;
+       }},
+      {{"log", "log", "-> \"log: LINE | LINE ...\" (lines since the last log)"},
+       0,
+       [](Call& c) {
+         c.out << "log:";
+         bool first = true;
+         for (auto& l : c.engine().log().drain()) {
+           c.out << (first ? " " : " | ") << (l.level == LogLevel::Error ? "[error] " : "")
+                 << l.text;
+           first = false;
+         }
+         c.out << "\n";
+         return true;
+       }},
+      {{"timescale", "timescale [VALUE]", "set the time scale (0 to 100); -> \"timescale: VALUE\""},
+       0,
+       [](Call& c) {
+         float s;
+         if (c.args() > 0) {
+           if (!c.number(0, 0, kMaxTimeScale, s)) return true;
+           c.engine().time().setTimeScale(s);
+         }
+         c.out << "timescale: " << number(c.engine().time().timeScale()) << "\n";
+         return true;
+       }},
+      {{"volume", "volume", "-> \"volume: VALUE\""},
+       0,
+       [](Call& c) {
+         c.out << "volume: " << number(c.engine().listenerVolume()) << "\n";
+         return true;
+       }},
+      {{"screenshot", "screenshot FILE", "write a PNG of the current frame (window mode)"},
+       1,
+       [](Call& c) {
+         const auto& shot = c.console.hooks_.screenshot;
+         if (!shot)
+           c.error("no window (headless run)");
+         else if (!shot(c.arg(0)))
+           c.error("could not write " + c.arg(0));
+         return true;
+       }},
+      {{"quit", "quit", "end the session (also: exit)"},
+       0,
+       [](Call& c) {
+         c.engine().requestQuit();
+         return false;
+       }},
+  };
+  return t;
+}
+
+std::vector<Console::Command> Console::commands() {
+  std::vector<Command> out;
+  for (const Entry& e : table())
+    out.push_back(e.command);
+  return out;
+}
 
 Console::Console(Engine& engine, Hooks hooks) : engine_(engine), hooks_(std::move(hooks)) {}
 
-void Console::frames(int n) {
-  for (int i = 0; i < n && !engine_.quitRequested(); ++i) {
+void Console::frames(long long n) {
+  for (long long i = 0; i < n && !engine_.quitRequested(); ++i) {
     releaseDueKeys();
     hooks_.frame();
   }
@@ -107,207 +434,68 @@ void Console::run(std::istream& in, std::ostream& out) {
   }
 }
 
+int Console::runScript(const std::string& file, std::ostream& out, std::ostream& err) {
+  if (file == "-") {
+    run(std::cin, out);
+    return 0;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    err << "cargohaul: cannot read script " << file << ": it is a folder\n";
+    return 2;
+  }
+  std::ifstream in(file);
+  if (!in) {
+    err << "cargohaul: cannot read script " << file << "\n";
+    return 2;
+  }
+  run(in, out);
+  return 0;
+}
+
 bool Console::execute(std::string_view line, std::ostream& out) {
   std::vector<std::string> w = words(line);
   if (w.empty() || w[0][0] == '#') return true;
-  const std::string& cmd = w[0];
-  auto error = [&](const std::string& what) {
-    out << "error: " << what << "\n";
-    return true;
-  };
-  auto needArgs = [&](std::size_t n, const char* usage) {
-    if (w.size() >= n + 1) return true;
-    out << "error: usage: " << usage << "\n";
-    return false;
-  };
+  if (w[0] == "exit") w[0] = "quit";
 
-  if (cmd == "quit" || cmd == "exit") {
-    engine_.requestQuit();
-    return false;
-  }
-  if (cmd == "wait") {
-    float s;
-    if (!needArgs(1, "wait SECONDS")) return true;
-    if (!parseFloat(w[1], s) || s < 0) return error("wait: not a duration: " + w[1]);
-    frames(static_cast<int>(std::ceil(s / hooks_.frameSeconds - 1e-6)));
-    return true;
-  }
-  if (cmd == "frames") {
-    int n;
-    if (!needArgs(1, "frames N")) return true;
-    if (!parseInt(w[1], n) || n < 0) return error("frames: not a frame count: " + w[1]);
-    frames(n);
-    return true;
-  }
-  if (cmd == "click") {
-    if (!needArgs(1, "click NAME|PATH")) return true;
-    GameObject* o = engine_.find(w[1]);
-    if (!isActiveButton(o)) {
-      // A name may be shared by inactive copies; take the first usable one.
-      o = nullptr;
-      for (auto* b : engine_.findObjectsOfType<Button>())
-        if (b->gameObject().name() == w[1] && isActiveButton(&b->gameObject())) {
-          o = &b->gameObject();
-          break;
-        }
+  // A family's two-word name first ("pref set"), then the one-word name.
+  const Entry* entry = nullptr;
+  std::size_t nameWords = 1;
+  bool family = false;
+  for (const Entry& e : table()) {
+    const std::string_view name = e.command.name;
+    if (w.size() > 1 && name.size() == w[0].size() + 1 + w[1].size() && name.starts_with(w[0]) &&
+        name[w[0].size()] == ' ' && name.ends_with(w[1])) {
+      entry = &e;
+      nameWords = 2;
+      break;
     }
-    if (!o) return error("click: no active, interactable button '" + w[1] + "'");
-    o->getComponent<Button>()->click();
-    return true;
+    if (name == w[0]) entry = &e;
+    family =
+        family || (name.starts_with(w[0]) && name.size() > w[0].size() && name[w[0].size()] == ' ');
   }
-  if (cmd == "key") {
-    if (!needArgs(1, "key NAME [SECONDS]")) return true;
-    float hold = 0;
-    if (w.size() > 2 && (!parseFloat(w[2], hold) || hold < 0))
-      return error("key: not a duration: " + w[2]);
-    engine_.input().pressKey(w[1]);
-    held_.push_back({w[1], engine_.time().unscaledTime() + hold});
-    // The press shows in the next frame; a hold of 0 releases the frame after.
-    frames(1);
-    return true;
-  }
-  if (cmd == "scene") {
-    out << "scene: " << engine_.scenes().activeName() << "\n";
-    return true;
-  }
-  if (cmd == "active") {
-    if (!needArgs(1, "active PATH")) return true;
-    GameObject* o = engine_.findIncludingInactive(w[1]);
-    if (!o) return error("active: no object '" + w[1] + "'");
-    out << "active " << w[1] << ": " << (o->activeInHierarchy() ? "true" : "false") << "\n";
-    return true;
-  }
-  if (cmd == "text") {
-    if (!needArgs(1, "text PATH")) return true;
-    GameObject* o = engine_.findIncludingInactive(w[1]);
-    if (!o) return error("text: no object '" + w[1] + "'");
-    auto* t = o->getComponent<Text>();
-    if (!t) t = o->getComponentInChildren<Text>(true);
-    if (!t) return error("text: '" + w[1] + "' has no text");
-    out << "text " << w[1] << ": " << t->text << "\n";
-    return true;
-  }
-  if (cmd == "rect") {
-    if (!needArgs(1, "rect PATH")) return true;
-    GameObject* o = engine_.findIncludingInactive(w[1]);
-    if (!o) return error("rect: no object '" + w[1] + "'");
-    Rect r = screenRect(*o, engine_.screenSize());
-    out << "rect " << w[1] << ": " << number(std::round(r.x)) << " " << number(std::round(r.y))
-        << " " << number(std::round(r.w)) << " " << number(std::round(r.h)) << "\n";
-    return true;
-  }
-  if (cmd == "tap") {
-    float x, y;
-    if (!needArgs(2, "tap X Y")) return true;
-    if (!parseFloat(w[1], x) || !parseFloat(w[2], y)) return error("tap: not a position");
-    // Through the widgets' own pointer handling, as a finger would: down, then up a frame later.
-    UiInputSystem& ui = uiInput(engine_);
-    ui.pointerDown(kConsolePointer, {x, y});
-    frames(1);
-    ui.pointerUp(kConsolePointer, {x, y});
-    frames(1);
-    return true;
-  }
-  if (cmd == "tree") {
-    tree(w.size() > 1 ? w[1] : "", out);
-    return true;
-  }
-  if (cmd == "pref") {
-    if (w.size() >= 3 && w[1] == "get") {
-      prefGet(w[2], out);
-      return true;
-    }
-    if (w.size() >= 4 && w[1] == "set") {
-      prefSet(w[2], restAfter(line, 3), out);
-      return true;
-    }
-    return error("usage: pref get KEY | pref set KEY VALUE");
-  }
-  if (cmd == "log") {
-    out << "log:";
-    bool first = true;
-    for (auto& l : engine_.log().drain()) {
-      out << (first ? " " : " | ") << (l.level == LogLevel::Error ? "[error] " : "") << l.text;
-      first = false;
-    }
+  if (!entry && family) {
+    // A family named without (or with an unknown) second word: list its forms.
+    out << "error: usage:";
+    const char* sep = " ";
+    for (const Entry& e : table())
+      if (e.command.name.starts_with(w[0] + " ")) {
+        out << sep << e.command.usage;
+        sep = " | ";
+      }
     out << "\n";
     return true;
   }
-  if (cmd == "timescale") {
-    if (w.size() > 1) {
-      float s;
-      if (!parseFloat(w[1], s) || s < 0) return error("timescale: not a time scale: " + w[1]);
-      engine_.time().setTimeScale(s);
-    }
-    out << "timescale: " << number(engine_.time().timeScale()) << "\n";
+  if (!entry) {
+    out << "error: unknown command '" << w[0] << "' (help lists the commands)\n";
     return true;
   }
-  if (cmd == "volume") {
-    out << "volume: " << number(engine_.listenerVolume()) << "\n";
+  Call call{*this, line, std::move(w), nameWords, out, entry->command.name};
+  if (call.args() < entry->minArgs) {
+    out << "error: usage: " << entry->command.usage << "\n";
     return true;
   }
-  if (cmd == "screenshot") {
-    if (!needArgs(1, "screenshot FILE")) return true;
-    if (!hooks_.screenshot) return error("screenshot: no window (headless run)");
-    if (!hooks_.screenshot(w[1])) return error("screenshot: could not write " + w[1]);
-    return true;
-  }
-  return error("unknown command '" + cmd + "'");
-}
-
-bool Console::prefGet(const std::string& key, std::ostream& out) {
-  PreferenceStore* p = engine_.prefs();
-  out << "pref " << key << ": ";
-  if (!p) {
-    out << "(none)\n";
-    return false;
-  }
-  switch (p->typeOf(key)) {
-    case PreferenceStore::Type::Int:
-      out << p->getInt(key) << "\n";
-      break;
-    case PreferenceStore::Type::Float:
-      out << number(p->getFloat(key)) << "\n";
-      break;
-    case PreferenceStore::Type::String:
-      out << p->getString(key) << "\n";
-      break;
-    case PreferenceStore::Type::None:
-      out << "(none)\n";
-      break;
-  }
-  return true;
-}
-
-bool Console::prefSet(const std::string& key, const std::string& value, std::ostream& out) {
-  PreferenceStore* p = engine_.prefs();
-  if (!p) {
-    out << "error: pref set: no preference store\n";
-    return false;
-  }
-  int i;
-  float f;
-  PreferenceStore::Type type = p->typeOf(key);
-  if (type == PreferenceStore::Type::None)
-    type = parseInt(value, i)     ? PreferenceStore::Type::Int
-           : parseFloat(value, f) ? PreferenceStore::Type::Float
-                                  : PreferenceStore::Type::String;
-  switch (type) {
-    case PreferenceStore::Type::Int:
-      if (!parseInt(value, i)) break;
-      p->setInt(key, i);
-      return true;
-    case PreferenceStore::Type::Float:
-      if (!parseFloat(value, f)) break;
-      p->setFloat(key, f);
-      return true;
-    case PreferenceStore::Type::String:
-    case PreferenceStore::Type::None:
-      p->setString(key, value);
-      return true;
-  }
-  out << "error: pref set: '" << key << "' holds a number; '" << value << "' is not one\n";
-  return false;
+  return entry->run(call);
 }
 
 void Console::tree(const std::string& path, std::ostream& out) {

@@ -1,27 +1,9 @@
 // The automation console: one command a line, as QA and CI play the real scenes.
 //
-//   wait SECONDS        run frames for that much frame time
-//   frames N            run N frames
-//   click NAME|PATH     click an active, interactable button
-//   key NAME [SECONDS]  press a key, release it after SECONDS (default: the next frame)
-//   scene               -> "scene: NAME"
-//   active PATH         -> "active PATH: true|false"
-//   text PATH           -> "text PATH: CONTENT"
-//   rect PATH           -> "rect PATH: X Y W H", the widget's rect in screen pixels (origin at
-//                       the bottom-left corner, y up, as `tap` takes it)
-//   tap X Y             press and release a pointer there, through the widgets' pointer
-//                       handling (hit testing, held buttons, clicks on release)
-//   tree [PATH]         -> one line per object below PATH: indent, name, [inactive], types
-//   pref get KEY        -> "pref KEY: VALUE" ("(none)" when absent)
-//   pref set KEY VALUE  store VALUE (an int, a float or else a string; an existing key keeps
-//                       its type)
-//   log                 -> "log: LINE | LINE ..." (lines since the last `log`)
-//   timescale [VALUE]   -> "timescale: VALUE"
-//   volume              -> "volume: VALUE"
-//   screenshot FILE     write a PNG of the current frame (window mode)
-//   quit                end the session
-// Queries print exactly one line (except `tree`); problems print one "error: ..." line and
-// the session goes on. Lines starting with '#' are comments.
+// The commands, their arguments and what they answer are one table in console.cpp; `help`
+// prints it. Queries print exactly one line (except `tree` and `help`); problems print one
+// "error: ..." line and the session goes on. Lines starting with '#' are comments. Every number
+// a command takes has a range, so no script can make the game run away or overflow a count.
 #pragma once
 
 #include <functional>
@@ -45,18 +27,31 @@ class Console {
     float frameSeconds = 1.0f / 60.0f;
   };
 
+  // One command as `help` lists it.
+  struct Command {
+    std::string_view name;     // one word, or two for a family ("pref get")
+    std::string_view usage;    // as typed, arguments in capitals
+    std::string_view summary;  // what it does or answers
+  };
+  static std::vector<Command> commands();
+
   Console(Engine& engine, Hooks hooks);
 
   // Runs one command line; output lines go to `out`. Returns false after `quit`.
   bool execute(std::string_view line, std::ostream& out);
   // Runs every line of `in`; returns when it ends or a `quit` is read.
   void run(std::istream& in, std::ostream& out);
+  // Runs the script `file` ("-" reads stdin). A file that cannot be read as a script (missing,
+  // a folder, unreadable) prints one line to `err` and gives exit status 2; otherwise 0.
+  int runScript(const std::string& file, std::ostream& out, std::ostream& err);
 
  private:
-  void frames(int n);
+  struct Call;
+  struct Entry;
+  static const std::vector<Entry>& table();
+
+  void frames(long long n);
   void releaseDueKeys();
-  bool prefGet(const std::string& key, std::ostream& out);
-  bool prefSet(const std::string& key, const std::string& value, std::ostream& out);
   void tree(const std::string& path, std::ostream& out);
 
   struct HeldKey {

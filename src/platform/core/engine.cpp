@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -484,7 +485,11 @@ void Engine::forEachStarted(F&& call) {
 void Engine::runFixedSteps() {
   const double step = time_.fixedDeltaTime_;
   time_.fixedAccumulator_ += time_.deltaTime_;
-  while (time_.fixedAccumulator_ + 1e-9 >= step) {
+  for (int n = 0; time_.fixedAccumulator_ + 1e-9 >= step; ++n) {
+    if (n == time_.maximumFixedSteps_) {
+      dropFixedSteps(step);
+      break;
+    }
     time_.fixedAccumulator_ -= step;
     time_.fixedTime_ += step;
     time_.inFixedStep_ = true;
@@ -493,6 +498,19 @@ void Engine::runFixedSteps() {
       s->onFixedStep(*this, time_.fixedDeltaTime_);
     time_.inFixedStep_ = false;
   }
+}
+
+void Engine::dropFixedSteps(double step) {
+  const double dropped = std::floor((time_.fixedAccumulator_ + 1e-9) / step);
+  time_.fixedAccumulator_ = std::max(0.0, time_.fixedAccumulator_ - dropped * step);
+  droppedSteps_ += static_cast<uint64_t>(dropped);
+  // One line a second at most: a time scale held too high drops steps every frame.
+  if (time_.unscaledTime_ - droppedStepsLoggedAt_ < 1.0) return;
+  droppedStepsLoggedAt_ = time_.unscaledTime_;
+  log_.error({"engine: ", std::to_string(droppedSteps_), " fixed steps dropped (more than ",
+              std::to_string(time_.maximumFixedSteps_),
+              " due in a frame); the simulation runs slower than the time scale"});
+  droppedSteps_ = 0;
 }
 
 void Engine::runStarts() {

@@ -3,7 +3,8 @@
 //
 // Frame order (runFrame); nothing may depend on any other order:
 //   1. input          systems' onInput, then Input::beginFrame turns reports into edges
-//   2. fixed steps    while a 0.02 s step of scaled time is due: fixedUpdate of started
+//   2. fixed steps    while a 0.02 s step of scaled time is due (at most
+//                     Time::maximumFixedSteps; the rest are dropped): fixedUpdate of started
 //                     behaviours, then systems' onFixedStep (physics step, contact reports)
 //   3. start          start() of behaviours enabled since the last start pass
 //   4. update         update() of started behaviours
@@ -40,6 +41,8 @@ struct AppInfo {
   std::string productName = "Cargo Haul";
   std::string identifier = "com.tarvelgames.cargohaul";
   std::string version = "0.1.0";
+  // The app store's details page; the game's own page adds "?id=" and the identifier.
+  std::string storeDetailsPage = "https://play.google.com/store/apps/details";
 };
 
 // A subsystem that takes part in the frame (physics, tweens, audio, rendering).
@@ -241,6 +244,7 @@ class Engine {
 
   // Frame passes.
   void runFixedSteps();
+  void dropFixedSteps(double step);
   void runStarts();
   template <class F>
   void forEachStarted(F&& call);
@@ -255,6 +259,8 @@ class Engine {
   Time time_;
   Input input_;
   Log log_;
+  uint64_t droppedSteps_ = 0;           // since the last line about them
+  double droppedStepsLoggedAt_ = -1e9;  // unscaled time of that line
   Random random_;
   RenderSettings renderSettings_;
   SceneManager scenes_{*this};

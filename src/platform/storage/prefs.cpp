@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <system_error>
@@ -131,6 +132,59 @@ fs::path moveAside(const fs::path& file, std::string& why) {
   return {};
 }
 
+// Our one table. SQLite records it in the schema as "CREATE TABLE " + kTable, the one statement a
+// file of ours holds.
+constexpr std::string_view kTable = "prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr std::string_view kDatabaseHeader{"SQLite format 3\0", 16};
+
+// Names from a foreign file, fit for one log line.
+std::string printable(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char ch : s.substr(0, 60)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return s.size() > 60 ? out + "..." : out;
+}
+
+// A file that has bytes but does not start as an SQLite database does. (An empty file is an
+// empty database: nothing to keep.)
+bool hasForeignHeader(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  const auto got = static_cast<std::size_t>(in.gcount());
+  return got > 0 && std::string_view(head, got) != kDatabaseHeader;
+}
+
+bool writable(const fs::path& p) {
+  return ::access(p.c_str(), W_OK) == 0;
+}
+
+// "file:" URI of a path, for the open flags only URIs can carry.
+std::string fileUri(const fs::path& p, std::string_view query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (char ch : fs::absolute(p).string()) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || std::string_view("/-._~").find(ch) != std::string_view::npos) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out + "?" + std::string(query);
+}
+
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -141,6 +195,9 @@ struct PreferenceStore::Impl {
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* clear = nullptr;
   ValueMap values;
+  std::span<const Key> keys;
+  int transactionDepth = 0;
+  std::string transactionFailure;  // why the open transaction cannot commit
 
   Impl(fs::path f, Log& l) : file(std::move(f)), log(&l) {}
   ~Impl() { close(); }
@@ -199,17 +256,56 @@ struct PreferenceStore::Impl {
     }
   }
 
+  // Describes what makes the schema of the open file not ours; empty when it is ours (or empty).
+  std::string foreignSchema() {
+    std::string why;
+    int rows = 0;
+    int rc = run("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
+      ++rows;
+      const std::string type = columnText(s, 0), name = columnText(s, 1), sql = columnText(s, 2);
+      if (!why.empty()) return;
+      if (type == "table" && name == "prefs") {
+        if (sql != "CREATE TABLE " + std::string(kTable))
+          why = "its table 'prefs' has another shape";
+      } else {
+        why = "it holds " + printable(type) + " '" + printable(name) + "'";
+      }
+    });
+    if (rc != SQLITE_OK) return std::string("its schema cannot be read: ") + sqlite3_errmsg(db);
+    return why;
+  }
+
   // Opens the file, checks it and loads every value. Nothing is written to the file until it has
-  // passed the checks, so a bad file keeps its bytes for whoever looks at it later.
+  // passed the checks (not even its journal mode), so a file that is not ours keeps its bytes
+  // for whoever looks at it later.
   Attempt connect() {
     values.clear();
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const bool existed = present(file);
+    if (existed && hasForeignHeader(file)) return Attempt{SQLITE_NOTADB, "not a database"};
+    // A store we may not change is opened read-only; one in a read-only folder also cannot get
+    // the -shm file its log needs, so it is read as it stands (immutable).
+    const bool readOnly =
+        existed &&
+        (!writable(file) || !writable(file.parent_path().empty() ? "." : file.parent_path()));
+    int rc = SQLITE_OK;
+    for (std::string_view query : {"mode=ro", "mode=ro&immutable=1"}) {
+      if (!readOnly && query != "mode=ro") break;
+      close();
+      rc = readOnly
+               ? sqlite3_open_v2(fileUri(file, query).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr)
+               : sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+      if (rc != SQLITE_OK) continue;
+      // Closing must not checkpoint a WAL into a file we are about to reject.
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      sqlite3_busy_timeout(db, 200);
+      rc = run("SELECT count(*) FROM sqlite_schema");
+      if (rc != SQLITE_CANTOPEN) break;
+    }
     if (rc != SQLITE_OK) return fail(rc);
-    // Closing must not checkpoint a WAL into a file we are about to reject.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, 200);
 
     std::string check;
     rc = run("PRAGMA quick_check", [&](sqlite3_stmt* s) {
@@ -221,15 +317,20 @@ struct PreferenceStore::Impl {
       a.reason = "integrity check failed: " + check;
       return a;
     }
+    if (std::string why = foreignSchema(); !why.empty()) {
+      Attempt a = fail(SQLITE_NOTADB);
+      a.reason = "not a preference store of ours: " + why;
+      return a;
+    }
 
     bool hasTable = false;
-    rc = run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+    rc = run("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'",
              [&](sqlite3_stmt*) { hasTable = true; });
     if (rc == SQLITE_OK && hasTable)
       rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
     if (rc != SQLITE_OK) return fail(rc);
 
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (readOnly || sqlite3_db_readonly(db, "main") == 1) {
       close();
       return Attempt{SQLITE_OK, {}, true};
     }
@@ -237,10 +338,7 @@ struct PreferenceStore::Impl {
     std::string mode;
     rc = run("PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
     if (rc == SQLITE_OK) rc = run("PRAGMA synchronous = NORMAL");
-    if (rc == SQLITE_OK)
-      rc =
-          run("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
-              "WITHOUT ROWID");
+    if (rc == SQLITE_OK) rc = run(("CREATE TABLE IF NOT EXISTS " + std::string(kTable)).c_str());
     const unsigned keep = SQLITE_PREPARE_PERSISTENT;
     if (rc == SQLITE_OK)
       rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
@@ -262,12 +360,45 @@ struct PreferenceStore::Impl {
   void write(sqlite3_stmt* stmt, std::string_view key) {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
-      std::string what =
-          stmt == clear ? "the removal of every key" : "\"" + std::string(key) + "\"";
-      log->error("prefs: could not save " + what + " to " + file.string() + " (" +
-                 sqlite3_errmsg(db) + "); the change holds only until the game closes");
+      std::string what = stmt == clear ? "the removal of every key" : "\"" + printable(key) + "\"";
+      if (transactionDepth > 0) {
+        if (transactionFailure.empty()) transactionFailure = what + ": " + sqlite3_errmsg(db);
+      } else {
+        log->error("prefs: could not save " + what + " to " + file.string() + " (" +
+                   sqlite3_errmsg(db) + "); the change holds only until the game closes");
+      }
     }
     sqlite3_reset(stmt);
+  }
+
+  void transaction(const std::function<void()>& writes) {
+    if (!db || transactionDepth > 0) {
+      ++transactionDepth;
+      writes();
+      --transactionDepth;
+      return;
+    }
+    const std::string lost = "); the changes hold only until the game closes";
+    if (int rc = run("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+      log->error("prefs: could not start saving several values together to " + file.string() +
+                 " (" + sqlite3_errmsg(db) + lost);
+      // Nothing of them reaches the file: all or none.
+      sqlite3* open = std::exchange(db, nullptr);
+      writes();
+      db = open;
+      return;
+    }
+    transactionFailure.clear();
+    ++transactionDepth;
+    writes();
+    --transactionDepth;
+    if (transactionFailure.empty() && run("COMMIT") != SQLITE_OK)
+      transactionFailure = std::string("commit: ") + sqlite3_errmsg(db);
+    if (!transactionFailure.empty()) {
+      run("ROLLBACK");
+      log->error("prefs: could not save several values together to " + file.string() + " (" +
+                 transactionFailure + lost);
+    }
   }
 
   void bindKey(sqlite3_stmt* stmt, std::string_view key) {
@@ -316,7 +447,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
 
   Attempt first = impl->connect();
   if (first.ok()) {
-    if (first.readOnly) log.error("prefs: " + name + " is read-only; " + inMemory);
+    if (first.readOnly)
+      log.error("prefs: " + name +
+                " cannot be written (read-only file or folder): the saved values are shown, but "
+                "changes made in this session cannot be saved");
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
   }
 
@@ -396,6 +530,20 @@ void PreferenceStore::deleteKey(std::string_view key) {
 void PreferenceStore::deleteAll() {
   if (impl_->db) impl_->write(impl_->clear, {});
   impl_->values.clear();
+}
+
+void PreferenceStore::transaction(const std::function<void()>& writes) {
+  impl_->transaction(writes);
+}
+
+void PreferenceStore::declareKeys(std::span<const Key> keys) {
+  impl_->keys = keys;
+}
+
+PreferenceStore::Type PreferenceStore::declaredType(std::string_view key) const {
+  for (const Key& k : impl_->keys)
+    if (k.name == key) return k.type;
+  return Type::None;
 }
 
 bool PreferenceStore::persistent() const {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "platform/console/console.h"
@@ -97,17 +96,7 @@ int GameWindow::run(const std::string& script) {
     Console console(engine_,
                     {[this] { frame(kScriptFrame); },
                      [this](const std::string& file) { return screenshot(file); }, kScriptFrame});
-    if (script == "-") {
-      console.run(std::cin, std::cout);
-      return 0;
-    }
-    std::ifstream in(script);
-    if (!in) {
-      std::fprintf(stderr, "cargohaul: cannot read script %s\n", script.c_str());
-      return 2;
-    }
-    console.run(in, std::cout);
-    return 0;
+    return console.runScript(script, std::cout, std::cerr);
   }
   double last = now();
   while (!engine_.quitRequested()) {

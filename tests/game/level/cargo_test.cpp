@@ -17,7 +17,7 @@ struct Loaded {
   GameObject* rocks = nullptr;
 
   explicit Loaded(int theme, int itemsPerSet = 3) : scene(options(itemsPerSet)) {
-    test::selectLevel(theme, 1);
+    StaticVariables::selectLevel(theme, 1);
     scene.start();
     scene.run(0.5f);
     ground = scene.engine.find("Ground");
@@ -67,7 +67,7 @@ TEST(CargoTest, EachThemeCarriesItsOwnCargoSets) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
       test::LevelScene scene;
       scene.engine.random().seed(seed);
-      test::selectLevel(c.theme, 1);
+      StaticVariables::selectLevel(c.theme, 1);
       scene.start();
       scene.run(0.15f);
       EXPECT_EQ(shownSet(*scene.truck()), -1) << "cargo shows before 0.2 s";
@@ -87,7 +87,7 @@ TEST(CargoTest, FewerThanSixSetsLeaveThemesOneAndThreeWithoutCargo) {
   test::LevelSceneOptions o;
   o.cargoSets = 5;
   test::LevelScene scene(o);
-  test::selectLevel(3, 1);
+  StaticVariables::selectLevel(3, 1);
   scene.start();
   scene.run(0.5f);
   EXPECT_EQ(shownSet(*scene.truck()), -1);

@@ -12,13 +12,10 @@ namespace {
 using SV = StaticVariables;
 using engine::GameObject;
 
-using test::selectLevel;
-
 int activeLevels(const GameController& gc) {
   int n = 0;
-  for (auto* list :
-       {&gc.theme_1_Levels, &gc.theme_2_Levels, &gc.theme_3_Levels, &gc.theme_4_Levels})
-    for (auto& level : *list)
+  for (const auto& list : gc.themeLevels)
+    for (auto& level : list)
       n += level->activeSelf() ? 1 : 0;
   return n;
 }
@@ -37,7 +34,7 @@ TEST_P(Bootstrap, ActivatesTheChosenLevelAndBuildsItsEnvironment) {
     if (t == c.theme && n == c.level) d.isSnowTheme = c.snow, d.offroadHillMountain = c.hill;
   };
   test::LevelScene scene(options);
-  selectLevel(c.theme, c.level);
+  SV::selectLevel(c.theme, c.level);
   SV::LatestUpgradeUnlocked(3);
   scene.start();
   scene.frames(1);
@@ -86,10 +83,10 @@ TEST(GameControllerTest, TestModeIgnoresTheSelectionButNotTheTruck) {
   options.world = [](engine::Engine& e) {
     GameController* gc = e.findObjectOfType<GameController>(true);
     gc->isTesting = true;
-    gc->currentLevelObj = gc->theme_4_Levels[2];
+    gc->currentLevelObj = gc->theme_4_Levels()[2];
   };
   test::LevelScene scene(options);
-  selectLevel(2, 5);
+  SV::selectLevel(2, 5);
   SV::LatestUpgradeUnlocked(1);
   scene.start();
   scene.frames(1);
@@ -124,7 +121,7 @@ class BadData : public ::testing::TestWithParam<BadSelection> {};
 TEST_P(BadData, EndsTheStepWithAnErrorLine) {
   const BadSelection c = GetParam();
   test::LevelScene scene;
-  selectLevel(c.theme, c.level);
+  SV::selectLevel(c.theme, c.level);
   SV::LatestUpgradeUnlocked(c.truck);
   scene.start();
   scene.frames(2);
@@ -144,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameControllerTest, LogsTheThemeOneLevelFieldWhateverTheTheme) {
   test::LevelScene scene;
-  selectLevel(2, 4);
+  SV::selectLevel(2, 4);
   SV::theme1_currentLevelNumber = 3;
   scene.start();
   scene.frames(1);

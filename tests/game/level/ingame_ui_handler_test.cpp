@@ -24,7 +24,7 @@ TEST(IngameUIHandlerTest, CountdownDisplay) {
   for (const Case c :
        {Case{65.2f, "01:05"}, Case{59.6f, "01:00"}, Case{9.4f, "00:09"}, Case{119.6f, "02:00"},
         Case{30, "00:30"}, Case{0.5f, "00:00"}, Case{2.5f, "00:02"}, Case{3.5f, "00:04"},
-        Case{600, "10:00"}, Case{-0.01f, "-01:00"}})
+        Case{600, "10:00"}, Case{-0.01f, "00:00"}, Case{-75, "00:00"}})
     EXPECT_EQ(IngameUIHandler::FormatTime(c.seconds), c.shown) << c.seconds;
 }
 
@@ -112,7 +112,7 @@ TEST_F(TimeUp, FirstTimeUpFailsPlainlyTheNextOffersTheRevive) {
   scene.run(0.4f);
   EXPECT_EQ(panel.transform().localScale(), engine::Vec3::one());
 
-  // Without an ad adapter the video never plays: the offer stays open.
+  // Without an ad service the video never plays: the offer stays open.
   scene.click("IngameCanvas/SkipLevelObj/Panel/ReviveVideoBtn");
   scene.run(3);
   EXPECT_TRUE(shown("SkipLevelObj"));

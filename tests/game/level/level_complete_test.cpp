@@ -39,7 +39,7 @@ struct Won {
   }
   // Plays up to the frame the page starts (the one after the HUD shows it).
   void play(int theme, int level, float remaining) {
-    test::selectLevel(theme, level);
+    StaticVariables::selectLevel(theme, level);
     scene.start();
     scene.frames(2);
     scene.acceptBriefing();
@@ -65,19 +65,6 @@ struct Won {
   }
 };
 
-void setThemeProgress(int theme, const std::string& v) {
-  switch (theme) {
-    case 1:
-      return SV::Theme_1_LevelsUnlocked(v);
-    case 2:
-      return SV::Theme_2_LevelsUnlocked(v);
-    case 3:
-      return SV::Theme_3_LevelsUnlocked(v);
-    default:
-      return SV::Theme_4_LevelsUnlocked(v);
-  }
-}
-
 struct ScoreCase {
   int theme, level;
   float remaining;
@@ -87,7 +74,7 @@ struct ScoreCase {
   const char* after;
   int completions;  // added to LevelsUnlocked
   int score;        // reward + 150 per level + 50 per star and level
-  float storedAt;   // seconds after the page opens
+  float shownAt;    // seconds after the page opens that the stars are all shown
 };
 
 class Scoring : public ::testing::TestWithParam<ScoreCase> {};
@@ -95,40 +82,39 @@ class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 TEST_P(Scoring, UnlocksStoresStarsAndAddsTheScore) {
   const ScoreCase c = GetParam();
   Won won(c.reward);
-  setThemeProgress(c.theme, c.before);
+  SV::themeProgress(c.theme, c.before);
   SV::TotalCoins(1000);
   SV::LevelsUnlocked(4);
   SV::LevelStars("333333333333333");
   won.play(c.theme, c.level, c.remaining);
 
-  // The unlock is stored as the page opens; the balance shows what it was.
-  EXPECT_EQ(SV::ThemeLevelsUnlocked(c.theme), c.after);
+  // The whole outcome is stored as the page opens; the balance shows what it was.
+  std::string expected = "333333333333333";
+  expected[static_cast<std::size_t>(c.level - 1)] = static_cast<char>('0' + c.stars);
+  EXPECT_EQ(SV::themeProgress(c.theme), c.after);
   EXPECT_EQ(SV::LevelsUnlocked(), 4 + c.completions);
+  EXPECT_EQ(SV::LevelStars(), expected);
+  EXPECT_EQ(SV::TotalCoins(), 1000 + c.score);
   const LevelComplete& lc = won.lc();
-  const std::string* read[] = {&lc.theme1_LevelsPrefs, &lc.theme2_LevelsPrefs,
-                               &lc.theme3_LevelsPrefs, &lc.theme4_LevelsPrefs};
-  const std::string* chars[] = {&lc.tempChar_theme1, &lc.tempChar_theme2, &lc.tempChar_theme3,
-                                &lc.tempChar_theme4};
-  EXPECT_EQ(*read[c.theme - 1], c.before);
-  EXPECT_EQ(*chars[c.theme - 1], c.after);
+  EXPECT_TRUE(lc.outcomeStored());
+  EXPECT_EQ(lc.themeLevelsPrefs[static_cast<std::size_t>(c.theme - 1)], c.before);
+  EXPECT_EQ(lc.tempChar_theme[static_cast<std::size_t>(c.theme - 1)], c.after);
   // Shown by the page (its panel is still hidden for the entrance).
   EXPECT_TRUE(won.scene.engine.findIncludingInactive("IngameCanvas/LevelComplete/Panel/CoinsPanel")
                   ->activeSelf());
   EXPECT_EQ(won.text("CoinsPanel/TotalCoinsText"), "1000");
 
-  std::string expected = "333333333333333";
-  expected[static_cast<std::size_t>(c.level - 1)] = static_cast<char>('0' + c.stars);
-  won.scene.run(c.storedAt - 0.05f);
-  EXPECT_EQ(SV::LevelStars(), "333333333333333") << "not stored yet";
+  // The page shows the stars, then the score, in their own time.
+  won.scene.run(c.shownAt - 0.05f);
+  EXPECT_FALSE(won.scene.engine.log().contains("gameenums levelstars::"));
   won.scene.run(0.1f);
   EXPECT_EQ(won.lc().starsCount, c.stars);
   EXPECT_EQ(won.starsShown(), c.stars);
-  EXPECT_EQ(SV::LevelStars(), expected);
   EXPECT_TRUE(won.scene.engine.log().contains("gameenums levelstars::" + expected));
-  EXPECT_EQ(SV::TotalCoins(), 1000) << "coins come 0.1 s after the stars";
+  EXPECT_EQ(won.text("CoinsPanel/TotalCoinsText"), "1000") << "the score shows 0.1 s later";
+  EXPECT_EQ(won.text("ScoreText"), "0");
 
   won.scene.run(0.1f);
-  EXPECT_EQ(SV::TotalCoins(), 1000 + c.score);
   EXPECT_EQ(won.text("CoinsPanel/TotalCoinsText"), std::to_string(1000 + c.score));
   EXPECT_EQ(won.text("ScoreText"), std::to_string(c.reward));
   EXPECT_EQ(won.text("BonusText"), std::to_string(150 * c.level));

@@ -70,12 +70,7 @@ class ProgressTest : public ::testing::Test {
     SV::bindStore(nullptr);
     resetSelection();
   }
-  static void resetSelection() {
-    SV::currentThemeNumber = SV::currentLevelNumber = 1;
-    for (int* level : kThemeLevel)
-      *level = 1;
-    SV::currentVehicleNumber = 0;
-  }
+  static void resetSelection() { SV::resetSession(); }
   bool loggedError() const {
     for (const auto& l : log.lines())
       if (l.level == engine::LogLevel::Error) return true;
@@ -174,10 +169,13 @@ TEST_F(ProgressTest, CompletingALevelOpensTheNextOfItsTheme) {
 
     for (int t = 1; t <= 4; ++t) {
       EXPECT_EQ(kStringProperties[t - 1].get(), t == c.theme ? c.after : c.before) << "theme " << t;
-      EXPECT_EQ(SV::ThemeLevelsUnlocked(t), kStringProperties[t - 1].get()) << "theme " << t;
+      EXPECT_EQ(SV::themeProgress(t), kStringProperties[t - 1].get()) << "theme " << t;
+      EXPECT_EQ(SV::themeLevel(t), kThemeLevel[t - 1]) << "theme " << t;
     }
-    EXPECT_EQ(SV::ThemeLevelsUnlocked(0), "");
-    EXPECT_EQ(SV::ThemeLevelsUnlocked(5), "");
+    EXPECT_EQ(SV::themeProgress(0), "");
+    EXPECT_EQ(SV::themeProgress(5), "");
+    EXPECT_EQ(SV::themeLevel(0), nullptr);
+    EXPECT_EQ(SV::themeLevel(5), nullptr);
     EXPECT_EQ(SV::LevelsUnlocked(), c.countAfter);
     EXPECT_EQ(loggedError(), c.error);
     resetSelection();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
+#include "platform/ads/test_ad_service.h"
 #include "platform/core/engine.h"
+#include "platform/tween/tween.h"
+#include "platform/url/url_opener.h"
 #include "support/level_scene.h"
 
 namespace {
@@ -123,11 +127,174 @@ TEST_F(Configs, MoreGamesOpensTheLabelsDeveloperPage) {
   EXPECT_EQ(configs->MoreGamesUrl(),
             "https://play.google.com/store/apps/developer?id=Pelmora+Studio");
   configs->companyName = GameConfigs::CompanyName::TarvelGames;
+  auto& opener = engine.addSystem<engine::RecordingUrlOpener>();
   configs->ShowMoreGames();
-  EXPECT_TRUE(
-      engine.log().contains("https://play.google.com/store/apps/developer?id=Tarvel+Games"));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{
+                               "https://play.google.com/store/apps/developer?id=Tarvel+Games"});
   configs->companyName = static_cast<GameConfigs::CompanyName>(7);
   EXPECT_EQ(configs->MoreGamesUrl(), "");
+}
+
+// The same configuration object with the test-ad service, an adapter, a reader and the menu ad.
+struct Ads : Configs {
+  ads::TestAdService* service = nullptr;
+  engine::RecordingUrlOpener* opener = nullptr;
+  XMLReader* reader = nullptr;
+  GameObject* menuAd = nullptr;
+  GameObject* menuAdClose = nullptr;
+  std::vector<std::string> prompts;
+
+  void SetUp() override {
+    engine.addSystem<tween::TweenSystem>();
+    service = &engine.addSystem<ads::TestAdService>(engine, ads::TestAdSettings{1, 0.5f, 5, 1});
+    opener = &engine.addSystem<engine::RecordingUrlOpener>();
+    Configs::SetUp();
+    engine.batch([&] {
+      reader = &engine.createObject("XMLReader").addComponent<XMLReader>();
+      auto& adapter = engine.createObject("AdsManager").addComponent<AdsManager>();
+      adapter.usingInterstitialAds = adapter.usingRewardedVideoAds = true;
+      menuAd = &engine.createObject("MenuAd", &configs->gameObject());
+      menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAd);
+      menuAd->setActive(false);
+      menuAdClose->setActive(false);
+    });
+    configs->menuAdObj = menuAd;
+    configs->menuAdCloseBtn = menuAdClose;
+    configs->networkReachability = Reach::ReachableViaLocalAreaNetwork;
+    configs->openRatePopup = [this] { prompts.push_back("rate"); };
+    configs->openSharePopup = [this] { prompts.push_back("share"); };
+  }
+  void run(float seconds) {
+    const int n = static_cast<int>(seconds / test::kFrame + 0.5f);
+    for (int i = 0; i < n; ++i)
+      engine.runFrame(test::kFrame);
+  }
+  bool interstitialShown() {
+    GameObject* page = engine.findIncludingInactive("TestAds/TestInterstitial");
+    return page && page->activeInHierarchy();
+  }
+};
+
+TEST_F(Ads, MenuAdComesOncePerRunAfterItsDelayThenItsCloseButton) {
+  reader->showMenuAd = 1;
+  show(PageType::menu);
+  run(1.45f);
+  EXPECT_FALSE(menuAd->activeSelf());
+  run(0.1f);
+  ASSERT_TRUE(menuAd->activeSelf()) << "1.5 s after the menu page";
+  EXPECT_TRUE(configs->isMenuAdShown);
+  EXPECT_LT(menuAd->transform().localScale().x, 0.5f) << "it scales in from zero";
+  run(0.4f);
+  EXPECT_EQ(menuAd->transform().localScale(), engine::Vec3::one());
+  run(2.5f);
+  EXPECT_FALSE(menuAdClose->activeSelf());
+  run(0.1f);
+  EXPECT_TRUE(menuAdClose->activeSelf()) << "3 s after the panel";
+
+  configs->MenuAd_CloseBtn();
+  EXPECT_FALSE(menuAd->activeSelf());
+  show(PageType::menu);
+  run(6);
+  EXPECT_FALSE(menuAd->activeSelf()) << "a second visit shows no menu ad";
+}
+
+TEST_F(Ads, MenuAdWaitsForAVisitWithNetworkAndTheSwitch) {
+  reader->showMenuAd = 2;
+  show(PageType::menu);
+  run(2);
+  EXPECT_FALSE(menuAd->activeSelf()) << "only 1 switches it on";
+  reader->showMenuAd = 1;
+  configs->networkReachability = Reach::NotReachable;
+  show(PageType::menu);
+  run(2);
+  EXPECT_FALSE(menuAd->activeSelf()) << "no network, no menu ad in that visit";
+  configs->networkReachability = Reach::ReachableViaCarrierDataNetwork;
+  show(PageType::menu);
+  run(2);
+  EXPECT_TRUE(menuAd->activeSelf()) << "a later visit with network still gets it";
+}
+
+TEST_F(Ads, MenuAdTapOpensWebLinksOnly) {
+  reader->MenuAdImageLink = "https://play.google.com/store/apps/details?id=com.example.game";
+  configs->MenuAdClicked();
+  reader->MenuAdImageLink = "file:///etc/passwd";
+  configs->MenuAdClicked();
+  EXPECT_EQ(opener->opened, std::vector<std::string>{
+                                "https://play.google.com/store/apps/details?id=com.example.game"});
+}
+
+// The level end: the ad-loading page for 1 s, then the interstitial the play area requested.
+TEST_F(Ads, LevelEndShowsTheRequestedInterstitialBehindTheLoadingPage) {
+  show(PageType::playarea);
+  EXPECT_TRUE(configs->isInterstitialRequested);
+  run(1);
+  ASSERT_TRUE(service->isInterstitialReady());
+  configs->ShowAdLoadingPage();
+  run(0.95f);
+  EXPECT_TRUE(adLoadingPage->activeSelf());
+  EXPECT_FALSE(interstitialShown());
+  run(0.1f);
+  EXPECT_FALSE(adLoadingPage->activeSelf());
+  EXPECT_TRUE(interstitialShown());
+  EXPECT_FALSE(configs->isInterstitialRequested) << "the next play area requests again";
+}
+
+TEST_F(Ads, WithoutAReadyInterstitialTheLoadingPageJustCloses) {
+  struct Case {
+    const char* what;
+    bool request;
+    bool adapter;
+  };
+  for (const Case c : {Case{"not requested", false, true}, Case{"no adapter", true, false}}) {
+    if (!c.adapter) {
+      engine.destroy(AdsManager::Instance()->gameObject());
+      run(0.1f);
+    }
+    if (c.request) show(PageType::playarea);
+    run(1);
+    configs->ShowAdLoadingPage();
+    run(1.05f);
+    EXPECT_FALSE(adLoadingPage->activeSelf()) << c.what;
+    EXPECT_FALSE(interstitialShown()) << c.what;
+    EXPECT_FALSE(configs->isInterstitialRequested) << c.what;
+  }
+}
+
+TEST_F(Ads, AnUnconsumedRequestAsksForNoSecondLoad) {
+  int loads = 0;
+  service->on(ads::AdEvent::InterstitialReady, [&](const ads::AdEventInfo&) { ++loads; });
+  show(PageType::playarea);
+  run(1);
+  show(PageType::playarea);  // a retry without the level-end page (interstitials off)
+  run(1);
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(configs->isInterstitialRequested);
+}
+
+// Which prompt a level completion opens: at most one, the rate prompt first.
+TEST_F(Ads, LevelCompleteOpensAtMostOnePromptAndRateWins) {
+  struct Case {
+    std::vector<int> rate, share;
+    int level;
+    bool network;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {{5}, {5}, 5, true, {"rate"}},     {{2, 4, 4}, {5}, 4, true, {"rate"}},
+      {{2}, {3, 5}, 5, true, {"share"}}, {{2}, {3}, 4, true, {}},
+      {{5}, {5}, 5, false, {}},          {{}, {}, 1, true, {}},
+  };
+  for (const Case& c : cases) {
+    reader->ratingPopInLevels = c.rate;
+    reader->sharingPopInLevels = c.share;
+    configs->networkReachability =
+        c.network ? Reach::ReachableViaLocalAreaNetwork : Reach::NotReachable;
+    prompts.clear();
+    lines();
+    configs->CheckAndDisplayPopups(c.level);
+    EXPECT_EQ(prompts, c.opened) << "level " << c.level;
+    EXPECT_EQ(lines().front(), "display rate and share popups:: " + std::to_string(c.level));
+  }
 }
 
 TEST(XMLReaderTest, StartsWithEveryAdAndPromptOff) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/waypoints.h"
 #include "support/ingame_world.h"
@@ -93,15 +98,15 @@ TEST(InGameScene, EveryLevelIsAnInactiveLevelObjectBuiltFromItsData) {
   InGameWorld w;
   w.start(1, 1);
   GameController& game = w.game();
-  const std::vector<engine::Ref<GameObject>>* themes[] = {
-      &game.theme_1_Levels, &game.theme_2_Levels, &game.theme_3_Levels, &game.theme_4_Levels};
+  const auto& themes = game.themeLevels;
   for (int t = 1; t <= 4; ++t) {
-    ASSERT_EQ(themes[t - 1]->size(), 5u);
+    ASSERT_EQ(themes[static_cast<std::size_t>(t - 1)].size(), 5u);
     for (int n = 1; n <= 5; ++n) {
       const LevelData& data = *shipped().content.level(t, n);
       const content::ThemeLook& look = *shipped().content.theme(t);
       SCOPED_TRACE(data.name);
-      GameObject* level = (*themes[t - 1])[static_cast<std::size_t>(n - 1)].get();
+      GameObject* level =
+          themes[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(n - 1)].get();
       ASSERT_NE(level, nullptr);
       EXPECT_EQ(level->activeSelf(), t == 1 && n == 1);
 
@@ -246,7 +251,7 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
                     ? level->findChild("Traffic")->getComponent<SpawnTraffic>()
                     : nullptr;
   // Level 1 has no traffic: take the templates from a level that has.
-  for (auto& l : game.theme_2_Levels)
+  for (auto& l : game.theme_2_Levels())
     if (GameObject* t = l->findChild("Traffic")) spawn = t->getComponent<SpawnTraffic>();
   ASSERT_NE(spawn, nullptr);
   for (auto& ref : spawn->TrafficVehicles) {
@@ -286,7 +291,7 @@ TEST(InGameScene, TheChosenLevelStartsWithTheTruckItsCargoAndTheCamera) {
   InGameWorld w;
   startSettled(w, 3, 2);
   GameController& game = w.game();
-  EXPECT_EQ(game.currentLevelObj.get(), game.theme_3_Levels[1].get());
+  EXPECT_EQ(game.currentLevelObj.get(), game.theme_3_Levels()[1].get());
   GameObject& truck = *w.truck();
   const LevelData& data = *shipped().content.level(3, 2);
   EXPECT_LT(engine::distance(truck.transform().position(), data.playerSpawnPos.position), 1.5f);
@@ -733,7 +738,7 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   for (const char* name : {"InGame", "MainMenu", "Loading"})
     EXPECT_GE(e.scenes().indexOf(name), 0) << name;
 
-  scenes::selectLevel(1, 1);
+  StaticVariables::selectLevel(1, 1);
   e.scenes().loadFirst(e.scenes().indexOf("InGame"));
   e.runFrame(1.0f / 60);
   auto roadMesh = [&] {
@@ -752,79 +757,72 @@ TEST(InGameBuildList, ARetryRebuildsTheSceneOnTheMeshesOfTheFirstBuild) {
   EXPECT_TRUE(GameController::instance->playerVehicle);
 }
 
-TEST(InGameBuildList, ALaunchReachesTheLevelPickerWhichOpensOnlyOpenLevels) {
+// A level whose data did not load shows a message and the way back to the menu; the levels and
+// themes that loaded stay playable, and the log names the file.
+TEST(InGameBuildList, ALevelThatDidNotLoadSaysSoAndTheOthersStillPlay) {
   test::TempDir dir;
-  engine::Log log;
-  log.setEcho(false);
-  auto store = engine::PreferenceStore::open(dir / "prefs.sqlite", log);
-  StaticVariables::bindStore(store.get());
-  StaticVariables::Theme_2_LevelsUnlocked("11000");
-  StaticVariables::LevelStars("21300");
-  engine::Engine e;
-  addShippedScenes(e);
-  e.scenes().loadFirst(0);
-  auto runFor = [&](float seconds) {
-    for (float t = 0; t < seconds; t += 1.0f / 60)
+  // The shipped content with level 3 of theme 2 broken.
+  const std::filesystem::path assets = dir / "assets";
+  std::filesystem::copy(engine::assetsDir(), assets, std::filesystem::copy_options::recursive);
+  const std::filesystem::path broken = assets / "levels" / "theme2.lvl";
+  std::string text;
+  {
+    std::ifstream in(broken);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = text.find("level 3 ");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1, "  roadWidth 400\n");
+  std::ofstream(broken) << text;
+
+  struct Case {
+    const char* assetsDir;
+    int theme, level;
+    bool plays;
+    const char* logged;  // in the error line about the level
+  };
+  const std::string good = assets.string(), none = (dir / "nothing-here").string();
+  const Case cases[] = {
+      {good.c_str(), 2, 3, false, "theme2.lvl:"},
+      {good.c_str(), 2, 2, true, nullptr},
+      {good.c_str(), 1, 1, true, nullptr},
+      {none.c_str(), 1, 1, false, "the content was rejected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.assetsDir) + " level " + std::to_string(c.theme) + "-" +
+                 std::to_string(c.level));
+    engine::Engine e;
+    e.log().setEcho(false);
+    std::optional<scenes::AutopilotResult> result;
+    scenes::GameScenesOptions options;
+    options.assetsDir = c.assetsDir;
+    options.inGame.autopilot = true;
+    options.inGame.onResult = [&](const scenes::AutopilotResult& r) { result = r; };
+    scenes::addGameScenes(e, options);
+    StaticVariables::selectLevel(c.theme, c.level);
+    e.scenes().loadFirst(e.scenes().indexOf("InGame"));
+    e.runFrame(1.0f / 60);
+    EXPECT_EQ(GameController::instance.get() != nullptr, c.plays);
+    GameObject* page = e.find("IngameCanvas/LevelNotLoaded");
+    EXPECT_EQ(page != nullptr, !c.plays);
+    if (c.plays) {
+      EXPECT_TRUE(GameController::instance->playerVehicle);
+      EXPECT_FALSE(result.has_value());
+      continue;
+    }
+    EXPECT_EQ(linesWith(e.log(), "did not load"), 1);
+    EXPECT_EQ(linesWith(e.log(), c.logged), c.assetsDir == good ? 2 : 1)
+        << "the content line and the level line name the file";
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->error.empty());
+    // The way back to the menu.
+    GameObject* home = e.find("IngameCanvas/LevelNotLoaded/Panel/HomeBtn");
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->getComponent<engine::Button>()->click());
+    for (int i = 0; i < 30; ++i)
       e.runFrame(1.0f / 60);
-  };
-  runFor(4.9f);
-  EXPECT_EQ(e.scenes().activeName(), "Splash");
-  runFor(0.2f);
-  ASSERT_EQ(e.scenes().activeName(), "MainMenu");
-
-  auto level = [&](int theme, int n) {
-    return e
-        .find("MainMenuCanvas/Theme" + std::to_string(theme) + "/Level" + std::to_string(n) + "Btn")
-        ->getComponent<engine::Button>();
-  };
-  EXPECT_TRUE(level(1, 1)->interactable);
-  EXPECT_FALSE(level(1, 2)->interactable);
-  EXPECT_TRUE(level(2, 2)->interactable);
-  EXPECT_FALSE(level(2, 3)->interactable);
-  // Stars by level number: level 1 has two, level 2 one.
-  auto star = [&](int n, int s) {
-    return e.find("MainMenuCanvas/Theme2/Level" + std::to_string(n) + "Star" + std::to_string(s))
-        ->getComponent<engine::Image>()
-        ->color;
-  };
-  const engine::Color full = star(1, 0);
-  EXPECT_EQ(star(1, 1), full);
-  EXPECT_NE(star(1, 2), full);
-  EXPECT_EQ(star(2, 0), full);
-  EXPECT_NE(star(2, 1), full);
-  EXPECT_NE(e.find("MainMenuCanvas/Theme2/Level3Star0")->getComponent<engine::Image>()->color, full)
-      << "a locked level shows no stars";
-
-  EXPECT_FALSE(level(1, 2)->click()) << "a locked level takes no tap";
-  ASSERT_TRUE(level(2, 2)->click());
-  e.runFrame(1.0f / 60);
-  EXPECT_EQ(e.scenes().activeName(), "Loading");
-  runFor(2.1f);
-  EXPECT_EQ(e.scenes().activeName(), "InGame");
-  EXPECT_EQ(StaticVariables::currentThemeNumber, 2);
-  EXPECT_EQ(StaticVariables::currentLevelNumber, 2);
-  EXPECT_EQ(StaticVariables::theme2_currentLevelNumber, 2);
-  StaticVariables::bindStore(nullptr);
-  scenes::selectLevel(1, 1);
-  StaticVariables::theme2_currentLevelNumber = 1;
-}
-
-TEST(InGameBuildList, RejectedContentLeavesAnEmptySceneAndSaysWhy) {
-  test::TempDir dir;
-  engine::Engine e;
-  e.log().setEcho(false);
-  std::optional<scenes::AutopilotResult> result;
-  scenes::GameScenesOptions options;
-  options.assetsDir = (dir / "nothing-here").string();
-  options.inGame.autopilot = true;
-  options.inGame.onResult = [&](const scenes::AutopilotResult& r) { result = r; };
-  scenes::addGameScenes(e, options);
-  e.scenes().loadFirst(e.scenes().indexOf("InGame"));
-  e.runFrame(1.0f / 60);
-  EXPECT_EQ(GameController::instance.get(), nullptr);
-  EXPECT_EQ(linesWith(e.log(), "the level cannot load"), 1);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->error.empty());
+    EXPECT_EQ(e.scenes().activeName(), "MainMenu");
+  }
 }
 
 }  // namespace

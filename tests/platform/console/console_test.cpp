@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,12 @@ void buildTestScene(Engine& e) {
   hidden.addComponent<Button>();
 }
 
+// The keys and types a game declares to its store.
+constexpr PreferenceStore::Key kKeys[] = {{"totalcoins", PreferenceStore::Type::Int},
+                                          {"scenetoload", PreferenceStore::Type::String},
+                                          {"theme3levels", PreferenceStore::Type::String},
+                                          {"volume", PreferenceStore::Type::Float}};
+
 struct ConsoleFixture : ::testing::Test {
   test::TempDir dir;
   Engine engine;
@@ -52,6 +60,7 @@ struct ConsoleFixture : ::testing::Test {
   ConsoleFixture() {
     engine.log().setEcho(false);
     prefs = PreferenceStore::open(dir.path() / "prefs.sqlite", engine.log());
+    prefs->declareKeys(kKeys);
     engine.setPrefs(prefs.get());
     engine.scenes().add("Test", buildTestScene);
     engine.scenes().loadFirst(0);
@@ -102,30 +111,93 @@ TEST_F(ConsoleFixture, ScriptDrivesTheSceneAndEachQueryAnswersOneLine) {
 }
 
 TEST_F(ConsoleFixture, ProblemsPrintAnErrorLineAndTheSessionGoesOn) {
+  prefs->setInt("legacy", 5);
   struct Case {
     const char* line;
     const char* error;
   };
   const Case cases[] = {
-      {"fly away", "error: unknown command 'fly'"},
+      {"fly away", "error: unknown command 'fly' (help lists the commands)"},
       {"click Nowhere", "error: click: no active, interactable button 'Nowhere'"},
       {"click Hidden", "error: click: no active, interactable button 'Hidden'"},
       {"active No/Such", "error: active: no object 'No/Such'"},
       {"text CountBtn", "error: text: 'CountBtn' has no text"},
-      {"wait soon", "error: wait: not a duration: soon"},
-      {"frames -3", "error: frames: not a frame count: -3"},
       {"screenshot a.png", "error: screenshot: no window (headless run)"},
-      {"pref get", "error: usage: pref get KEY | pref set KEY VALUE"},
+      {"wait", "error: usage: wait SECONDS"},
+      {"pref",
+       "error: usage: pref get KEY | pref set KEY VALUE | pref setint KEY VALUE | "
+       "pref setfloat KEY VALUE | pref setstring KEY VALUE"},
+      {"pref get", "error: usage: pref get KEY"},
+      {"pref set totalcoins", "error: usage: pref set KEY VALUE"},
+      // Every number has a range, and a number outside it is not "not a number".
+      {"wait soon", "error: wait: not a number: soon"},
+      {"wait -1", "error: wait: out of range (0 to 86400): -1"},
+      {"wait 40000000", "error: wait: out of range (0 to 86400): 40000000"},
+      {"wait 1e999", "error: wait: out of range (0 to 86400): 1e999"},
+      {"wait nan", "error: wait: not a number: nan"},
+      {"frames -3", "error: frames: out of range (0 to 5.184e+06): -3"},
+      {"frames 99999999999999999999",
+       "error: frames: out of range (0 to 5.184e+06): "
+       "99999999999999999999"},
+      {"frames 2.5", "error: frames: not a number: 2.5"},
+      {"key Space forever", "error: key: not a number: forever"},
+      {"key Space 1e6", "error: key: out of range (0 to 86400): 1e6"},
+      {"timescale 1e7", "error: timescale: out of range (0 to 100): 1e7"},
+      {"timescale -2", "error: timescale: out of range (0 to 100): -2"},
+      {"tap here 1", "error: tap: not a number: here"},
+      {"tap 1 1e300", "error: tap: out of range (-1e+06 to 1e+06): 1e300"},
+      // The game's key table gives the type; an unknown key needs its type said.
+      {"pref set totalcoins lots",
+       "error: pref set: 'totalcoins' holds a whole number; 'lots' "
+       "is not one"},
+      {"pref set totalcoins 99999999999",
+       "error: pref set: 'totalcoins' holds a whole number; "
+       "'99999999999' is out of range"},
+      {"pref set volume loud", "error: pref set: 'volume' holds a number; 'loud' is not one"},
+      {"pref set newkey 3",
+       "error: pref set: 'newkey' is not a key of the game; give its type: "
+       "pref setint|setfloat|setstring KEY VALUE"},
+      {"pref setint newkey 3.5",
+       "error: pref setint: 'newkey' holds a whole number; '3.5' is "
+       "not one"},
+      {"pref set legacy many", "error: pref set: 'legacy' holds a whole number; 'many' is not one"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(std::string(c.line) + "\nscene\n"), std::string(c.error) + "\nscene: Test\n")
         << c.line;
   }
-  // A key that holds a number keeps its type.
-  prefs->setInt("totalcoins", 5);
-  EXPECT_EQ(run("pref set totalcoins lots\n"),
-            "error: pref set: 'totalcoins' holds a number; 'lots' is not one\n");
-  EXPECT_EQ(prefs->getInt("totalcoins"), 5);
+  EXPECT_FALSE(prefs->hasKey("newkey"));
+  EXPECT_EQ(prefs->getInt("legacy"), 5);
+  EXPECT_EQ(prefs->getInt("totalcoins", -1), -1) << "nothing stored by the rejected sets";
+  EXPECT_EQ(engine.time().timeScale(), 1);
+}
+
+// A value is stored as the type its key holds in the game, whatever its text looks like.
+TEST_F(ConsoleFixture, PrefSetStoresTheTypeTheGameGivesTheKey) {
+  EXPECT_EQ(run("pref set theme3levels 11000\n"
+                "pref set volume 1\n"
+                "pref setint dbg 7\n"
+                "pref setfloat ratio 2\n"
+                "pref setstring code 0042\n"
+                "pref set dbg 8\n"
+                "pref setstring totalcoins many\n"),
+            "");
+  EXPECT_EQ(prefs->typeOf("theme3levels"), PreferenceStore::Type::String);
+  EXPECT_EQ(prefs->getString("theme3levels"), "11000");
+  EXPECT_EQ(prefs->getFloat("volume"), 1.0f);
+  EXPECT_EQ(prefs->getInt("dbg"), 8) << "a stored key not in the table keeps its type";
+  EXPECT_EQ(prefs->getFloat("ratio"), 2.0f);
+  EXPECT_EQ(prefs->getString("code"), "0042");
+  EXPECT_EQ(prefs->getString("totalcoins"), "many") << "the explicit form stores what it says";
+}
+
+TEST_F(ConsoleFixture, HelpListsEveryCommandWithItsUsage) {
+  const std::string out = run("help\n");
+  for (const Console::Command& c : Console::commands())
+    EXPECT_NE(out.find(std::string(c.usage) + "  -- " + std::string(c.summary) + "\n"),
+              std::string::npos)
+        << c.name;
+  EXPECT_NE(out.find("wait SECONDS"), std::string::npos);
 }
 
 // `rect` tells where a widget is on the screen; `tap` presses there as a finger would.
@@ -138,7 +210,7 @@ TEST_F(ConsoleFixture, RectAndTapGoThroughTheWidgets) {
             "rect CountBtn: 0 0 1280 720\n"
             "text Label: clicks 1\n"
             "error: rect: no object 'Nowhere'\n"
-            "error: tap: not a position\n");
+            "error: tap: not a number: here\n");
 }
 
 TEST_F(ConsoleFixture, LogDrainsLinesSinceTheLastCall) {
@@ -164,11 +236,30 @@ TEST(GameBinary, AnswersScenePrefsAndUnknownCommands) {
   EXPECT_EQ(out,
             "scene: Splash\n"
             "pref totalcoins: 1250\n"
-            "error: unknown command 'bogus'\n"
+            "error: unknown command 'bogus' (help lists the commands)\n"
             "scene: Splash\n");
   // The value survived the process.
   Log log;
   log.setEcho(false);
   auto prefs = PreferenceStore::open(dir.path() / "data" / "prefs.sqlite", log);
   EXPECT_EQ(prefs->getInt("totalcoins"), 1250);
+}
+
+// A script that cannot be read ends the run with an error status instead of a silent success.
+TEST(GameBinary, AScriptThatIsAFolderOrMissingIsAnError) {
+  test::TempDir dir;
+  for (const std::filesystem::path& script : {dir.path(), dir.path() / "missing.txt"}) {
+    std::string cmd = std::string(CH_GAME_BINARY) + " --headless --data-dir " +
+                      (dir.path() / "data").string() + " --script " + script.string() +
+                      " 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string err;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p))
+      err += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << script;
+    EXPECT_NE(err.find("cannot read script " + script.string()), std::string::npos) << err;
+  }
 }

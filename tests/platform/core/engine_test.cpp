@@ -278,6 +278,39 @@ TEST_F(EngineFixture, TimeScaleZeroStopsFixedSteps) {
   EXPECT_EQ(fixed, 5);
 }
 
+// A time scale far too high for the machine drops fixed steps past the cap instead of running
+// ever more of them per frame, and says so once a second rather than every frame.
+TEST_F(EngineFixture, FixedStepsPerFrameAreCappedAndDroppedStepsLogged) {
+  GameObject& o = engine.createObject("F");
+  probe(o);
+  frames(1);
+  engine.log().setEcho(false);
+  engine.log().drain();
+  engine.time().setTimeScale(1e7f);
+  for (int frame = 0; frame < 120; ++frame) {
+    journal.clear();
+    engine.runFrame(1.0f / 60);
+    int fixed = 0;
+    for (auto& s : journal)
+      fixed += s == "F.fixed";
+    ASSERT_EQ(fixed, engine.time().maximumFixedSteps()) << "frame " << frame;
+  }
+  std::vector<std::string> drops;
+  for (const auto& l : engine.log().drain())
+    if (l.text.find("fixed steps dropped") != std::string::npos) drops.push_back(l.text);
+  ASSERT_EQ(drops.size(), 2u) << "two seconds of frames, one line a second";
+  EXPECT_EQ(drops[0].rfind("engine: ", 0), 0u) << drops[0];
+
+  // Back at time scale 1 no step is lost: a 0.1 s frame runs its five.
+  engine.time().setTimeScale(1);
+  journal.clear();
+  engine.runFrame(0.1f);
+  int fixed = 0;
+  for (auto& s : journal)
+    fixed += s == "F.fixed";
+  EXPECT_EQ(fixed, 5);
+}
+
 TEST_F(EngineFixture, RoutineThatDeactivatesItsOwnObjectEndsCleanly) {
   struct SelfStop : Behaviour {
     ENGINE_COMPONENT(SelfStop)

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -214,6 +219,229 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFresh) {
     for (const char* c2 : {"", "-wal", "-shm"})
       fs::remove(file.string() + c2);
   }
+}
+
+// Builds a database by hand: `sql` on a fresh file, optionally leaving its write-ahead log behind
+// (as a game killed mid-session would).
+void makeDatabase(const fs::path& file, const std::string& sql, bool keepWal = false) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  const std::string all = (keepWal ? "PRAGMA journal_mode = WAL;" : "") + sql;
+  EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
+  sqlite3_free(err);
+  if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close(db);
+}
+
+constexpr const char* kOurTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+    "INSERT INTO prefs VALUES ('coins', 40);";
+
+// What a store made of `file` says, opened by a user who may not write to its folder.
+struct Opened {
+  bool persistent = false;
+  int coins = -1;
+  int coinsAfterSet = -1;
+  int errorLines = 0;
+  std::string firstError;
+};
+
+Opened openAs(const fs::path& file, bool readOnlyFolder) {
+  auto look = [&] {
+    Log log;
+    log.setEcho(false);
+    auto store = PreferenceStore::open(file, log);
+    Opened o;
+    o.persistent = store->persistent();
+    o.coins = store->getInt("coins", -1);
+    store->setInt("coins", 41);
+    o.coinsAfterSet = store->getInt("coins", -1);
+    for (const auto& l : log.lines())
+      if (l.level == LogLevel::Error && o.errorLines++ == 0) o.firstError = l.text;
+    return o;
+  };
+  if (!readOnlyFolder) return look();
+  // A folder the player cannot write to. Root writes anywhere, so the store is opened in a child
+  // that gives up root first.
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    Opened o = look();
+    std::string msg = std::to_string(o.persistent) + " " + std::to_string(o.coins) + " " +
+                      std::to_string(o.coinsAfterSet) + " " + std::to_string(o.errorLines) + " " +
+                      o.firstError;
+    (void)!write(fds[1], msg.data(), msg.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string msg;
+  char buf[1024];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    msg.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Opened o;
+  int persistent = 0;
+  std::istringstream in(msg);
+  in >> persistent >> o.coins >> o.coinsAfterSet >> o.errorLines;
+  std::getline(in >> std::ws, o.firstError);
+  o.persistent = persistent != 0;
+  return o;
+}
+
+// The store adopts a file only when it is exactly ours. Anything else is moved aside byte for
+// byte, with its log, and the game starts fresh with one error line; a store in a folder the game
+// cannot write to is shown as it is, and says once that changes cannot be saved.
+TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    enum { Adopted, MovedAside, ReadOnly } outcome;
+    const char* error;  // part of the one error line, if any
+  };
+  const Case cases[] = {
+      {"ours", [](const fs::path& f) { makeDatabase(f, kOurTable); }, Case::Adopted, nullptr},
+      {"ours, with a write-ahead log left behind",
+       [](const fs::path& f) { makeDatabase(f, kOurTable, true); }, Case::Adopted, nullptr},
+      {"ours and another table",
+       [](const fs::path& f) {
+         makeDatabase(f, std::string(kOurTable) + "CREATE TABLE scores (n INT);");
+       },
+       Case::MovedAside, "it holds table 'scores'"},
+      {"other tables only, in WAL with its log",
+       [](const fs::path& f) {
+         makeDatabase(f, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('mine');", true);
+       },
+       Case::MovedAside, "it holds table 'notes'"},
+      {"a prefs table of another shape",
+       [](const fs::path& f) {
+         makeDatabase(f, "CREATE TABLE prefs (key TEXT UNIQUE, value TEXT NOT NULL, at INT);");
+       },
+       Case::MovedAside, "its table 'prefs' has another shape"},
+      {"a prefs table with a check",
+       [](const fs::path& f) {
+         makeDatabase(f,
+                      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value CHECK (value > 0)) "
+                      "WITHOUT ROWID;");
+       },
+       Case::MovedAside, "its table 'prefs' has another shape"},
+      {"a trigger that undoes every write",
+       [](const fs::path& f) {
+         makeDatabase(f, std::string(kOurTable) +
+                             "CREATE TRIGGER undo AFTER INSERT ON prefs BEGIN DELETE FROM prefs "
+                             "WHERE key = NEW.key; END;");
+       },
+       Case::MovedAside, "it holds trigger 'undo'"},
+      {"a view",
+       [](const fs::path& f) {
+         makeDatabase(f, std::string(kOurTable) + "CREATE VIEW rich AS SELECT * FROM prefs;");
+       },
+       Case::MovedAside, "it holds view 'rich'"},
+      {"an index",
+       [](const fs::path& f) {
+         makeDatabase(f, std::string(kOurTable) + "CREATE INDEX byvalue ON prefs (value);");
+       },
+       Case::MovedAside, "it holds index 'byvalue'"},
+      {"one byte", [](const fs::path& f) { writeFile(f, "x"); }, Case::MovedAside,
+       "not a database"},
+      {"text", [](const fs::path& f) { writeFile(f, "coins=40\n"); }, Case::MovedAside,
+       "not a database"},
+      {"ours, in a read-only folder", [](const fs::path& f) { makeDatabase(f, kOurTable, true); },
+       Case::ReadOnly, "changes made in this session cannot be saved"},
+      {"ours, read-only folder, no log", [](const fs::path& f) { makeDatabase(f, kOurTable); },
+       Case::ReadOnly, "changes made in this session cannot be saved"},
+      {"not ours, in a read-only folder",
+       [](const fs::path& f) { makeDatabase(f, "CREATE TABLE notes (t TEXT);"); }, Case::ReadOnly,
+       "cannot move it aside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir root;
+    const fs::path folder = root / "data";
+    fs::create_directory(folder);
+    const fs::path f = folder / "prefs.sqlite";
+    c.make(f);
+    std::map<std::string, std::string> before;  // every file of the folder and its bytes
+    for (const auto& e : fs::directory_iterator(folder))
+      before[e.path().filename().string()] = readFile(e.path());
+
+    const bool readOnly = c.outcome == Case::ReadOnly;
+    if (readOnly) {
+      fs::permissions(root.path(),
+                      fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+      for (const auto& e : fs::directory_iterator(folder))
+        fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read);
+    }
+    const Opened o = openAs(f, readOnly);
+    if (readOnly) fs::permissions(folder, fs::perms::owner_all);
+
+    if (c.error) {
+      EXPECT_EQ(o.errorLines, 1);
+      EXPECT_NE(o.firstError.find(c.error), std::string::npos) << o.firstError;
+      EXPECT_NE(o.firstError.find(f.string()), std::string::npos) << o.firstError;
+    } else {
+      EXPECT_EQ(o.errorLines, 0) << o.firstError;
+    }
+    EXPECT_EQ(o.coinsAfterSet, 41) << "a set holds for the session in every case";
+    switch (c.outcome) {
+      case Case::Adopted:
+        EXPECT_TRUE(o.persistent);
+        EXPECT_EQ(o.coins, 40);
+        EXPECT_EQ(openAs(f, false).coins, 41) << "and it was saved";
+        break;
+      case Case::MovedAside: {
+        EXPECT_TRUE(o.persistent);
+        EXPECT_EQ(o.coins, -1) << "a fresh store";
+        auto aside = filesStartingWith(folder, "prefs.sqlite.corrupt-");
+        ASSERT_EQ(aside.size(), before.size()) << "the file and its companions, together";
+        const std::string base = aside[0].filename().string();
+        for (const auto& [name, bytes] : before) {
+          const std::string companion = name.substr(std::strlen("prefs.sqlite"));
+          const fs::path moved = folder / (base + companion);
+          // The -shm is only an index SQLite rebuilds from the log; opening a file rewrites it.
+          if (companion != "-shm") EXPECT_TRUE(readFile(moved) == bytes) << name << " changed";
+          EXPECT_TRUE(fs::exists(moved)) << moved;
+        }
+        EXPECT_EQ(openAs(f, false).coins, 41) << "the fresh store saves";
+        break;
+      }
+      case Case::ReadOnly:
+        EXPECT_FALSE(o.persistent);
+        EXPECT_EQ(o.coins, std::string(c.name).starts_with("ours") ? 40 : -1)
+            << "the saved progress shows";
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(folder))
+          after[e.path().filename().string()] = readFile(e.path());
+        EXPECT_TRUE(after == before) << "something in the folder changed";
+        break;
+    }
+  }
+}
+
+TEST_F(PreferenceStoreTest, ATransactionStoresAllItsWritesTogether) {
+  {
+    auto store = open();
+    store->setInt("coins", 1);
+    store->transaction([&] {
+      store->setInt("coins", 2);
+      store->setString("stars", "3");
+      store->transaction([&] { store->deleteKey("old"); });  // joins the outer one
+      EXPECT_EQ(store->getInt("coins"), 2) << "reads see the writes at once";
+    });
+  }
+  auto store = open();
+  EXPECT_EQ(store->getInt("coins"), 2);
+  EXPECT_EQ(store->getString("stars"), "3");
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(PreferenceStoreTest, RepeatedDamageNeverOverwritesAnEarlierCopy) {

@@ -1,0 +1,69 @@
+#include "game/engagement/rate_popup.h"
+
+#include "game/engagement/share_app.h"
+#include "game/progress/static_variables.h"
+#include "game/ui/popup_entrance.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
+#include "platform/storage/prefs.h"
+#include "platform/url/url_opener.h"
+
+namespace {
+
+constexpr const char* kKey = "ratethegame";
+constexpr float kCloseDelay = 1.0f;
+constexpr int kStarsForStore = 4;
+
+}  // namespace
+
+int RatePopup::GameRated() {
+  auto* store = StaticVariables::store();
+  return store ? store->getInt(kKey, 0) : 0;
+}
+
+void RatePopup::GameRated(int v) {
+  if (auto* store = StaticVariables::store()) store->setInt(kKey, v);
+}
+
+void RatePopup::onCreated() {
+  instance = this;
+}
+
+void RatePopup::onDisabled() {
+  // The next opening starts with no stars.
+  for (auto& star : stars)
+    if (engine::GameObject* s = star.get())
+      if (engine::GameObject* face = s->child(0)) face->setActive(false);
+}
+
+void RatePopup::OpenRatePopup() {
+  if (GameRated() != 0) return;
+  refs::setActive(bg, true);
+  refs::setActive(popup, true);
+  if (engine::GameObject* p = popup.get()) ui::popupEntrance(*p);
+}
+
+void RatePopup::StarsClicked(int starVal) {
+  for (int i = 0; i < static_cast<int>(stars.size()); ++i) {
+    engine::GameObject* star = stars[static_cast<std::size_t>(i)].get();
+    engine::GameObject* face = star ? star->child(0) : nullptr;
+    if (face) face->setActive(i <= starVal - 1);
+  }
+  const bool toStore = starVal >= kStarsForStore;
+  refs::setActive(ThankyouBtn, !toStore);
+  refs::setActive(rateBtn, toStore);
+}
+
+void RatePopup::RateBtnClicked() {
+  if (auto* opener = engine().system<engine::UrlOpener>())
+    opener->open(ShareApp::StorePageUrl(engine()), engine().log());
+  else
+    engine().log().error("RatePopup: no URL opener; the store page cannot open");
+  GameRated(StaticVariables::addSaturated(GameRated(), 1));
+  invoke(&RatePopup::ThankyouBtnClicked, kCloseDelay);
+}
+
+void RatePopup::ThankyouBtnClicked() {
+  refs::setActive(popup, false);
+  refs::setActive(bg, false);
+}

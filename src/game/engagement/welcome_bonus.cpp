@@ -1,0 +1,63 @@
+#include "game/engagement/welcome_bonus.h"
+
+#include <string>
+
+#include "game/remote_ads/game_configs.h"
+#include "game/ui/popup_entrance.h"
+#include "game/ui/toast_message.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_refs.h"
+
+namespace {
+bool shown(const engine::Ref<engine::GameObject>& object) {
+  const engine::GameObject* o = object.get();
+  return o && o->activeInHierarchy();
+}
+}  // namespace
+
+void WelcomeBonus::onEnabled() {
+  if (const GameConfigs* configs = GameConfigs::instance.get())
+    welcomeBonusAmount = configs->welcomeBonus;
+  refs::setActive(bg, false);
+  refs::setActive(popup, false);
+  refs::setActive(doubleRewardPopup, false);
+}
+
+void WelcomeBonus::Open() {
+  refs::setActive(bg, true);
+  refs::setActive(popup, true);
+  if (engine::GameObject* panel = popup.get()) ui::popupEntrance(*panel);
+  if (engine::Text* text = welcomeBonusText.get()) text->text = std::to_string(welcomeBonusAmount);
+}
+
+void WelcomeBonus::BonusClaimBtnClicked() {
+  // Only from the open gift: a second tap while the offer scales in must not pay twice.
+  if (!shown(popup)) return;
+  GameConfigs::AddCoins(welcomeBonusAmount);
+  ToastMessage::ShowToast(std::to_string(welcomeBonusAmount) + " Coins Added Successfully");
+  OpenDoubleRewardPopup();
+}
+
+void WelcomeBonus::OpenDoubleRewardPopup() {
+  refs::setActive(popup, false);
+  refs::setActive(doubleRewardPopup, true);
+  if (engine::GameObject* panel = doubleRewardPopup.get()) ui::popupEntrance(*panel);
+  if (engine::Text* text = doubleRewardText.get())
+    text->text = std::to_string(2LL * welcomeBonusAmount);
+}
+
+void WelcomeBonus::Close() {
+  // Once: the close button and a video's reward may both arrive, and each would count the
+  // session and load the menu again.
+  if (!shown(doubleRewardPopup)) return;
+  refs::setActive(doubleRewardPopup, false);
+  gameObject().setActive(false);
+  GameConfigs::SessionCount(GameConfigs::SessionCount() + 1);
+  GameConfigs* configs = GameConfigs::instance.get();
+  if (!configs) {
+    engine().log().error("WelcomeBonus::no configuration object to go on to the menu");
+    return;
+  }
+  refs::setActive(configs->loadingPage, true);
+  configs->LoadNextLevelNow();
+}

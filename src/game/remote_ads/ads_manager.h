@@ -1,0 +1,56 @@
+// The ad adapter: the game's one contact with the ad service for banners, rewarded videos and the
+// interstitial availability query. One per run: the first becomes the instance and persists, a
+// later copy removes itself. Which ad kinds are in use is set on the fields by the scene.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+
+namespace ads {
+class AdService;
+}
+
+class AdsManager : public engine::Behaviour {
+  ENGINE_COMPONENT(AdsManager)
+ public:
+  enum class BannerPosition : int { Top = 0, Bottom = 1 };
+  // Values above 3 request the smart banner.
+  enum class BannerSize : int { Standard = 0, Large = 1, Rectangle = 2, Smart = 3 };
+
+  static inline engine::Ref<AdsManager> _instance;
+  static AdsManager* Instance() { return _instance.get(); }
+
+  bool usingBannerAds = false;
+  bool isBannerAdAvailable = false;
+  BannerPosition bannerPosition = BannerPosition::Bottom;
+  BannerSize bannerSize = BannerSize::Standard;
+  bool usingInterstitialAds = false;
+  bool usingRewardedVideoAds = false;
+
+  bool isInterstitialAdAvailable() const;
+  bool isRewardedVideoAvailable() const;
+  void showRewardedVideo();
+  void displayBanner();
+  void ShowBanner();
+  void hideBanner();
+  void displayRectangleAdOnTop();
+  void displayRectangleAdOnBottom();
+
+  // The service's events.
+  void BannerAdLoadedEvent();
+  void BannerAdLoadFailedEvent(const std::string& error);
+  void RewardedVideoAdRewardedEvent(const std::string& placement);
+  void userWatchedRewardedVideo();
+
+ protected:
+  void onCreated() override;
+  void start() override;
+  void onDestroyed() override;
+  void onAppPaused(bool paused) override;
+
+ private:
+  ads::AdService* service() const;
+  void registerHandlers(ads::AdService& service);
+  bool removed_ = false;  // a later copy that removed itself
+};

@@ -1,0 +1,175 @@
+#include "game/scenes/engagement_pages.h"
+
+#include <string>
+
+#include "game/engagement/daily_bonus.h"
+#include "game/engagement/local_notifications.h"
+#include "game/engagement/user_agreement.h"
+#include "game/engagement/welcome_bonus.h"
+#include "game/remote_ads/game_configs.h"
+#include "game/remote_ads/rewarded_ads.h"
+#include "game/scenes/widgets.h"
+#include "platform/core/engine.h"
+
+namespace scenes {
+
+namespace {
+
+using namespace widgets;
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+
+const Color kDim{0, 0, 0, 0.65f};
+// Behind the first-launch popups there is no scene to dim: the loading page's colour.
+const Color kBackdrop = Color::hex(0x1d3557);
+// Solid, so the menu behind does not show through the tiles.
+const Color kSolidPanel = Color::hex(0x16263d);
+const Color kTitle = Color::hex(0xffc93c);
+const Color kBody = Color::hex(0xdfe6ee);
+const Color kLink = Color::hex(0x3498db);
+
+// A popup's panel with its title; hidden until its page opens it.
+GameObject& popupPanel(Engine& e, GameObject& parent, const std::string& name, engine::Vec2 size,
+                       const std::string& title) {
+  // A little above the middle, so a toast at the bottom stays clear of it.
+  GameObject& p = image(e, parent, name, {kCenter, {0, 30}, size}, "panel").gameObject();
+  label(e, p, "Title", {kTop, {0, -55}, {size.x - 60, 70}}, title, 50, true).color = kTitle;
+  p.setActive(false);
+  return p;
+}
+
+engine::Text& bodyLine(Engine& e, GameObject& parent, const std::string& name, float y,
+                       const std::string& text) {
+  engine::Text& t = label(e, parent, name, {kCenter, {0, y}, {700, 40}}, text, 27);
+  t.color = kBody;
+  return t;
+}
+
+// A coin with an amount beside it.
+engine::Text& coinAmount(Engine& e, GameObject& parent, const std::string& name, float y) {
+  GameObject& row = group(e, parent, name + "Row", {kCenter, {0, y}, {320, 90}});
+  image(e, row, "Coin", {{0, 0.5f}, {45, 0}, {80, 80}}, "coin");
+  engine::Text& amount = label(e, row, name, {kCenter, {40, 0}, {230, 90}}, "0", 64, true);
+  amount.color = kTitle;
+  return amount;
+}
+
+}  // namespace
+
+UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
+  // Hidden: showing it opens the popup.
+  GameObject& root = group(e, canvas, "UserAgreement", {kCenter, {0, 0}, {1280, 720}}, false);
+  root.getComponent<engine::RectTransform>()->stretchToParent();
+  auto& agreement = root.addComponent<UserAgreement>();
+  agreement.bg = page(e, root, "UserAgreementBg", kBackdrop);
+  GameObject& popup = popupPanel(e, root, "UserAgreementPopup", {780, 500}, "BEFORE YOU DRIVE");
+  agreement.popup = popup;
+  bodyLine(e, popup, "Line1", 110, "Welcome to Cargo Haul! Please read our");
+  bodyLine(e, popup, "Line2", 70, "Terms of Use and Privacy Policy.");
+  bodyLine(e, popup, "Line3", 30, "By tapping I AGREE you accept both.");
+  auto link = [&](const char* name, const char* caption, float x, void (UserAgreement::*open)()) {
+    engine::Button& b = button(e, popup, name, {kCenter, {x, -60}, {300, 70}}, "button", caption);
+    b.gameObject().getComponent<engine::Image>()->color = kLink;
+    b.onClick.bind(agreement, open);
+  };
+  link("TermsBtn", "Terms of Use", -165, &UserAgreement::TermsOfService);
+  link("PrivacyBtn", "Privacy Policy", 165, &UserAgreement::PrivacyPolicy);
+  button(e, popup, "AgreeBtn", {kBottom, {0, 75}, {320, 90}}, "button", "I AGREE")
+      .onClick.bind(agreement, &UserAgreement::AgreeBtnClicked);
+  return agreement;
+}
+
+WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCoins) {
+  GameObject& root = group(e, canvas, "WelcomeBonus", {kCenter, {0, 0}, {1280, 720}});
+  root.getComponent<engine::RectTransform>()->stretchToParent();
+  auto& bonus = root.addComponent<WelcomeBonus>();
+  bonus.bg = page(e, root, "WelcomeBonusBg", kBackdrop);
+
+  GameObject& popup = popupPanel(e, root, "WelcomeBonusPopup", {640, 460}, "WELCOME BONUS");
+  bonus.popup = popup;
+  bodyLine(e, popup, "Line1", 95, "A gift to start your first delivery:");
+  bonus.welcomeBonusText = coinAmount(e, popup, "WelcomeBonusText", 10);
+  button(e, popup, "ClaimBtn", {kBottom, {0, 75}, {300, 90}}, "button", "CLAIM")
+      .onClick.bind(bonus, &WelcomeBonus::BonusClaimBtnClicked);
+
+  GameObject& offer = popupPanel(e, root, "DoubleRewardPopup", {640, 460}, "DOUBLE IT!");
+  bonus.doubleRewardPopup = offer;
+  bodyLine(e, offer, "Line1", 95, "Watch a short video and take home");
+  bonus.doubleRewardText = coinAmount(e, offer, "DoubleRewardText", 10);
+  engine::Button& video = button(e, offer, "WatchVideoBtn", {kBottom, {0, 75}, {340, 90}},
+                                 "button_video", "WATCH VIDEO");
+  auto& reward = video.gameObject().addComponent<RewardedAds>();
+  reward.rewardtype = RewardedAds::RewardType::coins;
+  // The video pays the gift once more, which makes it double.
+  reward.videoRewardCoins = videoRewardCoins;
+  button(e, offer, "CloseBtn", {kTopRight, {-10, -10}, {80, 80}}, "close")
+      .onClick.bind(bonus, &WelcomeBonus::DoubleReward_CloseBtnClicked);
+  return bonus;
+}
+
+DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
+                                      const content::EngagementSheet& sheet) {
+  GameObject& root = group(e, canvas, "DailyBonus", {kCenter, {0, 0}, {1280, 720}});
+  root.getComponent<engine::RectTransform>()->stretchToParent();
+  auto& controller = root.addComponent<DailyBonusController>();
+  GameObject& pageObj = page(e, root, "DailyBonusPage", kDim);
+  controller.mPageDailyBonus = pageObj;
+  GameObject& panel =
+      image(e, pageObj, "Panel", {kCenter, {0, 0}, {1160, 560}}, "panel", kSolidPanel).gameObject();
+  label(e, panel, "Title", {kTop, {0, -55}, {1000, 70}}, "DAILY BONUS", 52, true).color = kTitle;
+  label(e, panel, "Subtitle", {kTop, {0, -110}, {1000, 40}}, "Come back every day for more coins",
+        26)
+      .color = kBody;
+  constexpr float kTileW = 140, kGap = 14;
+  for (int b = 0; b < content::kBonusDays; ++b) {
+    const float x = (static_cast<float>(b) - 3) * (kTileW + kGap);
+    const std::string name = "Day" + std::to_string(b + 1);
+    DayHandler day;
+    day.mDay = name;
+    day.mDayRewardType = DayRewardType::Coins;
+    day.mRewardAmount = sheet.dailyBonus[static_cast<std::size_t>(b)];
+    engine::Image& tile = image(e, panel, name, {kCenter, {x, 10}, {kTileW, 200}}, "panel");
+    day.mImageDay = tile;
+    day.mTextDay =
+        label(e, tile.gameObject(), "DayText", {kTop, {0, -28}, {kTileW, 40}}, "DAY", 26, true);
+    image(e, tile.gameObject(), "Coin", {kCenter, {0, 0}, {64, 64}}, "coin");
+    day.mTextReward =
+        label(e, tile.gameObject(), "RewardText", {kBottom, {0, 30}, {kTileW, 44}}, "0", 32, true);
+    controller.mDayHandler.push_back(day);
+  }
+  button(e, panel, "ClaimBtn", {kBottom, {0, 70}, {320, 90}}, "button", "CLAIM")
+      .onClick.bind(controller, &DailyBonusController::ClaimToday);
+  return controller;
+}
+
+FirstLaunchPopups buildFirstLaunchPopups(Engine& e, GameConfigs& configs) {
+  GameObject& canvas = e.createObject("FirstLaunchCanvas");
+  // Over the configuration object's loading page.
+  canvas.addComponent<engine::Canvas>().sortingOrder = 11;
+  UserAgreement& agreement = buildUserAgreement(e, canvas);
+  WelcomeBonus& bonus = buildWelcomeBonus(e, canvas, configs.welcomeBonus);
+  toastBox(e, canvas);
+  // Whichever video's coin reward arrives while the welcome bonus is up closes its offer.
+  configs.closeWelcomeBonusDoubleReward = [] {
+    if (WelcomeBonus* b = WelcomeBonus::instance.get()) b->DoubleReward_CloseBtnClicked();
+  };
+  return {agreement, bonus};
+}
+
+LocalNotificationsManager& addLocalNotificationsManager(Engine& e,
+                                                        const content::EngagementSheet& sheet) {
+  LocalNotificationsManager* manager = nullptr;
+  e.batch([&] {
+    manager =
+        &e.createObject("LocalNotificationsManager").addComponent<LocalNotificationsManager>();
+    manager->notificationTitles = sheet.notificationTitles;
+    manager->notificationTexts = sheet.notificationTexts;
+    manager->randomTitles = sheet.randomTitles;
+    manager->randomText = sheet.randomText;
+    manager->notificationDurations = sheet.notificationDurations;
+  });
+  return *manager;
+}
+
+}  // namespace scenes

@@ -1,0 +1,344 @@
+#include "game/scenes/menu_scene.h"
+
+#include <string>
+
+#include "game/level/level_stars.h"
+#include "game/menu/level_selection_handler.h"
+#include "game/menu/sound_btn.h"
+#include "game/menu/theme_selection.h"
+#include "game/menu/upgrade_manager.h"
+#include "game/progress/total_coins.h"
+#include "game/remote_ads/run_actions.h"
+#include "game/scenes/engagement_pages.h"
+#include "game/scenes/ingame_assets.h"
+#include "game/scenes/launch_scenes.h"
+#include "game/scenes/level_start.h"
+#include "game/scenes/widgets.h"
+#include "game/ui/attention_animations.h"
+#include "game/ui/small_behaviours.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/primitives.h"
+#include "platform/render/render_components.h"
+
+namespace scenes {
+
+namespace {
+
+using namespace widgets;
+using engine::Color;
+using engine::Engine;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using Slot = UiInputHandler::Slot;
+
+// The pages lie over the road of the splash, which shows through.
+const Color kBackdrop = Color::hex(0x1d3557, 0.8f);
+const Color kCard = Color::hex(0x16263d, 0.93f);
+const Color kTitle = Color::hex(0xffc93c);
+const Color kMuted = Color::hex(0xa8b6c8);
+
+// A button that reports its own name to the router.
+engine::Button& navButton(Engine& e, GameObject& parent, UiInputHandler& router,
+                          const std::string& name, Place place, std::string sprite,
+                          std::string caption = {}) {
+  engine::Button& b = button(e, parent, name, place, std::move(sprite), std::move(caption));
+  b.onClick.bind(router, &UiInputHandler::OnButtonClick, name);
+  return b;
+}
+
+// A router page: it fills the canvas, reports itself when shown, and holds its parts in a
+// "Panel" (child 0) where the page's entrance preset sits.
+GameObject& routerPage(Engine& e, MenuScene& s, Slot slot, const char* name, PageType type,
+                       std::optional<Color> backdrop) {
+  GameObject& p = page(e, s.canvas, name, backdrop.value_or(Color{0, 0, 0, 0}));
+  p.addComponent<RunActions>().myPagetype = type;
+  group(e, p, "Panel", {kCenter, {0, 0}, {1280, 720}});
+  s.router.allUIPages[static_cast<std::size_t>(slot)] = p;
+  return p;
+}
+
+GameObject& panelOf(GameObject& page) {
+  return *page.child(0);
+}
+
+// The coin balance in a corner, kept current by the coin counter.
+void coinCounter(Engine& e, GameObject& parent, const char* name) {
+  GameObject& box =
+      image(e, parent, name, {kTopRight, {-150, -55}, {240, 70}}, "panel").gameObject();
+  image(e, box, "CoinIcon", {{0, 0.5f}, {38, 0}, {50, 50}}, "coin");
+  auto& t = label(e, box, "TotalCoinsText", {kCenter, {22, 0}, {170, 60}}, "0", 34, true);
+  t.gameObject().addComponent<TotalCoins>();
+}
+
+void title(Engine& e, GameObject& parent, const std::string& text) {
+  auto& t = label(e, parent, "Title", {kTop, {0, -70}, {900, 90}}, text, 60, true);
+  t.color = kTitle;
+  auto& shadow = t.gameObject().addComponent<engine::Shadow>();
+  shadow.effectColor = {0, 0, 0, 0.5f};
+  shadow.effectDistance = {3, -4};
+}
+
+void mainMenuPage(Engine& e, MenuScene& s) {
+  GameObject& p = panelOf(
+      routerPage(e, s, UiInputHandler::kMenuPage, "MainMenuPage", PageType::menu, kBackdrop));
+  auto& name = label(e, p, "Title", {kCenter, {0, 190}, {1000, 140}}, "CARGO HAUL", 110, true);
+  name.color = kTitle;
+  auto& shadow = name.gameObject().addComponent<engine::Shadow>();
+  shadow.effectColor = {0, 0, 0, 0.55f};
+  shadow.effectDistance = {5, -6};
+  label(e, p, "Tagline", {kCenter, {0, 100}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
+      .color = kMuted;
+  // The play button breathes to draw the eye.
+  engine::Button& play =
+      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -60}, {340, 120}}, "button", "PLAY");
+  auto& pulse = play.gameObject().addComponent<PingPongAnim>();
+  pulse.AnimSpeed = 0.3f;
+  pulse.ScaleVal = 1.08f;
+  pulse.delay = 1.2f;  // once the entrance has settled
+  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, 90}, {110, 110}}, "settings");
+  coinCounter(e, p, "CoinsPanel");
+  entrance<Menu_TweenUI>(p, {"Title"}, {"PlayBtn"}, {"Tagline"}, {"SettingsPage"}, {"CoinsPanel"});
+}
+
+void settingsPage(Engine& e, MenuScene& s) {
+  GameObject& p = panelOf(routerPage(e, s, UiInputHandler::kSettingsPage, "SettingsPage",
+                                     PageType::settings, kBackdrop));
+  title(e, p, "SETTINGS");
+  GameObject& box =
+      image(e, p, "SettingsPanel", {kCenter, {0, -10}, {620, 360}}, "panel").gameObject();
+  engine::Button& toggle = button(e, box, "SoundBtn", {kCenter, {-130, 10}, {170, 170}}, "sound");
+  auto& caption = label(e, box, "SoundText", {kCenter, {110, 10}, {260, 120}}, "", 40, true);
+  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, 90}, {110, 110}}, "home");
+
+  // The setting itself sits on an object that is always active, so it is applied as the scene
+  // starts, not only once the page is first opened.
+  GameObject& setting = e.createObject("SoundSetting");
+  auto& sound = setting.addComponent<SoundBtn>();
+  sound.Btn_Sound = toggle.gameObject().findChild("Icon");
+  sound.BtnTex_On = "speaker";
+  sound.BtnTex_Off = "speaker_off";
+  sound.Text_Sound = caption;
+  toggle.onClick.bind(sound, &SoundBtn::SoundBtnAct);
+  entrance<Settings_TweenUI>(p, {"Title"}, {"SettingsPanel"}, {"Settings_HomeBtn"}, {}, {});
+}
+
+void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
+  GameObject& p = panelOf(routerPage(e, s, UiInputHandler::kThemeSelectionPage,
+                                     "ThemeSelectionPage", PageType::modeselection, kBackdrop));
+  title(e, p, "CHOOSE A ROUTE");
+  auto& themes = p.addComponent<ThemeSelection>();
+  themes.unlockedThemeColor = kCard;
+  themes.lockedThemeColor = Color::hex(0x3a4656, 0.93f);
+  for (int t = 1; t <= StaticVariables::kThemes; ++t) {
+    const float x = -435 + 290.0f * static_cast<float>(t - 1);
+    const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
+    engine::Button& b =
+        button(e, p, "Theme" + std::to_string(t) + "Btn", {kCenter, {x, -10}, {250, 330}}, "panel");
+    GameObject& o = b.gameObject();
+    // A window onto the theme: its sky over its ground.
+    const Color sky = look ? look->skyHorizon : Color::hex(0x87ceeb);
+    const Color ground = look ? look->groundColor : Color::hex(0x5c8a3a);
+    image(e, o, "Sky", {kTop, {0, -95}, {210, 150}}, "", sky);
+    image(e, o, "Ground", {kTop, {0, -200}, {210, 60}}, "", ground);
+    image(e, o, "Road", {kTop, {0, -200}, {40, 60}}, "",
+          look ? look->roadColor : Color::hex(0x555555));
+    label(e, o, "Name", {kBottom, {0, 45}, {230, 50}},
+          look ? look->name : "Theme " + std::to_string(t), 30, true);
+    b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
+    themes.themes.emplace_back(&o);
+  }
+  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  coinCounter(e, p, "CoinsPanel");
+}
+
+// One icon: its face takes the taps; child 0 the caption, child 1 the stars, child 2 what only
+// open levels show.
+GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& handler, int level,
+                      Vec2 at) {
+  engine::Button& b = button(e, parent, "Level" + std::to_string(level), {kCenter, at, {180, 180}},
+                             handler.lockedSpr);
+  GameObject& icon = b.gameObject();
+  b.onClick.bind(handler, &LevelSelectionHandler::LevelIconClicked, level);
+  label(e, icon, "Caption", {kCenter, {0, 18}, {180, 90}}, std::to_string(level), 70, true).color =
+      Color::hex(0xc7d0da);
+  GameObject& stars = group(e, icon, "Stars", {kBottom, {0, 34}, {150, 44}});
+  auto& display = stars.addComponent<LevelStars>();
+  display.levelNumber = level;
+  display.yellowStar = "star_gold";
+  display.time = 0.15f;
+  engine::Ref<engine::Image>* slots[] = {&display.star1, &display.star2, &display.star3};
+  for (int i = 0; i < 3; ++i) {
+    auto& star = image(e, stars, "Star" + std::to_string(i + 1),
+                       {kCenter, {(i - 1) * 44.0f, 0}, {40, 40}}, "star_slot");
+    *slots[i] = star;
+  }
+  image(e, icon, "Open", {kTopRight, {-22, -22}, {44, 44}}, "play");
+  return icon;
+}
+
+void levelSelectionPage(Engine& e, MenuScene& s) {
+  GameObject& root = routerPage(e, s, UiInputHandler::kLevelSelectionPage, "LevelSelectionPage",
+                                PageType::levelselection, kBackdrop);
+  GameObject& p = panelOf(root);
+  title(e, p, "CHOOSE A LEVEL");
+  auto& handler = root.addComponent<LevelSelectionHandler>();
+  for (int t = 1; t <= StaticVariables::kThemes; ++t) {
+    GameObject& g =
+        group(e, p, "Theme" + std::to_string(t) + "Levels", {kCenter, {0, -20}, {1200, 420}});
+    handler.allThemeLevelsObj.emplace_back(&g);
+    for (int n = 1; n <= StaticVariables::kLevelsPerTheme; ++n) {
+      // Three on top, two below.
+      const bool top = n <= 3;
+      const Vec2 at{top ? -230.0f + 230.0f * static_cast<float>(n - 1)
+                        : -115.0f + 230.0f * static_cast<float>(n - 4),
+                    top ? 105.0f : -110.0f};
+      handler.themeIcons[static_cast<std::size_t>(t - 1)].emplace_back(
+          &levelIcon(e, g, handler, n, at));
+    }
+  }
+  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  coinCounter(e, p, "CoinsPanel");
+  entrance<LevelSelection_TweenUI>(p, {"Title"}, {}, {}, {"LS_BackBtn"}, {"CoinsPanel"});
+}
+
+// A stat bar: a dark track with a filled bar over it.
+engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const char* caption,
+                       float y, Color fill) {
+  label(e, parent, std::string(name) + "Label", {kCenter, {-105, y}, {170, 40}}, caption, 24, true)
+      .align = engine::Text::Align::Left;
+  image(e, parent, std::string(name) + "Track", {kCenter, {90, y}, {190, 20}}, "",
+        Color::hex(0x0b1524, 0.8f));
+  auto& bar = image(e, parent, name, {kCenter, {90, y}, {190, 20}}, "", fill);
+  bar.fillMethod = engine::Image::FillMethod::Horizontal;
+  return bar;
+}
+
+// The truck on show turns on a turntable in front of the menu camera. The displays are the
+// level's own meshes: the body and a wheel at each mount, nothing that drives.
+void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) {
+  // Away from the road, with a camera of its own that draws over the road's while the stage is up.
+  GameObject& stage = e.createObject("AllCars");
+  stage.transform().setPosition({0, 0, 500});
+  stage.setActive(false);
+  garage.AllCarsParentObj = stage;
+  GameObject& cameraObj = e.createObject("GarageCamera", &stage);
+  const Vec3 eye{0, 5.5f, -15}, target{0, 1.2f, 0};
+  cameraObj.transform().setLocalPosition(eye);
+  cameraObj.transform().setLocalRotation(engine::Quat::lookRotation(target - eye));
+  auto& camera = cameraObj.addComponent<engine::Camera>();
+  camera.fieldOfView = 38;
+  camera.depth = 1;
+  GameObject& ground = e.createObject("Ground", &stage);
+  auto& groundMesh = ground.addComponent<engine::MeshRenderer>();
+  groundMesh.mesh = engine::makePlane(120, 120, {12, 12});
+  groundMesh.material.texture = "grass";
+  // Its z axis points up, so the spinner turns it about the vertical.
+  GameObject& turntable = e.createObject("Turntable", &stage);
+  turntable.transform().setLocalEulerAngles({-90, 0, 0});
+  turntable.addComponent<RotateObj>();
+  GameObject& platform = e.createObject("Platform", &turntable);
+  platform.transform().setLocalEulerAngles({90, 0, 0});
+  auto& platformMesh = platform.addComponent<engine::MeshRenderer>();
+  platformMesh.mesh = engine::makeBox({9.5f, 0.3f, 9.5f}, {0, 0.05f, 0});
+  platformMesh.material.color = Color::hex(0x34495e);
+  if (!assets) return;
+  for (std::size_t i = 0; i < assets->trucks.size(); ++i) {
+    const VehicleAssets& v = assets->trucks[i];
+    GameObject& display = e.createObject("TruckDisplay" + std::to_string(i), &turntable);
+    display.transform().setLocalEulerAngles({90, 0, 0});
+    display.addComponent<engine::MeshRenderer>().mesh = v.body;
+    for (const content::WheelMount& m : v.model.wheels) {
+      GameObject& wheel = e.createObject("Wheel", &display);
+      wheel.transform().setLocalPosition(m.center);
+      wheel.addComponent<engine::MeshRenderer>().mesh = v.wheel;
+    }
+    display.transform().setLocalPosition({0, 0, 0.2f});
+    display.addComponent<engine::BlobShadow>().radius = 3;
+    display.setActive(false);
+    garage.carArray.emplace_back(&display);
+    const content::TruckSheet& sheet = assets->content.trucks[i];
+    garage.carCostAry.push_back(sheet.price);
+    garage.speedVal.push_back(sheet.stats.speed);
+    garage.accelerationVal.push_back(sheet.stats.acceleration);
+    garage.handlingVal.push_back(sheet.stats.handling);
+  }
+}
+
+void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
+  GameObject& root = routerPage(e, s, UiInputHandler::kUpgradePage, "UpgradePage",
+                                PageType::upgrade, std::nullopt);
+  GameObject& p = panelOf(root);
+  title(e, p, "GARAGE");
+  auto& garage = root.addComponent<UpgradeManager>();
+  garage.sceneToLoad = "Loading";
+  garageStage(e, garage, assets);
+
+  GameObject& stats =
+      image(e, p, "StatsPanel", {kBottom, {-60, 120}, {420, 210}}, "panel").gameObject();
+  garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 55, Color::hex(0x3ccf72));
+  garage.accelerationDetailImg = statBar(e, stats, "PowerBar", "POWER", 0, Color::hex(0xf39c12));
+  garage.handlingDetailImg =
+      statBar(e, stats, "HandlingBar", "HANDLING", -55, Color::hex(0x3498db));
+
+  engine::Button& prev = button(e, p, "PrevBtn", {kLeft, {90, 30}, {110, 110}}, "browse_left");
+  prev.onClick.bind(garage, &UpgradeManager::PrevBtnClicked);
+  garage.prevBtn = prev.gameObject();
+  engine::Button& next = button(e, p, "NextBtn", {kRight, {-90, 30}, {110, 110}}, "browse_right");
+  next.onClick.bind(garage, &UpgradeManager::NextBtnClicked);
+  garage.nextBtn = next.gameObject();
+
+  engine::Button& select =
+      button(e, p, "SelectBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button", "SELECT");
+  select.onClick.bind(garage, &UpgradeManager::SelectBtnClicked);
+  garage.selectBtn = select.gameObject();
+  engine::Button& buy =
+      button(e, p, "BuyBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button_video");
+  buy.onClick.bind(garage, &UpgradeManager::BuyBtnClick, 0);
+  garage.buyBtn = buy.gameObject();
+  image(e, buy.gameObject(), "CoinIcon", {{0, 0.5f}, {50, 0}, {56, 56}}, "coin");
+  garage.carCostText =
+      label(e, buy.gameObject(), "CarCostText", {kCenter, {30, 0}, {200, 70}}, "", 40, true);
+
+  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  coinCounter(e, p, "CoinsPanel");
+  entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {}, {"Upgrade_BackBtn"},
+                            {"StatsPanel", "CoinsPanel"});
+}
+
+// Where the other subsystems add their pages and panels to the menu (one call each).
+void addMenuExtras(MenuScene& s) {
+  buildDailyBonus(s.engine, s.canvas, engagementSheet(s.engine));
+}
+
+}  // namespace
+
+void buildMainMenuScene(Engine& e, const InGameAssets* assets) {
+  scrollingRoad(e);
+  GameObject& routerObj = e.createObject("UiInputHandler");
+  auto& music = routerObj.addComponent<engine::AudioSource>();
+  music.clip = "menu_music";
+  music.loop = true;
+  music.playOnAwake = true;
+  music.volume = 0.5f;
+  auto& router = routerObj.addComponent<UiInputHandler>();
+  router.allUIPages.resize(UiInputHandler::kSlotCount);
+
+  GameObject& canvasObj = e.createObject("MenuCanvas");
+  canvasObj.addComponent<engine::Canvas>();
+  canvasObj.addComponent<AdjustCanvasToResolution>();
+  MenuScene s{e, canvasObj, router};
+
+  mainMenuPage(e, s);
+  themeSelectionPage(e, s, assets);
+  levelSelectionPage(e, s);
+  garagePage(e, s, assets);
+  settingsPage(e, s);
+  if (auto* levels = s.page(UiInputHandler::kLevelSelectionPage))
+    levels->getComponent<LevelSelectionHandler>()->upgradePage =
+        s.page(UiInputHandler::kUpgradePage);
+  addMenuExtras(s);
+  toastBox(e, canvasObj);
+}
+
+}  // namespace scenes

@@ -1,0 +1,88 @@
+// The desktop's ad service: our own test ads, drawn with the game's widgets so the whole ad flow
+// can be seen, played and scripted. Every ad says it is a test ad.
+//
+//   banner        a bar of the requested size at the top or bottom ("TestAds/TestBanner")
+//   interstitial  a full-screen page with a close button ("TestAds/TestInterstitial/CloseBtn")
+//   rewarded      a full-screen page counting down the video; watched to the end it earns the
+//                 reward, closed before that it earns nothing
+//                 ("TestAds/TestRewardedVideo/CloseBtn")
+//
+// Loads finish `loadSeconds` after the request and fill with probability `fillRate`, drawn from
+// the run's seed, so a headless run plays the same every time. Time is unscaled: a video runs on
+// while the game is paused, as a real one does; an app pause stops it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ads/ad_service.h"
+#include "platform/core/random.h"
+
+namespace engine {
+class Text;
+}
+
+namespace ads {
+
+struct TestAdSettings {
+  float fillRate = 1;      // 0: no ad ever fills, 1: every load fills
+  float loadSeconds = 1;   // from a load request to its result
+  float videoSeconds = 5;  // length of a rewarded video
+  uint64_t seed = 1;
+};
+
+class TestAdService : public AdService {
+ public:
+  TestAdService(engine::Engine& engine, TestAdSettings settings);
+
+  void loadBanner(BannerSize size, BannerPosition position) override;
+  void displayBanner() override;
+  void hideBanner() override;
+  void loadInterstitial() override;
+  bool isInterstitialReady() const override;
+  void showInterstitial() override;
+  bool isRewardedVideoAvailable() const override;
+  void showRewardedVideo() override;
+  void onApplicationPause(bool paused) override;
+
+  void onInput(engine::Engine& engine) override;
+
+  const TestAdSettings& settings() const { return settings_; }
+  // The banner's size in canvas units (1280 x 720 reference) for a canvas `canvasWidth` wide.
+  static engine::Vec2 bannerSize(BannerSize size, float canvasWidth);
+
+ private:
+  // A load in flight: when it ends and whether it fills.
+  struct Load {
+    bool pending = false;
+    bool fills = false;
+    double due = 0;
+  };
+  void start(Load& load);
+  bool due(Load& load);
+  void ensureUi();
+  void closeInterstitial();
+  void closeRewardedVideo();
+  void showCountdown();
+
+  engine::Engine& engine_;
+  TestAdSettings settings_;
+  engine::Random random_;
+
+  engine::Ref<engine::GameObject> root_, banner_, interstitial_, rewarded_;
+  engine::Ref<engine::Text> bannerLabel_, countdown_;
+
+  Load bannerLoad_, interstitialLoad_, rewardedLoad_;
+  bool bannerLoaded_ = false;
+  bool interstitialReady_ = false;
+  bool interstitialShowing_ = false;
+  bool rewardedAvailable_ = false;
+  bool rewardedShowing_ = false;
+  bool rewardEarned_ = false;
+  bool paused_ = false;
+  bool firstFrame_ = true;
+  double watched_ = 0;
+  int shownSeconds_ = -1;
+};
+
+}  // namespace ads

@@ -1,0 +1,574 @@
+#include "platform/notifications/desktop_notifications.h"
+
+#include <dbus/dbus.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace notifications {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+namespace {
+
+constexpr const char* kHeader = "cargohaul-notifications 1";
+// The system clock counts nanoseconds in 64 bits (about 292 years either side of 1970); times in
+// the store stay well inside that.
+constexpr long long kMaxSeconds = 250LL * 366 * 24 * 3600;
+
+// Fields are separated by tabs; a backslash escapes tabs, line breaks and itself.
+std::string escape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out += s[i];
+      continue;
+    }
+    if (++i >= s.size()) return std::nullopt;
+    switch (s[i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> splitTabs(std::string_view line) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+template <class T>
+bool number(std::string_view s, T& v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool flag(std::string_view s, bool& v) {
+  if (s != "0" && s != "1") return false;
+  v = s == "1";
+  return true;
+}
+
+long long toSeconds(TimePoint t) {
+  return std::chrono::duration_cast<seconds>(t.time_since_epoch()).count();
+}
+
+std::string channelLine(const Channel& c) {
+  std::string pattern;
+  for (long long ms : c.vibrationPattern)
+    pattern += (pattern.empty() ? "" : ",") + std::to_string(ms);
+  std::ostringstream out;
+  out << "channel\t" << escape(c.id) << '\t' << escape(c.name) << '\t' << escape(c.description)
+      << '\t' << static_cast<int>(c.importance) << '\t' << c.canBypassDnd << '\t' << c.canShowBadge
+      << '\t' << c.enableLights << '\t' << c.enableVibration << '\t'
+      << (pattern.empty() ? "-" : pattern) << '\t' << static_cast<int>(c.lockScreenVisibility);
+  return out.str();
+}
+
+std::string pendingLine(const Scheduled& s) {
+  const Notification& n = s.notification;
+  std::ostringstream out;
+  out << "pending\t" << escape(s.channelId) << '\t' << toSeconds(n.fireTime) << '\t';
+  if (n.repeatInterval)
+    out << n.repeatInterval->count();
+  else
+    out << '-';
+  out << '\t' << escape(n.title) << '\t' << escape(n.text) << '\t' << escape(n.smallIcon) << '\t'
+      << escape(n.largeIcon) << '\t' << escape(n.group) << '\t';
+  if (n.color)
+    out << n.color->r << ',' << n.color->g << ',' << n.color->b << ',' << n.color->a;
+  else
+    out << '-';
+  return out.str();
+}
+
+bool readChannel(const std::vector<std::string_view>& f, Channel& c) {
+  if (f.size() != 11) return false;
+  auto id = unescape(f[1]), name = unescape(f[2]), description = unescape(f[3]);
+  int importance = 0, visibility = 0;
+  if (!id || !name || !description || !number(f[4], importance) || importance < 0 ||
+      importance > 4 || !flag(f[5], c.canBypassDnd) || !flag(f[6], c.canShowBadge) ||
+      !flag(f[7], c.enableLights) || !flag(f[8], c.enableVibration) || !number(f[10], visibility) ||
+      visibility < -1 || visibility > 1)
+    return false;
+  c.id = std::move(*id);
+  c.name = std::move(*name);
+  c.description = std::move(*description);
+  c.importance = static_cast<Importance>(importance);
+  c.lockScreenVisibility = static_cast<LockScreenVisibility>(visibility);
+  if (f[9] != "-") {
+    std::string_view rest = f[9];
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      long long ms = 0;
+      if (!number(rest.substr(0, comma), ms) || ms < 0) return false;
+      c.vibrationPattern.push_back(ms);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+  }
+  return true;
+}
+
+bool readPending(const std::vector<std::string_view>& f, Scheduled& s) {
+  if (f.size() != 10) return false;
+  Notification& n = s.notification;
+  auto channel = unescape(f[1]), title = unescape(f[4]), text = unescape(f[5]),
+       small = unescape(f[6]), large = unescape(f[7]), group = unescape(f[8]);
+  long long fire = 0;
+  if (!channel || !title || !text || !small || !large || !group || !number(f[2], fire) ||
+      fire < -kMaxSeconds || fire > kMaxSeconds)
+    return false;
+  if (f[3] != "-") {
+    long long repeat = 0;
+    if (!number(f[3], repeat) || repeat <= 0 || repeat > kMaxSeconds) return false;
+    n.repeatInterval = seconds(repeat);
+  }
+  if (f[9] != "-") {
+    Rgba c;
+    float* parts[] = {&c.r, &c.g, &c.b, &c.a};
+    std::string_view rest = f[9];
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t comma = rest.find(',');
+      if ((i < 3) == (comma == std::string_view::npos)) return false;
+      if (!number(rest.substr(0, comma), *parts[i])) return false;
+      rest = i < 3 ? rest.substr(comma + 1) : std::string_view{};
+    }
+    n.color = c;
+  }
+  s.channelId = std::move(*channel);
+  n.title = std::move(*title);
+  n.text = std::move(*text);
+  n.smallIcon = std::move(*small);
+  n.largeIcon = std::move(*large);
+  n.group = std::move(*group);
+  n.fireTime = TimePoint(seconds(fire));
+  return true;
+}
+
+// Writes `text` to a temporary file beside `path`, flushes it to the disk and renames it over
+// `path`, so the store is always either the old series or the new one, never half of each.
+bool writeWhole(const fs::path& path, const std::string& text, std::string& why) {
+  const fs::path tmp = path.string() + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot create " + tmp.string();
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == text.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  std::error_code ec;
+  if (ok) fs::rename(tmp, path, ec);
+  if (!ok || ec) {
+    fs::remove(tmp, ec);
+    why = "cannot write " + path.string();
+    return false;
+  }
+  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::optional<std::string> readFile(const fs::path& path, bool& missing) {
+  std::error_code ec;
+  missing = !fs::exists(path, ec);
+  if (missing) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// "<store>.corrupt-<unix time>[-n]", a name nothing has yet.
+fs::path moveAside(const fs::path& path, long long now) {
+  const std::string stem = path.string() + ".corrupt-" + std::to_string(now);
+  for (int n = 1; n <= 1000; ++n) {
+    const fs::path aside = n == 1 ? fs::path(stem) : fs::path(stem + "-" + std::to_string(n));
+    std::error_code ec;
+    if (fs::exists(aside, ec)) continue;
+    fs::rename(path, aside, ec);
+    return ec ? fs::path() : aside;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string writeStoreText(const StoreContents& contents) {
+  std::string text = std::string(kHeader) + "\n";
+  for (const Channel& c : contents.channels)
+    text += channelLine(c) + "\n";
+  for (const Scheduled& s : contents.pending)
+    text += pendingLine(s) + "\n";
+  return text;
+}
+
+std::optional<StoreContents> readStoreText(const std::string& text, std::string& why) {
+  StoreContents contents;
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kHeader) {
+    why = "it does not start with \"" + std::string(kHeader) + "\"";
+    return std::nullopt;
+  }
+  int number = 1;
+  while (std::getline(in, line)) {
+    ++number;
+    const auto fields = splitTabs(line);
+    bool ok = false;
+    if (fields[0] == "channel") {
+      Channel c;
+      ok = readChannel(fields, c);
+      if (ok) contents.channels.push_back(std::move(c));
+    } else if (fields[0] == "pending") {
+      Scheduled s;
+      ok = readPending(fields, s);
+      if (ok) contents.pending.push_back(std::move(s));
+    }
+    if (!ok) {
+      why = "line " + std::to_string(number) + " is not a channel or a pending notification";
+      return std::nullopt;
+    }
+  }
+  if (!text.empty() && text.back() != '\n') {
+    why = "it ends in the middle of a line";
+    return std::nullopt;
+  }
+  return contents;
+}
+
+DesktopNotificationService::DesktopNotificationService(fs::path dataDir,
+                                                       const engine::DeviceClock& clock,
+                                                       engine::Log& log,
+                                                       std::unique_ptr<DesktopPresenter> presenter)
+    : path_(std::move(dataDir) / kStoreFileName),
+      clock_(clock),
+      log_(log),
+      presenter_(std::move(presenter)) {
+  bool missing = false;
+  std::string why = "it cannot be opened";
+  const std::optional<std::string> text = readFile(path_, missing);
+  if (missing) return;
+  std::optional<StoreContents> read;
+  if (text) read = readStoreText(*text, why);
+  if (read) {
+    contents_ = std::move(*read);
+  } else {
+    const fs::path aside = moveAside(path_, toSeconds(clock_.now()));
+    log_.error({"notifications: cannot read ", path_.string(), " (", why, "); ",
+                aside.empty() ? std::string("it could not be moved aside")
+                              : "moved it to " + aside.string(),
+                " and started with no pending reminders"});
+    dirty_ = true;  // the next frame writes a readable store in its place
+  }
+  for (const Scheduled& s : contents_.pending)
+    if (!nextDue_ || s.notification.fireTime < *nextDue_) nextDue_ = s.notification.fireTime;
+}
+
+DesktopNotificationService::~DesktopNotificationService() {
+  if (dirty_) save();
+}
+
+void DesktopNotificationService::cancelAllDisplayed() {
+  if (presenter_)
+    for (uint32_t id : displayed_)
+      presenter_->close(id);
+  displayed_.clear();
+}
+
+void DesktopNotificationService::cancelAllScheduled() {
+  contents_.pending.clear();
+  nextDue_.reset();
+  dirty_ = true;
+}
+
+void DesktopNotificationService::registerChannel(const Channel& channel) {
+  auto same = std::find_if(contents_.channels.begin(), contents_.channels.end(),
+                           [&](const Channel& c) { return c.id == channel.id; });
+  if (same != contents_.channels.end())
+    *same = channel;
+  else
+    contents_.channels.push_back(channel);
+  dirty_ = true;
+}
+
+void DesktopNotificationService::send(const Notification& n, const std::string& channelId) {
+  const long long fire = toSeconds(n.fireTime);
+  if (fire < -kMaxSeconds || fire > kMaxSeconds) {
+    log_.error({"notifications: a fire time out of range was not scheduled: ", n.title});
+    return;
+  }
+  Scheduled s{n, channelId};
+  // The store keeps whole seconds; so does the series in memory, so both say the same.
+  s.notification.fireTime = TimePoint(seconds(fire));
+  if (s.notification.repeatInterval && s.notification.repeatInterval->count() <= 0)
+    s.notification.repeatInterval.reset();
+  if (!nextDue_ || s.notification.fireTime < *nextDue_) nextDue_ = s.notification.fireTime;
+  contents_.pending.push_back(std::move(s));
+  dirty_ = true;
+}
+
+void DesktopNotificationService::onEndFrame(engine::Engine&) {
+  flushAndShowDue();
+}
+
+void DesktopNotificationService::flushAndShowDue() {
+  if (nextDue_ && clock_.now() >= *nextDue_) showDue();
+  if (dirty_) save();
+}
+
+bool DesktopNotificationService::save() {
+  std::string why;
+  dirty_ = false;
+  if (writeWhole(path_, writeStoreText(contents_), why)) return true;
+  log_.error({"notifications: ", why, "; the reminders stay as they were on disk"});
+  return false;
+}
+
+void DesktopNotificationService::showDue() {
+  const TimePoint now = clock_.now();
+  const auto channelOf = [&](const std::string& id) -> const Channel* {
+    for (const Channel& c : contents_.channels)
+      if (c.id == id) return &c;
+    return nullptr;
+  };
+  std::vector<Scheduled> kept;
+  for (Scheduled& s : contents_.pending) {
+    Notification& n = s.notification;
+    if (n.fireTime > now) {
+      kept.push_back(std::move(s));
+      continue;
+    }
+    if (presenter_)
+      if (auto id = presenter_->show(n, channelOf(s.channelId))) displayed_.push_back(*id);
+    log_.info({"notifications: reminder due: ", n.title});
+    if (n.repeatInterval) {
+      // However long the game was away, the next time is the first one after now.
+      const auto late = std::chrono::duration_cast<seconds>(now - n.fireTime);
+      n.fireTime += *n.repeatInterval * (late / *n.repeatInterval + 1);
+      kept.push_back(std::move(s));
+    }
+  }
+  contents_.pending = std::move(kept);
+  nextDue_.reset();
+  for (const Scheduled& s : contents_.pending)
+    if (!nextDue_ || s.notification.fireTime < *nextDue_) nextDue_ = s.notification.fireTime;
+  dirty_ = true;
+}
+
+bool listPending(const fs::path& dataDir, const engine::DeviceClock& clock, std::ostream& out) {
+  const fs::path path = dataDir / kStoreFileName;
+  bool missing = false;
+  std::string why = "it cannot be opened";
+  const std::optional<std::string> text = readFile(path, missing);
+  if (missing) {
+    out << "no pending reminders (" << path.string() << " does not exist)\n";
+    return true;
+  }
+  std::optional<StoreContents> read;
+  if (text) read = readStoreText(*text, why);
+  if (!read) {
+    out << "cannot read " << path.string() << ": " << why << "\n";
+    return false;
+  }
+  for (const Channel& c : read->channels)
+    out << "channel " << c.id << ": " << c.name << " (" << c.description << ")\n";
+  if (read->pending.empty()) out << "no pending reminders\n";
+  for (const Scheduled& s : read->pending) {
+    const Notification& n = s.notification;
+    out << clock.format(n.fireTime) << "  ";
+    if (n.repeatInterval)
+      out << "every " << std::chrono::duration_cast<std::chrono::hours>(*n.repeatInterval).count()
+          << " h";
+    else
+      out << "once";
+    out << "  [" << s.channelId << "]  " << n.title << ": " << n.text << "\n";
+  }
+  return true;
+}
+
+// --- The session bus -------------------------------------------------------------------------
+
+namespace {
+
+class DbusPresenter : public DesktopPresenter {
+ public:
+  explicit DbusPresenter(engine::Log& log) : log_(log) {
+    // Only a bus that is already there: libdbus would otherwise try to start one for the
+    // display, which is not ours to do.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address) {
+      log_.info("notifications: no session bus; reminders are kept but not shown");
+      return;
+    }
+    DBusError error;
+    dbus_error_init(&error);
+    connection_ = dbus_connection_open_private(address, &error);
+    if (connection_ && !dbus_bus_register(connection_, &error)) {
+      dbus_connection_close(connection_);
+      dbus_connection_unref(connection_);
+      connection_ = nullptr;
+    }
+    if (!connection_) {
+      log_.info({"notifications: cannot reach the session bus (",
+                 dbus_error_is_set(&error) ? error.message : "unknown error",
+                 "); reminders are kept but not shown"});
+      dbus_error_free(&error);
+      return;
+    }
+    dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+  }
+  ~DbusPresenter() override {
+    if (!connection_) return;
+    dbus_connection_close(connection_);
+    dbus_connection_unref(connection_);
+  }
+
+  std::optional<uint32_t> show(const Notification& n, const Channel* channel) override {
+    if (!connection_) return std::nullopt;
+    // libdbus stops the process on a string that is not UTF-8.
+    if (!dbus_validate_utf8(n.title.c_str(), nullptr) ||
+        !dbus_validate_utf8(n.text.c_str(), nullptr)) {
+      log_.error("notifications: a reminder whose text is not UTF-8 was not shown");
+      return std::nullopt;
+    }
+    DBusMessage* message = dbus_message_new_method_call("org.freedesktop.Notifications",
+                                                        "/org/freedesktop/Notifications",
+                                                        "org.freedesktop.Notifications", "Notify");
+    if (!message) return std::nullopt;
+    const char* appName = "Cargo Haul";
+    const char* icon = "";
+    const char* summary = n.title.c_str();
+    const char* body = n.text.c_str();
+    dbus_uint32_t replaces = 0;
+    dbus_int32_t timeout = -1;
+    DBusMessageIter args, actions, hints, entry, variant;
+    dbus_message_iter_init_append(message, &args);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &appName);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &actions);
+    dbus_message_iter_close_container(&args, &actions);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints);
+    // The channel's importance as the desktop's urgency: low, normal, critical.
+    const char* key = "urgency";
+    const Importance importance = channel ? channel->importance : Importance::Default;
+    unsigned char urgency =
+        importance <= Importance::Low ? 0 : (importance >= Importance::High ? 2 : 1);
+    dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "y", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_BYTE, &urgency);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(&hints, &entry);
+    dbus_message_iter_close_container(&args, &hints);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &timeout);
+
+    DBusError error;
+    dbus_error_init(&error);
+    // A short wait for the daemon's id: the frame stalls at most this long, once per reminder.
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(connection_, message, 500, &error);
+    dbus_message_unref(message);
+    if (!reply) {
+      log_.info({"notifications: the desktop did not show the reminder (",
+                 dbus_error_is_set(&error) ? error.message : "no answer", ")"});
+      dbus_error_free(&error);
+      return std::nullopt;
+    }
+    dbus_uint32_t id = 0;
+    const bool ok = dbus_message_get_args(reply, &error, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+    dbus_message_unref(reply);
+    dbus_error_free(&error);
+    if (!ok) return std::nullopt;
+    return id;
+  }
+
+  void close(uint32_t id) override {
+    if (!connection_) return;
+    DBusMessage* message = dbus_message_new_method_call(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        "org.freedesktop.Notifications", "CloseNotification");
+    if (!message) return;
+    dbus_uint32_t value = id;
+    dbus_message_append_args(message, DBUS_TYPE_UINT32, &value, DBUS_TYPE_INVALID);
+    dbus_connection_send(connection_, message, nullptr);
+    dbus_connection_flush(connection_);
+    dbus_message_unref(message);
+  }
+
+ private:
+  engine::Log& log_;
+  DBusConnection* connection_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopPresenter> makeDbusPresenter(engine::Log& log) {
+  return std::make_unique<DbusPresenter>(log);
+}
+
+}  // namespace notifications

@@ -1,0 +1,205 @@
+#include "platform/notifications/desktop_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace notifications;
+using std::chrono::hours;
+
+struct Shown {
+  std::vector<std::string> titles;
+  std::vector<uint32_t> closed;
+};
+
+class FakePresenter : public DesktopPresenter {
+ public:
+  explicit FakePresenter(Shown& shown) : shown_(shown) {}
+  std::optional<uint32_t> show(const Notification& n, const Channel*) override {
+    shown_.titles.push_back(n.title);
+    return static_cast<uint32_t>(shown_.titles.size());
+  }
+  void close(uint32_t id) override { shown_.closed.push_back(id); }
+
+ private:
+  Shown& shown_;
+};
+
+Notification reminder(std::string title, TimePoint at,
+                      std::optional<std::chrono::seconds> repeat = std::nullopt) {
+  Notification n;
+  n.title = std::move(title);
+  n.text = "text";
+  n.smallIcon = "icon_0";
+  n.largeIcon = "icon_1";
+  n.color = Rgba{0, 1, 0, 1};
+  n.group = "notification_channel_id";
+  n.fireTime = at;
+  n.repeatInterval = repeat;
+  return n;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Desktop : ::testing::Test {
+  test::TempDir dir;
+  test::FakeClock clock;
+  engine::Log log;
+  Shown shown;
+  Desktop() { log.setEcho(false); }
+  std::unique_ptr<DesktopNotificationService> open() {
+    return std::make_unique<DesktopNotificationService>(dir.path(), clock, log,
+                                                        std::make_unique<FakePresenter>(shown));
+  }
+};
+
+TEST_F(Desktop, TheStoreKeepsEveryFieldThroughAnyText) {
+  StoreContents contents;
+  Channel channel;
+  channel.id = "notification_channel_id";
+  channel.name = "Get back\tto the\ngame!\\";
+  channel.vibrationPattern = {0, 250, 100};
+  contents.channels.push_back(channel);
+  Notification n = reminder("Tabs\tnew\nlines\r and \\n", clock.now() + hours(24), hours(48));
+  n.color = Rgba{0.25f, 1, 0, 0.5f};
+  contents.pending.push_back({n, "notification_channel_id"});
+  contents.pending.push_back({reminder("", clock.now()), ""});
+  contents.pending.back().notification.color.reset();
+
+  std::string why;
+  const auto back = readStoreText(writeStoreText(contents), why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->channels, contents.channels);
+  EXPECT_EQ(back->pending, contents.pending);
+}
+
+TEST_F(Desktop, ACorruptStoreIsMovedAsideAndRebuilt) {
+  const std::string good = writeStoreText({{}, {{reminder("a", clock.now()), "c"}}});
+  const std::string cases[] = {
+      "not a store at all",
+      good.substr(0, good.size() - 5),  // cut off mid-line
+      good + "pending\tc\tnot-a-number\t-\tt\tx\ts\tl\tg\t-\n",
+      good + "pending\tc\t99999999999999\t-\tt\tx\ts\tl\tg\t-\n",  // beyond the clock
+      good + "pending\tc\t0\t0\tt\tx\ts\tl\tg\t-\n",               // a repeat of nothing
+      good + "pending\tc\t0\t-\tbad\\escape\tx\ts\tl\tg\t-\n",
+      std::string("cargohaul-notifications 1\nchannel\tonly two\n"),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    { std::ofstream(dir / kStoreFileName) << text; }
+    auto service = open();
+    EXPECT_TRUE(service->contents().pending.empty());
+    EXPECT_TRUE(log.contains("moved it to"));
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().filename().string().starts_with("notifications.txt.corrupt-"))
+        aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readAll(aside[0]), text) << "the unreadable store is kept as it was";
+    service->send(reminder("new", clock.now() + hours(1)), "c");
+    service->flushAndShowDue();
+    std::string why;
+    const auto rebuilt = readStoreText(readAll(dir / kStoreFileName), why);
+    ASSERT_TRUE(rebuilt) << why;
+    ASSERT_EQ(rebuilt->pending.size(), 1u);
+    EXPECT_EQ(rebuilt->pending[0].notification.title, "new");
+  }
+}
+
+TEST_F(Desktop, DueRemindersAreShownWhileTheGameRunsAndRepeatsMoveOn) {
+  auto service = open();
+  service->registerChannel({.id = "c"});
+  service->send(reminder("once", clock.now() + hours(24)), "c");
+  service->send(reminder("repeat", clock.now() + hours(72), hours(48)), "c");
+  service->flushAndShowDue();
+  EXPECT_TRUE(shown.titles.empty());
+
+  clock.advance(hours(24));
+  service->flushAndShowDue();
+  EXPECT_EQ(shown.titles, std::vector<std::string>{"once"});
+  ASSERT_EQ(service->contents().pending.size(), 1u);
+
+  // Away for a week past the repeating one: shown once, then due at its next time after now.
+  clock.advance(hours(48 + 24 * 7));
+  service->flushAndShowDue();
+  EXPECT_EQ(shown.titles, (std::vector<std::string>{"once", "repeat"}));
+  ASSERT_EQ(service->contents().pending.size(), 1u);
+  const TimePoint next = service->contents().pending[0].notification.fireTime;
+  EXPECT_GT(next, clock.now());
+  EXPECT_LE(next - clock.now(), hours(48));
+  EXPECT_EQ((next - (clock.now() - hours(24 * 7))) % hours(48), hours(0));
+
+  service->cancelAllDisplayed();
+  EXPECT_EQ(shown.closed, (std::vector<uint32_t>{1, 2}));
+
+  // What the store says is what the service says.
+  DesktopNotificationService reread(dir.path(), clock, log, nullptr);
+  EXPECT_EQ(reread.contents().pending, service->contents().pending);
+}
+
+TEST_F(Desktop, ListingShowsThePendingSeriesInTheLocalesText) {
+  std::ostringstream none;
+  EXPECT_TRUE(listPending(dir.path(), clock, none));
+  EXPECT_NE(none.str().find("no pending reminders"), std::string::npos);
+  {
+    auto service = open();
+    service->registerChannel({.id = "notification_channel_id",
+                              .name = "Get back to the game!",
+                              .description = "Notification from Game"});
+    service->send(reminder("Your truck is waiting!", clock.now() + hours(24)),
+                  "notification_channel_id");
+    service->send(reminder("Cargo to deliver", clock.now() + hours(72), hours(48)),
+                  "notification_channel_id");
+  }
+  std::ostringstream out;
+  EXPECT_TRUE(listPending(dir.path(), clock, out));
+  EXPECT_EQ(out.str(),
+            "channel notification_channel_id: Get back to the game! (Notification from Game)\n"
+            "12/18/2026, 2:48:52\u202fPM  once  [notification_channel_id]  Your truck is waiting!: "
+            "text\n"
+            "12/20/2026, 2:48:52\u202fPM  every 48 h  [notification_channel_id]  Cargo to deliver: "
+            "text\n");
+  { std::ofstream(dir / kStoreFileName) << "junk"; }
+  std::ostringstream bad;
+  EXPECT_FALSE(listPending(dir.path(), clock, bad));
+  EXPECT_NE(bad.str().find("cannot read"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / kStoreFileName)) << "listing moves nothing";
+}
+
+TEST(DbusPresenter, WithoutASessionBusNothingIsShownAndNothingFails) {
+  const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string keep = saved ? saved : "";
+  for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/bus"}) {
+    if (address)
+      setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    engine::Log log;
+    log.setEcho(false);
+    auto presenter = makeDbusPresenter(log);
+    EXPECT_FALSE(presenter->show(reminder("t", TimePoint{}), nullptr));
+    presenter->close(1);
+    EXPECT_TRUE(log.contains("reminders are kept but not shown"));
+  }
+  if (saved)
+    setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+}  // namespace
