@@ -11,6 +11,7 @@
 #include "game/progress/static_variables.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/level_start.h"
+#include "game/ui/save_warning.h"
 #include "platform/ads/test_ad_service.h"
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
@@ -72,6 +73,12 @@ int run(const CommandLine& cl) {
       engine::PreferenceStore::open(engine.dataDir() / engine::kPrefsFileName, engine.log());
   engine.setPrefs(prefs.get());
   StaticVariables::bindStore(prefs.get());
+  if (!prefs->persistent()) {
+    // The store has said why in the log; the player hears it once too.
+    engine::GameObject& notice = engine.createObject("SaveWarning");
+    notice.addComponent<SaveWarning>();
+    engine.dontDestroyOnLoad(notice);
+  }
 
   app::addStandardSystems(engine,
                           cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);

@@ -139,19 +139,7 @@ constexpr std::string_view kDatabaseHeader{"SQLite format 3\0", 16};
 
 // Names from a foreign file, fit for one log line.
 std::string printable(std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char ch : s.substr(0, 60)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return s.size() > 60 ? out + "..." : out;
+  return Log::printable(s, 60);
 }
 
 // A file that has bytes but does not start as an SQLite database does. (An empty file is an
@@ -303,7 +291,8 @@ struct PreferenceStore::Impl {
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 200);
       rc = run("SELECT count(*) FROM sqlite_schema");
-      if (rc != SQLITE_CANTOPEN) break;
+      // A WAL file whose -shm cannot be made fails as CANTOPEN or READONLY: read it as it is.
+      if (rc != SQLITE_CANTOPEN && rc != SQLITE_READONLY) break;
     }
     if (rc != SQLITE_OK) return fail(rc);
 
