@@ -128,6 +128,7 @@ void addSolids(Engine& e, GameObject& vehicleObj, const std::vector<OrientedBox>
     auto& c = part.addComponent<engine::BoxCollider>();
     c.size = box.size;
     c.friction = friction;
+    c.layer = engine::kVehicleLayer;
   }
 }
 
@@ -266,6 +267,7 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   body.size = box.size;
   body.center = box.center;
   body.friction = kBodyFriction;
+  body.layer = engine::kVehicleLayer;
   auto& controller = car.addComponent<TrafficController>();
   addWheels(e, car, v, 1.4f, controller);
   controller.settings.maxEngineTorque = sheet.maxEngineTorque;
