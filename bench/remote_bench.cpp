@@ -165,8 +165,7 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
 
   const auto t0 = Clock::now();
   for (int i = 0; i < 8; ++i)
-    host->startRoutine(pictures::downloadInto(
-        e, images[i], server.url("/" + names[i])));
+    host->startRoutine(pictures::downloadInto(e, images[i], server.url("/" + names[i])));
   const auto* web = web::WebClient::of(e);
   std::vector<double> busy;
   for (int i = 0; i < 6000 && web->busy(); ++i)
@@ -242,8 +241,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (!std::strcmp(argv[i], "--instructions")) return 0;  // wall-clock only
   parse();
-  picturesWhileDrawing("the sample content's",
-                       test::kSampleContent / "pictures",
+  picturesWhileDrawing("the sample content's", test::kSampleContent / "pictures",
                        {"icon_1.png", "icon_2.png", "icon_3.png", "native_1.png", "native_2.png",
                         "lcad.png", "menuad.png", "exit_1.png"});
   {
