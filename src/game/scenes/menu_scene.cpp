@@ -226,7 +226,7 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
   stage.setActive(false);
   garage.AllCarsParentObj = stage;
   GameObject& cameraObj = e.createObject("GarageCamera", &stage);
-  const Vec3 eye{0, 5.5f, -15}, target{0, 1.2f, 0};
+  const Vec3 eye{0, 5.5f, -15}, target{0, 0.3f, 0};
   cameraObj.transform().setLocalPosition(eye);
   cameraObj.transform().setLocalRotation(engine::Quat::lookRotation(target - eye));
   auto& camera = cameraObj.addComponent<engine::Camera>();
@@ -278,7 +278,7 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   garageStage(e, garage, assets);
 
   GameObject& stats =
-      image(e, p, "StatsPanel", {kBottom, {-60, 120}, {420, 210}}, "panel").gameObject();
+      image(e, p, "StatsPanel", {kBottom, {-60, 185}, {420, 210}}, "panel").gameObject();
   garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 55, Color::hex(0x3ccf72));
   garage.accelerationDetailImg = statBar(e, stats, "PowerBar", "POWER", 0, Color::hex(0xf39c12));
   garage.handlingDetailImg =
