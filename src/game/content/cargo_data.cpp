@@ -11,6 +11,9 @@ namespace {
 
 constexpr float kTouch = 0.001f;  // items may touch, not overlap
 constexpr std::size_t kMaxItemsPerSet = 32;
+constexpr Vec3Range kItemSize = sizeRange({0.05f, 5.0f}, {0.05f, 5.0f}, {0.05f, 5.0f});
+// In the bed frame: across and along within any bed, up to a stack's height above the floor.
+constexpr Vec3Range kItemPos{{-5.0f, 5.0f}, {-5.0f, 5.0f}, {-10.0f, 10.0f}};
 
 bool overlaps(const CargoItem& a, const CargoItem& b) {
   auto apart = [](float ca, float ha, float cb, float hb) {
@@ -25,15 +28,14 @@ bool overlaps(const CargoItem& a, const CargoItem& b) {
 bool readItem(DataReader& r, const Entry& e, CargoSet& set) {
   int kind = 0;
   if (!r.toChoice(e.line, e.key, "cargo item", {"box", "barrel", "crate"}, kind)) return false;
-  if (!e.values.empty()) return r.fail(e.line, "'" + e.key + "' takes attributes only");
+  if (!e.values.empty()) return r.fail(e.line, quoteText(e.key) + " takes attributes only");
   Attrs a(r, e);
   CargoItem item;
   item.kind = static_cast<CargoKind>(kind);
   item.sourceLine = e.line;
-  if (!a.only({"size", "mass", "color", "pos"}) ||
-      !a.getVec3("size", item.size, true, {0.05f, 5.0f}) ||
-      !a.getFloat("mass", item.mass, true, kPositive) || !a.getColor("color", item.color, true) ||
-      !a.getVec3("pos", item.position, true)) {
+  if (!a.only({"size", "mass", "color", "pos"}) || !a.getVec3("size", item.size, true, kItemSize) ||
+      !a.getFloat("mass", item.mass, true, {0.5f, 5000.0f}) ||
+      !a.getColor("color", item.color, true) || !a.getVec3("pos", item.position, true, kItemPos)) {
     return false;
   }
   if (item.position.y < 0) return r.fail(e.line, "cargo sits below the bed floor (pos y < 0)");

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/log.h"
 
 namespace content {
 
@@ -12,15 +15,6 @@ namespace {
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string quoteForMessage(std::string_view text) {
-  // Keep messages one line and short whatever the file holds.
-  std::string out;
-  for (char c : text.substr(0, 40))
-    out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-  if (text.size() > 40) out += "...";
-  return "'" + out + "'";
 }
 
 std::string formatRange(FloatRange range) {
@@ -33,24 +27,32 @@ std::string formatRange(FloatRange range) {
   return s.str();
 }
 
-// Splits "a,b,c" into exactly `count` floats.
+// Splits "a,b,c" into exactly `count` floats, component n in ranges[n] (named names[n] in a
+// message when there is more than one range).
 bool splitFloats(DataReader& r, int line, std::string_view text, std::string_view what, float* out,
-                 int count, FloatRange range) {
+                 int count, const FloatRange* ranges, const std::string_view* names) {
   if (std::count(text.begin(), text.end(), ',') != count - 1) {
     return r.fail(line, std::string(what) + " needs " + std::to_string(count) +
-                            " comma-separated numbers, got " + quoteForMessage(text));
+                            " comma-separated numbers, got " + quoteText(text));
   }
   std::size_t start = 0;
   for (int n = 0; n < count; ++n) {
     std::size_t comma = text.find(',', start);
     std::size_t len = comma == std::string_view::npos ? std::string_view::npos : comma - start;
-    if (!r.toFloat(line, text.substr(start, len), what, out[n], range)) return false;
+    const std::string name =
+        names ? std::string(what) + " " + std::string(names[n]) : std::string(what);
+    if (!r.toFloat(line, text.substr(start, len), name, out[n], ranges[n])) return false;
     start = comma + 1;
   }
   return true;
 }
 
 }  // namespace
+
+std::string quoteText(std::string_view text) {
+  // Keep messages one line and short whatever the file holds, and show what it holds.
+  return "'" + engine::Log::printable(text, 40) + "'";
+}
 
 std::string DataReader::where(int line) const {
   return file_ + ":" + std::to_string(line) + ": ";
@@ -125,7 +127,7 @@ std::vector<Record> DataReader::records(std::string_view text, std::string_view 
     if (e.key == headerKey) {
       recs.push_back({std::move(e), {}});
     } else if (recs.empty()) {
-      fail(e.line, "'" + e.key + "' before the first '" + std::string(headerKey) + "' line");
+      fail(e.line, quoteText(e.key) + " before the first '" + std::string(headerKey) + "' line");
       return {};
     } else {
       recs.back().body.push_back(std::move(e));
@@ -138,16 +140,17 @@ std::vector<Record> DataReader::records(std::string_view text, std::string_view 
 bool DataReader::toFloat(int line, std::string_view text, std::string_view what, float& out,
                          FloatRange range) {
   std::string_view t = text;
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  // One sign at most: "+-1" is not a number.
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
   float v = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) {
-    return fail(line, "bad number " + quoteForMessage(text) + " for " + std::string(what));
+    return fail(line, "bad number " + quoteText(text) + " for " + std::string(what));
   }
   bool below = range.minExclusive ? v <= range.min : v < range.min;
   if (below || v > range.max) {
-    return fail(line, std::string(what) + " must be " + formatRange(range) + ", got " +
-                          quoteForMessage(text));
+    return fail(line,
+                std::string(what) + " must be " + formatRange(range) + ", got " + quoteText(text));
   }
   out = v;
   return true;
@@ -156,11 +159,11 @@ bool DataReader::toFloat(int line, std::string_view text, std::string_view what,
 bool DataReader::toInt(int line, std::string_view text, std::string_view what, int& out, int min,
                        int max) {
   std::string_view t = text;
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
   int v = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
-    return fail(line, "bad whole number " + quoteForMessage(text) + " for " + std::string(what));
+    return fail(line, "bad whole number " + quoteText(text) + " for " + std::string(what));
   }
   if (v < min || v > max) {
     return fail(line, std::string(what) + " " + std::to_string(v) + " out of range " +
@@ -176,8 +179,8 @@ bool DataReader::toBool(int line, std::string_view text, std::string_view what, 
   } else if (text == "false" || text == "0" || text == "no") {
     out = false;
   } else {
-    return fail(line, "bad flag " + quoteForMessage(text) + " for " + std::string(what) +
-                          " (use true or false)");
+    return fail(
+        line, "bad flag " + quoteText(text) + " for " + std::string(what) + " (use true or false)");
   }
   return true;
 }
@@ -199,7 +202,7 @@ bool DataReader::toColor(int line, std::string_view text, std::string_view what,
     if (ok) c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
   }
   if (!ok) {
-    return fail(line, "bad colour " + quoteForMessage(text) + " for " + std::string(what) +
+    return fail(line, "bad colour " + quoteText(text) + " for " + std::string(what) +
                           " (use #RRGGBB or #RRGGBBAA)");
   }
   out = {c[0], c[1], c[2], c[3]};
@@ -221,14 +224,14 @@ bool DataReader::toChoiceList(int line, std::string_view text, std::string_view 
     }
     list += (i ? ", " : "") + std::string(names[i]);
   }
-  return fail(line,
-              "unknown " + std::string(what) + " " + quoteForMessage(text) + " (" + list + ")");
+  return fail(line, "unknown " + std::string(what) + " " + quoteText(text) + " (" + list + ")");
 }
 
 bool DataReader::toVec2(int line, std::string_view text, std::string_view what, engine::Vec2& out,
                         FloatRange range) {
   float v[2];
-  if (!splitFloats(*this, line, text, what, v, 2, range)) return false;
+  const FloatRange ranges[2] = {range, range};
+  if (!splitFloats(*this, line, text, what, v, 2, ranges, nullptr)) return false;
   out = {v[0], v[1]};
   return true;
 }
@@ -236,7 +239,17 @@ bool DataReader::toVec2(int line, std::string_view text, std::string_view what, 
 bool DataReader::toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
                         FloatRange range) {
   float v[3];
-  if (!splitFloats(*this, line, text, what, v, 3, range)) return false;
+  const FloatRange ranges[3] = {range, range, range};
+  if (!splitFloats(*this, line, text, what, v, 3, ranges, nullptr)) return false;
+  out = {v[0], v[1], v[2]};
+  return true;
+}
+
+bool DataReader::toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
+                        const Vec3Range& r) {
+  float v[3];
+  const FloatRange ranges[3] = {r.x, r.y, r.z};
+  if (!splitFloats(*this, line, text, what, v, 3, ranges, r.names)) return false;
   out = {v[0], v[1], v[2]};
   return true;
 }
@@ -247,14 +260,16 @@ bool DataReader::expectValues(const Entry& e, std::size_t count) {
 
 bool DataReader::expectValues(const Entry& e, std::size_t minCount, std::size_t maxCount) {
   if (!e.attrs.empty()) {
-    return fail(e.line, "'" + e.key + "' takes no attributes (got '" + e.attrs[0].first + "=')");
+    return fail(e.line, quoteText(e.key) + " takes no attributes (got " +
+                            quoteText(e.attrs[0].first + "=") + ")");
   }
   if (e.values.size() < minCount || e.values.size() > maxCount) {
     std::string want = minCount == maxCount
                            ? std::to_string(minCount)
                            : std::to_string(minCount) + " to " + std::to_string(maxCount);
-    return fail(e.line, "'" + e.key + "' takes " + want + " value" + (maxCount == 1 ? "" : "s") +
-                            ", got " + std::to_string(e.values.size()));
+    return fail(e.line, quoteText(e.key) + " takes " + want + " value" +
+                            (maxCount == 1 ? "" : "s") + ", got " +
+                            std::to_string(e.values.size()));
   }
   return true;
 }
@@ -276,10 +291,12 @@ bool Attrs::only(std::initializer_list<std::string_view> allowed) {
     bool known = false;
     for (std::string_view a : allowed)
       known = known || a == name;
-    if (!known) return r_.fail(e_.line, "unknown attribute '" + name + "' for '" + e_.key + "'");
+    if (!known)
+      return r_.fail(e_.line, "unknown attribute " + quoteText(name) + " for " + quoteText(e_.key));
     for (std::size_t j = 0; j < i; ++j) {
       if (e_.attrs[j].first == name) {
-        return r_.fail(e_.line, "duplicate attribute '" + name + "' for '" + e_.key + "'");
+        return r_.fail(e_.line,
+                       "duplicate attribute " + quoteText(name) + " for " + quoteText(e_.key));
       }
     }
   }
@@ -287,7 +304,7 @@ bool Attrs::only(std::initializer_list<std::string_view> allowed) {
 }
 
 bool Attrs::attributesOnly(std::initializer_list<std::string_view> allowed) {
-  if (!e_.values.empty()) return r_.fail(e_.line, "'" + e_.key + "' takes attributes only");
+  if (!e_.values.empty()) return r_.fail(e_.line, quoteText(e_.key) + " takes attributes only");
   return only(allowed);
 }
 
@@ -300,7 +317,7 @@ const std::string* Attrs::find(std::string_view name) const {
 
 bool Attrs::missing(std::string_view name, bool required) {
   if (!required) return true;
-  return r_.fail(e_.line, "'" + e_.key + "' needs " + std::string(name) + "=");
+  return r_.fail(e_.line, quoteText(e_.key) + " needs " + std::string(name) + "=");
 }
 
 bool Attrs::getFloat(std::string_view name, float& out, bool required, FloatRange range) {
@@ -328,6 +345,12 @@ bool Attrs::getVec3(std::string_view name, engine::Vec3& out, bool required, Flo
   return v ? r_.toVec3(e_.line, *v, name, out, range) : missing(name, required);
 }
 
+bool Attrs::getVec3(std::string_view name, engine::Vec3& out, bool required,
+                    const Vec3Range& ranges) {
+  const std::string* v = find(name);
+  return v ? r_.toVec3(e_.line, *v, name, out, ranges) : missing(name, required);
+}
+
 bool Attrs::getText(std::string_view name, std::string& out, bool required) {
   const std::string* v = find(name);
   if (!v) return missing(name, required);
@@ -336,6 +359,9 @@ bool Attrs::getText(std::string_view name, std::string& out, bool required) {
 }
 
 std::optional<std::string> readTextFile(const std::string& path) {
+  // A folder opens as a stream on some systems and reads as empty: it is not a file to read.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;

@@ -20,6 +20,9 @@
 
 namespace content {
 
+// `text` in single quotes for a message: at most 40 characters, control bytes as \xNN.
+std::string quoteText(std::string_view text);
+
 // A loaded value, or the reason it was rejected. Warnings name data that was dropped while the
 // rest loaded (for instance a traffic spawn point that sits on the last waypoint of its route).
 template <class T>
@@ -47,6 +50,15 @@ struct FloatRange {
   float min = -1e9f, max = 1e9f;
   bool minExclusive = false;  // "must be > min" rather than ">= min"
 };
+// One range per component of a vector, with the names messages use for them.
+struct Vec3Range {
+  FloatRange x, y, z;
+  std::string_view names[3] = {"x", "y", "z"};
+};
+// The components of a size: width, height, length.
+inline constexpr Vec3Range sizeRange(FloatRange width, FloatRange height, FloatRange length) {
+  return {width, height, length, {"width", "height", "length"}};
+}
 inline constexpr FloatRange kPositive{0.0f, 1e9f, true};
 inline constexpr FloatRange kNonNegative{0.0f, 1e9f, false};
 inline constexpr FloatRange kAny{};
@@ -88,6 +100,8 @@ class DataReader {
               FloatRange range = kAny);
   bool toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
               FloatRange range = kAny);
+  bool toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
+              const Vec3Range& ranges);
 
   // Shape checks of an entry: exact count of positional values, no attributes.
   bool expectValues(const Entry& e, std::size_t count);
@@ -122,6 +136,7 @@ class Attrs {
   bool getBool(std::string_view name, bool& out, bool required);
   bool getColor(std::string_view name, engine::Color& out, bool required);
   bool getVec3(std::string_view name, engine::Vec3& out, bool required, FloatRange range = kAny);
+  bool getVec3(std::string_view name, engine::Vec3& out, bool required, const Vec3Range& ranges);
   bool getText(std::string_view name, std::string& out, bool required);
 
  private:
@@ -150,14 +165,14 @@ bool applyFields(DataReader& r, const Record& rec, std::span<const FieldRule<T>>
     while (i < rules.size() && rules[i].key != e.key)
       ++i;
     if (i == rules.size()) {
-      return r.fail(e.line, "unknown key '" + e.key + "' in " + std::string(label));
+      return r.fail(e.line, "unknown key " + quoteText(e.key) + " in " + std::string(label));
     }
     if (++seen[i] > rules[i].maxLines) {
       if (rules[i].maxLines == 1) {
-        return r.fail(e.line, "duplicate key '" + e.key + "' in " + std::string(label));
+        return r.fail(e.line, "duplicate key " + quoteText(e.key) + " in " + std::string(label));
       }
-      return r.fail(e.line, "more than " + std::to_string(rules[i].maxLines) + " '" + e.key +
-                                "' lines in " + std::string(label));
+      return r.fail(e.line, "more than " + std::to_string(rules[i].maxLines) + " " +
+                                quoteText(e.key) + " lines in " + std::string(label));
     }
     if (!rules[i].read(r, e, out)) return false;
   }
@@ -193,6 +208,13 @@ template <class T>
 FieldRule<T> colorField(std::string_view key, engine::Color T::*m, bool required = true) {
   return {key, required, 1, [key, m](DataReader& r, const Entry& e, T& out) {
             return r.expectValues(e, 1) && r.toColor(e.line, e.values[0], key, out.*m);
+          }};
+}
+template <class T>
+FieldRule<T> vec3Field(std::string_view key, engine::Vec3 T::*m, Vec3Range ranges,
+                       bool required = true) {
+  return {key, required, 1, [key, m, ranges](DataReader& r, const Entry& e, T& out) {
+            return r.expectValues(e, 1) && r.toVec3(e.line, e.values[0], key, out.*m, ranges);
           }};
 }
 template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 #include "game/content/geometry/spline.h"
 
@@ -27,7 +28,17 @@ constexpr float kCoordinateLimit = 20000;
 constexpr int kMaxRoadPoints = 1000, kMaxZones = 64, kMaxWaypoints = 2000;
 constexpr float kDefaultSpawn = 10, kDefaultFinish = -30;
 constexpr float kMinSpawnToFinish = 50;
-constexpr float kSpawnLift = 0.5f;  // the truck settles onto its wheels from here
+constexpr float kSpawnLift = 0.5f;           // the truck settles onto its wheels from here
+constexpr float kMinWaypointSpacing = 0.5f;  // a car heading for the waypoint it stands on spins
+// What a level designer would write; anything past these is a typo, not a level.
+constexpr FloatRange kAlongRoad{-kMaxRoadLength, kMaxRoadLength};  // s=, from=, to=
+constexpr FloatRange kLift{-20.0f, 50.0f};                         // y= of a box or prop
+constexpr FloatRange kBeside{-300.0f, 300.0f};                     // offset= of a zone or prop
+constexpr FloatRange kZoneLength{0.5f, 500.0f};
+constexpr FloatRange kTorque{100.0f, 50000.0f};  // speedVal: the truck's engine torque, N*m
+constexpr Vec3Range kFailZoneSize = sizeRange({0.5f, 1000.0f}, {0.5f, 1000.0f}, {0.5f, 1000.0f});
+constexpr Vec3Range kWaypoint{
+    {-kCoordinateLimit, kCoordinateLimit}, {-50.0f, 550.0f}, {-kCoordinateLimit, kCoordinateLimit}};
 
 std::string num(float v) {
   std::ostringstream s;
@@ -134,9 +145,9 @@ bool readPoint(DataReader& r, const Entry& e, LevelDraft& d) {
 
 bool readRoadPos(DataReader& r, Attrs& a, const Entry& e, RoadPos& at, bool lateral) {
   at.line = e.line;
-  if (!a.getFloat("s", at.s, true)) return false;
-  if (lateral && !a.getFloat("offset", at.offset, false)) return false;
-  return a.getFloat("y", at.y, false);
+  if (!a.getFloat("s", at.s, true, kAlongRoad)) return false;
+  if (lateral && !a.getFloat("offset", at.offset, false, kBeside)) return false;
+  return a.getFloat("y", at.y, false, kLift);
 }
 
 bool readSpawnOrFinish(DataReader& r, const Entry& e, RoadPos& at) {
@@ -152,7 +163,7 @@ bool readFailZone(DataReader& r, const Entry& e, LevelDraft& d) {
   int kind = 0;
   if (!r.toChoice(e.line, e.values[0], "failzone kind", {"water", "drop"}, kind)) return false;
   f.kind = static_cast<FailKind>(kind);
-  if (!readRoadPos(r, a, e, f.at, true) || !a.getVec3("size", f.size, true, kPositive)) {
+  if (!readRoadPos(r, a, e, f.at, true) || !a.getVec3("size", f.size, true, kFailZoneSize)) {
     return false;
   }
   d.fails.push_back(f);
@@ -163,9 +174,9 @@ bool readSpeedZone(DataReader& r, const Entry& e, LevelDraft& d) {
   Attrs a(r, e);
   if (!a.attributesOnly({"s", "length", "increase", "speedVal"})) return false;
   SpeedDecl z;
-  if (!readRoadPos(r, a, e, z.at, false) || !a.getFloat("length", z.length, false, kPositive) ||
+  if (!readRoadPos(r, a, e, z.at, false) || !a.getFloat("length", z.length, false, kZoneLength) ||
       !a.getBool("increase", z.increase, true) ||
-      !a.getFloat("speedVal", z.speedVal, true, kPositive)) {
+      !a.getFloat("speedVal", z.speedVal, true, kTorque)) {
     return false;
   }
   d.speeds.push_back(z);
@@ -176,8 +187,8 @@ bool readWaterfall(DataReader& r, const Entry& e, LevelDraft& d) {
   Attrs a(r, e);
   if (!a.attributesOnly({"s", "offset", "y", "length", "height"})) return false;
   WaterfallDecl w;
-  if (!readRoadPos(r, a, e, w.at, true) || !a.getFloat("length", w.length, false, kPositive) ||
-      !a.getFloat("height", w.height, false, kPositive)) {
+  if (!readRoadPos(r, a, e, w.at, true) || !a.getFloat("length", w.length, false, kZoneLength) ||
+      !a.getFloat("height", w.height, false, {1.0f, 100.0f})) {
     return false;
   }
   d.waterfallDecls.push_back(w);
@@ -196,15 +207,16 @@ bool readRoute(DataReader& r, const Entry& e, LevelDraft& d) {
   }
   for (std::size_t i = 1; i < e.values.size(); ++i) {
     if (e.values[i] != "reverse") {
-      return r.fail(e.line, "unknown route option '" + e.values[i] + "' (only 'reverse')");
+      return r.fail(e.line, "unknown route option " + quoteText(e.values[i]) + " (only 'reverse')");
     }
     rt.reverse = true;
   }
   rt.line = e.line;
   rt.hasTo = a.has("to");
-  return a.getFloat("offset", rt.offset, true) &&
+  return a.getFloat("offset", rt.offset, true, kBeside) &&
          a.getFloat("spacing", rt.spacing, false, {2.0f, 500.0f}) &&
-         a.getFloat("from", rt.from, false) && a.getFloat("to", rt.to, false);
+         a.getFloat("from", rt.from, false, kAlongRoad) &&
+         a.getFloat("to", rt.to, false, kAlongRoad);
 }
 
 bool readWaypoint(DataReader& r, const Entry& e, LevelDraft& d) {
@@ -218,15 +230,22 @@ bool readWaypoint(DataReader& r, const Entry& e, LevelDraft& d) {
                               "; it cannot also list waypoints");
   }
   Vec3 p;
-  if (!r.toVec3(e.line, e.values[1], "waypoint", p)) return false;
+  if (!r.toVec3(e.line, e.values[1], "waypoint", p, kWaypoint)) return false;
+  if (!rt.explicitPoints.empty()) {
+    const float gap = distance(rt.explicitPoints.back(), p);
+    if (gap < kMinWaypointSpacing) {
+      return r.fail(e.line, "waypoint is " + num(gap) + " m from the previous one; at least " +
+                                num(kMinWaypointSpacing) + " m needed");
+    }
+  }
   if (rt.pointsLine == 0) rt.pointsLine = e.line;
   rt.explicitPoints.push_back(p);
   return true;
 }
 
 bool readSpawnList(DataReader& r, const Entry& e, RouteDecl& rt) {
-  if (!e.attrs.empty()) return r.fail(e.line, "'" + e.key + "' takes waypoint indices only");
-  if (e.values.empty()) return r.fail(e.line, "'" + e.key + "' needs at least one index");
+  if (!e.attrs.empty()) return r.fail(e.line, quoteText(e.key) + " takes waypoint indices only");
+  if (e.values.empty()) return r.fail(e.line, quoteText(e.key) + " needs at least one index");
   rt.spawnsLine = e.line;
   for (const std::string& v : e.values) {
     int k = 0;
@@ -255,7 +274,8 @@ const std::vector<FieldRule<LevelDraft>>& levelRules() {
       {"driveLane", false, 1,
        [](DataReader& r, const Entry& e, D& d) {
          d.hasDriveLane = true;
-         return r.expectValues(e, 1) && r.toFloat(e.line, e.values[0], "driveLane", d.driveLane);
+         return r.expectValues(e, 1) &&
+                r.toFloat(e.line, e.values[0], "driveLane", d.driveLane, {-20.0f, 20.0f});
        }},
       {"point", true, kMaxRoadPoints, readPoint},
       {"spawn", false, 1,
@@ -286,9 +306,9 @@ class LevelResolver {
 
   bool run() {
     d_.roadLength = road_.length();
-    return checkTimes() && checkLane() && placeSpawnAndFinish() && placeFailZones() &&
-           placeSpeedZones() && placeWaterfalls() && placeRoute(kOneWay, d_.oneWay) &&
-           placeRoute(kTwoWay, d_.twoWay);
+    return checkTimes() && checkLane() && checkClearance() && placeSpawnAndFinish() &&
+           placeFailZones() && placeSpeedZones() && placeWaterfalls() &&
+           placeRoute(kOneWay, d_.oneWay) && placeRoute(kTwoWay, d_.twoWay);
   }
 
  private:
@@ -316,6 +336,46 @@ class LevelResolver {
                                         " m road");
     }
     return true;
+  }
+
+  // A road that comes back close to itself (a hairpin tighter than the road is wide, a loop onto
+  // its own track) would overlap its own surface: two parts of the road further apart along it
+  // than twice that distance must stay that far apart on the ground.
+  bool checkClearance() {
+    const float clear = d_.roadWidth + 2;
+    const std::vector<RoadSample>& samples = roadSamples();
+    std::unordered_map<long long, std::vector<std::size_t>> grid;
+    auto cell = [clear](float v) { return static_cast<long long>(std::floor(v / clear)); };
+    auto key = [](long long x, long long z) { return x * 2000003LL + z; };
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      grid[key(cell(samples[i].position.x), cell(samples[i].position.z))].push_back(i);
+    for (const RoadSample& a : samples) {
+      const long long cx = cell(a.position.x), cz = cell(a.position.z);
+      for (long long dx = -1; dx <= 1; ++dx)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          auto it = grid.find(key(cx + dx, cz + dz));
+          if (it == grid.end()) continue;
+          for (std::size_t j : it->second) {
+            const RoadSample& b = samples[j];
+            if (b.distance - a.distance <= 2 * clear) continue;  // the same stretch, or seen
+            const float apart =
+                std::hypot(a.position.x - b.position.x, a.position.z - b.position.z);
+            if (apart < clear) {
+              return r_.fail(d_.roadLine,
+                             label() + ": the road comes back within " + num(std::round(apart)) +
+                                 " m of itself (near s=" + num(std::round(a.distance)) +
+                                 " and s=" + num(std::round(b.distance)) + "); keep its parts " +
+                                 num(clear) + " m apart");
+            }
+          }
+        }
+    }
+    return true;
+  }
+
+  const std::vector<RoadSample>& roadSamples() {
+    if (checkSamples_.empty()) checkSamples_ = road_.sample(2.0f);
+    return checkSamples_;
   }
 
   // Resolves a written distance (negative: from the end) and checks it lies on the road.
@@ -369,8 +429,7 @@ class LevelResolver {
       box.center.y = 0.5f * (bottom + top);
       box.size.y = top - bottom;
       // A fail zone over the carriageway would make the level unwinnable.
-      if (checkSamples_.empty()) checkSamples_ = road_.sample(2.0f);
-      for (const RoadSample& rs : checkSamples_) {
+      for (const RoadSample& rs : roadSamples()) {
         for (float lateral : {-0.5f, 0.0f, 0.5f}) {
           Vec3 p = rs.position + rs.right * (lateral * d_.roadWidth) + Vec3{0, 0.5f, 0};
           if (box.contains(p)) {

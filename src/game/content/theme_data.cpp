@@ -31,7 +31,7 @@ bool readAmbient(DataReader& r, const Entry& e, ThemeLook& t) {
   if (!r.expectValues(e, 1)) return false;
   const std::string& v = e.values[0];
   if (v.size() != 9 || v.compare(0, 8, "ambient_") != 0 || v[8] < '1' || v[8] > '4') {
-    return r.fail(e.line, "ambient clip must be ambient_1 .. ambient_4, got '" + v + "'");
+    return r.fail(e.line, "ambient clip must be ambient_1 .. ambient_4, got " + quoteText(v));
   }
   t.ambientClip = v;
   return true;

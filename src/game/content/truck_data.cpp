@@ -9,24 +9,29 @@ using engine::Vec3;
 namespace {
 
 constexpr FloatRange kWheelRadius{0.2f, 1.5f};
+// Engine and brake torques a designer would give a road vehicle, N*m.
+constexpr FloatRange kTorque{100.0f, 50000.0f};
+constexpr Vec3Range kBodySize = sizeRange({1.0f, 4.0f}, {1.0f, 6.0f}, {2.0f, 20.0f});
+constexpr Vec3Range kBedSize = sizeRange({0.5f, 4.0f}, {0.05f, 3.0f}, {0.5f, 14.0f});
+constexpr Vec3Range kCarSize = sizeRange({1.0f, 3.5f}, {0.8f, 4.5f}, {2.0f, 15.0f});
 
 const std::vector<FieldRule<TruckSheet>>& truckRules() {
   using T = TruckSheet;
   static const std::vector<FieldRule<T>> rules = {
       intField<T>("price", &T::price, 0, 100000000),
       floatField<T>("mass", &T::mass, {500.0f, 60000.0f}),
-      floatField<T>("maxEngineTorque", &T::maxEngineTorque, kPositive),
-      floatField<T>("brakeTorque", &T::brakeTorque, kPositive),
+      floatField<T>("maxEngineTorque", &T::maxEngineTorque, kTorque),
+      floatField<T>("brakeTorque", &T::brakeTorque, kTorque),
       floatField<T>("grip", &T::grip, {0.2f, 4.0f}),
       floatField<T>("steerAngle", &T::steerAngle, {5.0f, 60.0f}),
       floatField<T>("topSpeed", &T::topSpeed, {10.0f, 400.0f}),
       choiceField<T, DriveType>("drive", &T::drive, {"front", "rear", "all", "biased"}),
       intField<T>("axles", &T::axles, 2, 3),
       floatField<T>("wheelRadius", &T::wheelRadius, kWheelRadius),
-      vec3Field<T>("bodySize", &T::bodySize, kPositive),
+      vec3Field<T>("bodySize", &T::bodySize, kBodySize),
       colorField<T>("bodyColor", &T::bodyColor),
       colorField<T>("trimColor", &T::trimColor),
-      vec3Field<T>("bedSize", &T::bedSize, kPositive),
+      vec3Field<T>("bedSize", &T::bedSize, kBedSize),
   };
   return rules;
 }
@@ -35,10 +40,10 @@ const std::vector<FieldRule<TrafficCarSheet>>& carRules() {
   using C = TrafficCarSheet;
   static const std::vector<FieldRule<C>> rules = {
       choiceField<C, CarStyle>("style", &C::style, {"sedan", "hatchback", "van", "pickup"}),
-      vec3Field<C>("size", &C::size, kPositive),
+      vec3Field<C>("size", &C::size, kCarSize),
       colorField<C>("color", &C::color),
       floatField<C>("mass", &C::mass, {200.0f, 40000.0f}),
-      floatField<C>("maxEngineTorque", &C::maxEngineTorque, kPositive),
+      floatField<C>("maxEngineTorque", &C::maxEngineTorque, kTorque),
       floatField<C>("topSpeed", &C::topSpeed, {10.0f, 400.0f}),
       floatField<C>("wheelRadius", &C::wheelRadius, kWheelRadius),
   };

@@ -54,7 +54,11 @@ void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& con
   auto* art = picture.gameObject().getComponent<engine::Image>();
   art->color = engine::Color::hex(0x2b3f5c);
   reader.MenuAdImage = *art;
-  label(e, panel, "AdMark", {kTopLeft, {40, -24}, {60, 30}}, "AD", 22, true);
+  // The mark every ad carries, on the picture's corner.
+  engine::Image& mark =
+      image(e, panel, "AdMark", {kTopLeft, {62, -40}, {64, 34}}, "", engine::Color::hex(0xffc93c));
+  label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {64, 34}}, "AD", 22, true).color =
+      engine::Color::hex(0x1b1b1b);
   engine::Button& close =
       button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
   close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);

@@ -16,6 +16,7 @@ using engine::GameObject;
 
 const engine::Color kDim{0, 0, 0, 0.6f};
 const engine::Color kTitle = engine::Color::hex(0xffc93c);
+const engine::Color kFace = engine::Color::hex(0x1b2c47);
 
 // The popup's holder (always active, so its behaviour exists from the start), its hidden
 // backdrop and its hidden panel with a title and a message. Returns the panel.
@@ -25,7 +26,9 @@ GameObject& promptPanel(engine::Engine& e, GameObject& canvas, const std::string
   holder = &page(e, canvas, name, {0, 0, 0, 0}, true);
   bg = &page(e, *holder, "Bg", kDim, false);
   bg->getComponent<engine::Image>()->raycastTarget = true;  // the game behind takes no taps
-  GameObject& p = image(e, *holder, "Popup", {kCenter, {0, 0}, {680, 420}}, "panel").gameObject();
+  // Opaque: the page it opens over must not show through.
+  GameObject& p =
+      image(e, *holder, "Popup", {kCenter, {0, 0}, {680, 420}}, "panel", kFace).gameObject();
   p.setActive(false);
   label(e, p, "Title", {kTop, {0, -50}, {640, 70}}, title, 46, true).color = kTitle;
   label(e, p, "Message", {kCenter, {0, 70}, {620, 50}}, message, 28);

@@ -21,7 +21,45 @@ std::size_t wholeSequences(const char* text, std::size_t size) {
   return size;
 }
 
+// Control bytes (a NUL, an escape sequence, a line break) would cut or garble a line wherever it
+// is shown; they are written as \xNN instead. Tabs stay.
+bool isControl(unsigned char c) {
+  return (c < 0x20 && c != '\t') || c == 0x7f;
+}
+
+std::size_t shownSize(std::string_view text) {
+  std::size_t n = text.size();
+  for (char c : text)
+    if (isControl(static_cast<unsigned char>(c))) n += 3;
+  return n;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Writes the byte as a line shows it; returns the bytes written (1 or 4).
+std::size_t put(char* out, char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (!isControl(c)) {
+    out[0] = ch;
+    return 1;
+  }
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = kHex[c >> 4];
+  out[3] = kHex[c & 15];
+  return 4;
+}
+
 }  // namespace
+
+std::string Log::printable(std::string_view text, std::size_t maxChars) {
+  std::string out;
+  char buf[4];
+  for (char ch : text.substr(0, maxChars))
+    out.append(buf, put(buf, ch));
+  if (text.size() > maxChars) out += "...";
+  return out;
+}
 
 void Log::write(LogLevel level, Pieces pieces) {
   if (!text_) {
@@ -30,7 +68,7 @@ void Log::write(LogLevel level, Pieces pieces) {
   }
   std::size_t total = 0;
   for (std::string_view p : pieces)
-    total += p.size();
+    total += shownSize(p);
   const bool cut = total > kMaxLineBytes;
   const std::size_t room = std::min(total, kMaxLineBytes);
 
@@ -44,10 +82,12 @@ void Log::write(LogLevel level, Pieces pieces) {
   char* out = text_.get() + head_ % kTextBytes;
   const std::size_t keep = cut ? room - kCutMark.size() : room;
   std::size_t size = 0;
+  bool full = false;
   for (std::string_view p : pieces) {
-    std::size_t n = std::min(p.size(), keep - size);
-    if (n) std::memcpy(out + size, p.data(), n);
-    size += n;
+    for (std::size_t i = 0; i < p.size() && !full; ++i) {
+      full = size + (isControl(static_cast<unsigned char>(p[i])) ? 4 : 1) > keep;
+      if (!full) size += put(out + size, p[i]);
+    }
   }
   if (cut) {
     size = wholeSequences(out, size);

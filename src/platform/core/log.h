@@ -8,7 +8,8 @@
 // for a new line, the oldest lines drop.
 //
 // A line longer than kMaxLineBytes is kept, and echoed, cut to that size: its start, ending in
-// "..." (never inside a UTF-8 sequence).
+// "..." (never inside a UTF-8 sequence). Control bytes in a line (a NUL, an escape sequence, a
+// line break) are kept as the text "\xNN", so a line always shows whole and on one line.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,10 @@ class Log {
   using Pieces = std::initializer_list<std::string_view>;
   static constexpr std::size_t kMaxLines = 4096;
   static constexpr std::size_t kMaxLineBytes = 4096;
+
+  // The first `maxChars` bytes of `text` as a line shows them (control bytes as \xNN), with
+  // "..." when cut: for quoting outside text (a key from a file) in a message.
+  static std::string printable(std::string_view text, std::size_t maxChars);
 
   void info(std::string_view text) { write(LogLevel::Info, Pieces{text}); }
   void info(Pieces pieces) { write(LogLevel::Info, pieces); }

@@ -139,19 +139,7 @@ constexpr std::string_view kDatabaseHeader{"SQLite format 3\0", 16};
 
 // Names from a foreign file, fit for one log line.
 std::string printable(std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char ch : s.substr(0, 60)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return s.size() > 60 ? out + "..." : out;
+  return Log::printable(s, 60);
 }
 
 // A file that has bytes but does not start as an SQLite database does. (An empty file is an

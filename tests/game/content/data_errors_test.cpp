@@ -1,6 +1,7 @@
 // Malformed content files: each is rejected (or loses only the bad item) with "file:line: reason".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/content/level_data.h"
 #include "game/content/theme_data.h"
 #include "game/content/truck_data.h"
+#include "support/temp_dir.h"
 
 using namespace content;
 
@@ -207,6 +209,56 @@ TEST(ContentErrors, MalformedLevelsNameFileLineAndReason) {
        "twoWaySpawnPonts", "traffic on the twoway route, but the level has no twoway route"},
       {"unknown route", [&] { return replaced(base, "route oneway", "route sideways"); },
        "route sideways", "unknown route 'sideways' (oneway, twoway)"},
+      // One sign at most.
+      {"sign after a plus", [&] { return replaced(base, "levelReward 300", "levelReward +-1"); },
+       "levelReward +-1", "bad whole number '+-1' for levelReward"},
+      {"float sign after a plus", [&] { return replaced(base, "roadWidth 10", "roadWidth +-10"); },
+       "roadWidth +-10", "bad number '+-10' for roadWidth"},
+      // Values no level designer would write.
+      {"fail zone a kilometre up",
+       [&] {
+         return replaced(base, "  roadWidth 10\n",
+                         "  roadWidth 10\n  failzone water s=100 offset=30 size=8,6,20 y=1e9\n");
+       },
+       "failzone", "y must be in [-20, 50], got '1e9'"},
+      {"huge fail zone",
+       [&] {
+         return replaced(base, "  roadWidth 10\n",
+                         "  roadWidth 10\n  failzone water s=100 offset=30 size=8,1e9,20\n");
+       },
+       "failzone", "size height must be in [0.5, 1000], got '1e9'"},
+      {"speed zone torque",
+       [&] {
+         return replaced(base, "  roadWidth 10\n",
+                         "  roadWidth 10\n  speedzone s=100 increase=true speedVal=1e9\n");
+       },
+       "speedzone", "speedVal must be in [100, 50000], got '1e9'"},
+      {"waypoint far away",
+       [&] {
+         return replaced(base, "  route oneway offset=2.5 spacing=20 to=400\n",
+                         "  waypoint oneway 0,0,0\n  waypoint oneway 1e9,0,10\n");
+       },
+       "1e9,0,10", "waypoint x must be in [-20000, 20000], got '1e9'"},
+      {"the same waypoint twice",
+       [&] {
+         return replaced(base, "  route oneway offset=2.5 spacing=20 to=400\n",
+                         "  waypoint oneway 2.5,0,10\n  waypoint oneway 2.5,0,10.0\n"
+                         "  waypoint oneway 2.5,0,50\n");
+       },
+       "2.5,0,10.0",
+       "waypoint is 0 m from the previous one; at least 0.5 m needed"},
+      {"spawn far along",
+       [&] { return replaced(base, "  roadWidth 10\n", "  roadWidth 10\n  spawn s=1e9\n"); },
+       "spawn s=", "s must be in [-20000, 20000], got '1e9'"},
+      // What a message shows of the file: control bytes escaped, the line whole.
+      {"NUL in a key",
+       [&] {
+         return replaced(base, "  roadWidth 10\n", std::string("  roadWidth 10\n  fo\0g 3\n", 24));
+       },
+       "fo", "unknown key 'fo\\x00g' in level 1"},
+      {"escape sequence in a key",
+       [&] { return replaced(base, "  roadWidth 10\n", "  roadWidth 10\n  \x1b[2Jfog 3\n"); },
+       "[2Jfog", "unknown key '\\x1b[2Jfog' in level 1"},
   };
   for (const Case& c : cases) {
     std::string text = c.text();
@@ -214,6 +266,22 @@ TEST(ContentErrors, MalformedLevelsNameFileLineAndReason) {
     EXPECT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error, expectedError("t.lvl", text, c)) << c.name;
   }
+}
+
+// A road that turns back on itself would overlap its own surface.
+TEST(ContentErrors, ARoadThatComesBackOntoItselfIsRejected) {
+  const std::string base = levelFile();
+  const std::string text = replaced(base, "  point 0 200\n  point 50 300\n  point 120 360\n",
+                                    "  point 0 100\n  point 2 100\n  point 2 0\n");
+  auto r = parseLevels(text, "t.lvl", 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error.rfind("t.lvl:" + std::to_string(lineOf(text, "point 0 0")) +
+                              ": level 1: the road comes back within ",
+                          0),
+            0u)
+      << r.error;
+  // A wide bend is fine: the parts of the road stay a road's width apart.
+  EXPECT_TRUE(parseLevels(base, "t.lvl", 1).ok());
 }
 
 TEST(ContentErrors, SpawnPointsWithoutANextWaypointAreDroppedWithAReason) {
@@ -302,6 +370,20 @@ TEST(ContentErrors, MalformedTrucksCargoAndThemes) {
       {{"ambient clip out of range", [&] { return replaced(themes, "ambient_4", "ambient_5"); },
         "ambient_5", "ambient clip must be ambient_1 .. ambient_4, got 'ambient_5'"},
        "th.cfg"},
+      {{"engine torque of a ship",
+        [&] { return replaced(trucks, "maxEngineTorque 1500", "maxEngineTorque 1e9"); },
+        "maxEngineTorque 1e9", "maxEngineTorque must be in [100, 50000], got '1e9'"},
+       "t.cfg"},
+      {{"body of a building",
+        [&] { return replaced(trucks, "bodySize 2.3,2.6,6.0", "bodySize 2.3,1e9,6.0"); },
+        "bodySize 2.3,1e9", "bodySize height must be in [1, 6], got '1e9'"},
+       "t.cfg"},
+      {{"cargo in orbit", [&] { return replaced(cargo, "pos=-0.5,0,-0.9", "pos=-0.5,1e9,-0.9"); },
+        "pos=-0.5,1e9", "pos y must be in [-5, 5], got '1e9'"},
+       "c.cfg"},
+      {{"cargo of no weight", [&] { return replaced(cargo, "mass=45", "mass=1e-9"); }, "mass=1e-9",
+        "mass must be in [0.5, 5000], got '1e-9'"},
+       "c.cfg"},
       {{"unknown scenery", [&] { return replaced(themes, "scenery tree", "scenery palm"); },
         "scenery palm", "unknown scenery kind 'palm' (tree, cactus, building, pine, rock, bush)"},
        "th.cfg"},
@@ -316,6 +398,12 @@ TEST(ContentErrors, UnreadableFileIsAnError) {
   auto r = loadLevels("/nonexistent/theme1.lvl", 1);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error, "/nonexistent/theme1.lvl:0: cannot read the file");
+  // A folder where the file should be cannot be read either; it is not an empty file.
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "theme1.lvl");
+  const std::string folder = (dir / "theme1.lvl").string();
+  EXPECT_EQ(loadLevels(folder, 1).error, folder + ":0: cannot read the file");
+  EXPECT_EQ(loadTrucks(folder).error, folder + ":0: cannot read the file");
   EXPECT_FALSE(parseLevels(levelFile(), "t.lvl", 5).ok());  // there is no theme 5
 }
 

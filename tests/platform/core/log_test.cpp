@@ -42,6 +42,22 @@ TEST(Log, PiecesMakeOneLineOnStderrAndInTheBuffer) {
   EXPECT_FALSE(log.contains("abplain")) << "a match must not run across two lines";
 }
 
+// A NUL, an escape sequence or a line break in what a line quotes (a key read from a file) must
+// neither end the line early nor reach a terminal raw.
+TEST(Log, ControlBytesShowAsEscapesAndTheLineStaysWhole) {
+  Log log;
+  testing::internal::CaptureStderr();
+  log.error({"unknown key '", std::string_view("a\0b\x1b[2Jc\nd\te", 12), "' in level 1"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[error] unknown key 'a\\x00b\\x1b[2Jc\\x0ad\te' in level 1\n");
+  EXPECT_EQ(log.lines().back().text, "unknown key 'a\\x00b\\x1b[2Jc\\x0ad\te' in level 1");
+  // Cut at the limit before an escape, never inside it.
+  log.info(std::string(Log::kMaxLineBytes - 4, 'x') + std::string(8, '\x01'));
+  const std::string cut = log.lines().back().text;
+  EXPECT_EQ(cut.size(), Log::kMaxLineBytes - 1);
+  EXPECT_EQ(cut.substr(cut.size() - 4), "x...");
+}
+
 TEST(Log, OldLinesDropAtTheBoundAndDrainStillGivesOnlyNewOnes) {
   Log log;
   log.setEcho(false);
