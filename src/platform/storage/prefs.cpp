@@ -291,7 +291,8 @@ struct PreferenceStore::Impl {
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 200);
       rc = run("SELECT count(*) FROM sqlite_schema");
-      if (rc != SQLITE_CANTOPEN) break;
+      // A WAL file whose -shm cannot be made fails as CANTOPEN or READONLY: read it as it is.
+      if (rc != SQLITE_CANTOPEN && rc != SQLITE_READONLY) break;
     }
     if (rc != SQLITE_OK) return fail(rc);
 

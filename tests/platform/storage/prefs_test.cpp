@@ -221,13 +221,16 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFresh) {
   }
 }
 
-// Builds a database by hand: `sql` on a fresh file, optionally leaving its write-ahead log behind
-// (as a game killed mid-session would).
-void makeDatabase(const fs::path& file, const std::string& sql, bool keepWal = false) {
+// Builds a database by hand: `sql` on a fresh file, in WAL mode when asked, optionally leaving its
+// write-ahead log behind (as a game killed mid-session would).
+enum class Journal { Rollback, Wal, WalLeftBehind };
+void makeDatabase(const fs::path& file, const std::string& sql,
+                  Journal journal = Journal::Rollback) {
+  const bool keepWal = journal == Journal::WalLeftBehind;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   char* err = nullptr;
-  const std::string all = (keepWal ? "PRAGMA journal_mode = WAL;" : "") + sql;
+  const std::string all = (journal != Journal::Rollback ? "PRAGMA journal_mode = WAL;" : "") + sql;
   EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
   sqlite3_free(err);
   if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -307,7 +310,8 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
   const Case cases[] = {
       {"ours", [](const fs::path& f) { makeDatabase(f, kOurTable); }, Case::Adopted, nullptr},
       {"ours, with a write-ahead log left behind",
-       [](const fs::path& f) { makeDatabase(f, kOurTable, true); }, Case::Adopted, nullptr},
+       [](const fs::path& f) { makeDatabase(f, kOurTable, Journal::WalLeftBehind); }, Case::Adopted,
+       nullptr},
       {"ours and another table",
        [](const fs::path& f) {
          makeDatabase(f, std::string(kOurTable) + "CREATE TABLE scores (n INT);");
@@ -315,7 +319,8 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
        Case::MovedAside, "it holds table 'scores'"},
       {"other tables only, in WAL with its log",
        [](const fs::path& f) {
-         makeDatabase(f, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('mine');", true);
+         makeDatabase(f, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('mine');",
+                      Journal::WalLeftBehind);
        },
        Case::MovedAside, "it holds table 'notes'"},
       {"a prefs table of another shape",
@@ -351,10 +356,15 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
        "not a database"},
       {"text", [](const fs::path& f) { writeFile(f, "coins=40\n"); }, Case::MovedAside,
        "not a database"},
-      {"ours, in a read-only folder", [](const fs::path& f) { makeDatabase(f, kOurTable, true); },
+      {"ours, in a read-only folder, with its log",
+       [](const fs::path& f) { makeDatabase(f, kOurTable, Journal::WalLeftBehind); },
        Case::ReadOnly, "changes made in this session cannot be saved"},
-      {"ours, read-only folder, no log", [](const fs::path& f) { makeDatabase(f, kOurTable); },
-       Case::ReadOnly, "changes made in this session cannot be saved"},
+      {"ours, in a read-only folder, closed cleanly",
+       [](const fs::path& f) { makeDatabase(f, kOurTable, Journal::Wal); }, Case::ReadOnly,
+       "changes made in this session cannot be saved"},
+      {"ours, in a read-only folder, rollback journal",
+       [](const fs::path& f) { makeDatabase(f, kOurTable); }, Case::ReadOnly,
+       "changes made in this session cannot be saved"},
       {"not ours, in a read-only folder",
        [](const fs::path& f) { makeDatabase(f, "CREATE TABLE notes (t TEXT);"); }, Case::ReadOnly,
        "cannot move it aside"},

@@ -1,0 +1,17 @@
+// Tells the player once, on the first scene with a toast box, that this session's changes cannot
+// be saved (the preference store runs read-only or in memory). The app adds it to a persistent
+// object when the store says so.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+
+class SaveWarning : public engine::Behaviour {
+  ENGINE_COMPONENT(SaveWarning)
+ public:
+  std::string message = "Your progress cannot be saved this time";
+
+ protected:
+  void update() override;
+};
