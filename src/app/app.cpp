@@ -16,11 +16,14 @@
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/url/url_opener.h"
+#include "platform/web/download.h"
+#include "platform/web/network.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -31,10 +34,24 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // An autopilot run reports long before this; past it the loop gives up (simulated seconds).
 constexpr float kAutopilotHardLimit = 3600;
 
-GameConfigs::NetworkReachability networkFrom(const std::string& mode) {
-  // Nothing probes the network here: "auto" counts as unreachable until a probe exists.
-  return mode == "on" ? GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork
-                      : GameConfigs::NetworkReachability::NotReachable;
+// The main configuration document of the bundled content.
+constexpr const char* kBundledMainDocument = "adsetup.xml";
+
+// The network test follows --network; "auto" asks the network interfaces at every test. The
+// remote configuration is the bundled sample content unless --config-url names another main
+// document.
+scenes::ConfigurationSettings configurationFrom(const CommandLine& cl) {
+  using Reach = GameConfigs::NetworkReachability;
+  scenes::ConfigurationSettings s;
+  s.network = cl.network == "on" ? Reach::ReachableViaLocalAreaNetwork : Reach::NotReachable;
+  if (cl.network == "auto")
+    s.probe = [] {
+      return web::localNetworkUp() ? Reach::ReachableViaLocalAreaNetwork : Reach::NotReachable;
+    };
+  const std::string bundled = web::fileUrl(engine::contentDir());
+  s.contentHosts = {bundled, bundled};
+  s.xmlLink = cl.configUrl.empty() ? bundled + "/" + kBundledMainDocument : cl.configUrl;
+  return s;
 }
 
 // Frames until the game asks to quit (the autopilot has reported) or the limit passes.
@@ -108,13 +125,13 @@ int run(const CommandLine& cl) {
       engine.requestQuit();
     };
   }
-  sceneOptions.network = networkFrom(cl.network);
+  sceneOptions.configuration = configurationFrom(cl);
   scenes::addGameScenes(engine, sceneOptions);
 
   if (cl.levelTheme != 0) {
     // Straight into a level, as the level page would have chosen it, with what the
     // configuration scene would have left behind.
-    scenes::createConfigurationObjects(engine, sceneOptions.network);
+    scenes::createConfigurationObjects(engine, sceneOptions.configuration);
     StaticVariables::selectLevel(cl.levelTheme, cl.levelNumber);
     engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   } else {
@@ -135,7 +152,11 @@ int run(const CommandLine& cl) {
       std::fprintf(stderr, "cargohaul: no display, running headless\n");
     }
   }
-  if (!played) rc = runHeadless(engine, cl);
+  if (!played) {
+    // No renderer: downloaded pictures keep only their sizes.
+    engine.addSystem<engine::SpriteSizes>();
+    rc = runHeadless(engine, cl);
+  }
   if (cl.autopilot && rc == 0) {
     if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
     if (!result) {

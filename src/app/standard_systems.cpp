@@ -8,8 +8,10 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/render/bitmap.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
+#include "platform/web/download.h"
 
 namespace app {
 
@@ -42,6 +44,20 @@ GameWindowOptions gameWindowOptions(Engine& engine) {
   return options;
 }
 
+web::PictureDecoder pictureDecoder() {
+  return [](std::span<const uint8_t> bytes, std::string& error) {
+    // The worker thread's own log: the engine's is the main thread's.
+    Log log;
+    log.setEcho(false);
+    std::optional<Bitmap> image = decodeBitmap(bytes, log);
+    if (!image) {
+      std::vector<LogLine> lines = log.lines();
+      error = lines.empty() ? "not a picture" : lines.back().text;
+    }
+    return image;
+  };
+}
+
 void registerStandardClips(AudioDevice& device) {
   for (content::SynthClip& clip : content::synthesizeStandardClips())
     device.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
@@ -55,6 +71,9 @@ void addStandardSystems(Engine& engine, AudioOutput audio) {
                                               : createSilentAudioDevice(engine.log());
   registerStandardClips(*owner.device);
   engine.addSystem<AudioSystem>(*owner.device);
+  web::WebOptions webOptions;
+  webOptions.decodePicture = pictureDecoder();
+  engine.addSystem<web::WebClient>(std::move(webOptions));
 }
 
 }  // namespace app

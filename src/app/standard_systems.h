@@ -1,11 +1,12 @@
-// The systems every running game has: physics, tweens, audio. The app picks them; the engine core
-// knows none of them.
+// The systems every running game has: physics, tweens, audio, web downloads. The app picks them;
+// the engine core knows none of them.
 #pragma once
 
 #include <functional>
 #include <optional>
 
 #include "platform/core/math.h"
+#include "platform/web/download.h"
 #include "platform/window/game_window.h"
 
 namespace engine {
@@ -18,8 +19,11 @@ namespace app {
 
 enum class AudioOutput { Silent, Device };
 
-// Adds them in frame order. With AudioOutput::Device an audio device is opened (a silent one
-// stands in when none is available); the engine owns it from then on.
+// Decodes downloaded pictures with the render module's codecs (on the download worker).
+web::PictureDecoder pictureDecoder();
+
+// Adds them in frame order, then the web client. With AudioOutput::Device an audio device is opened
+// (a silent one stands in when none is available); the engine owns it from then on.
 void addStandardSystems(engine::Engine& engine, AudioOutput audio);
 
 // Where a blob shadow lands: a ray down onto whatever is below, looking through the shadow's own

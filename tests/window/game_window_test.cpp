@@ -226,7 +226,9 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
       << "scene\nquit\n";
   }
   const std::string out =
-      runGame("--size 1280x720 --data-dir " + d + "/data --script " + d + "/session.txt");
+      // No network: the pages without the menu ad and the cross-promotion panels over them.
+      runGame("--size 1280x720 --network off --data-dir " + d + "/data --script " + d +
+              "/session.txt");
   EXPECT_EQ(out.find("error:"), std::string::npos) << out;
   EXPECT_EQ(answer(out, "scene"), "MainMenu");
 

@@ -4,13 +4,15 @@
 
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/ads_manager.h"
+#include "game/remote_ads/links.h"
+#include "game/remote_ads/more_games.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/ui/popup_entrance.h"
 #include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/storage/prefs.h"
-#include "platform/url/url_opener.h"
+#include "platform/web/download.h"
 
 namespace {
 
@@ -43,16 +45,70 @@ void GameConfigs::onCreated() {
 
 bool GameConfigs::isWifi_OR_Data_Availble() {
   const GameConfigs* configs = instance.get();
-  return configs && configs->networkReachability != NetworkReachability::NotReachable;
+  if (!configs) return false;
+  const NetworkReachability r =
+      configs->reachabilityProbe ? configs->reachabilityProbe() : configs->networkReachability;
+  return r != NetworkReachability::NotReachable;
+}
+
+std::string_view GameConfigs::CategoryDocumentPath(GameCategory category) {
+  switch (category) {
+    case GameCategory::Action:
+      return "commonmenuadxml/action.xml";
+    case GameCategory::Puzzle:
+      return "commonmenuadxml/puzzle.xml";
+    case GameCategory::Adventure:
+      return "commonmenuadxml/adventure.xml";
+    case GameCategory::Racing:
+      return "commonmenuadxml/racing.xml";
+    case GameCategory::Simulation:
+      return "commonmenuadxml/simulation.xml";
+    case GameCategory::Parking:
+      return "commonmenuadxml/parking.xml";
+    case GameCategory::TrainGame:
+      return "commonmenuadxml/train.xml";
+    case GameCategory::MegarampGames:
+      return "commonmenuadxml/megaramp.xml";
+    case GameCategory::MatchThreeGames:
+      return "commonmenuadxml/matchthree.xml";
+    case GameCategory::RunningGames:
+      return "commonmenuadxml/running.xml";
+  }
+  return {};
+}
+
+namespace {
+// The host with its scheme and without a trailing slash.
+std::string hostRoot(std::string host) {
+  if (web::schemeOf(host).empty()) host = "https://" + host;
+  while (!host.empty() && host.back() == '/')
+    host.pop_back();
+  return host;
+}
+}  // namespace
+
+void GameConfigs::GetCommonMenuAdUrlLink() {
+  const auto label = static_cast<std::size_t>(companyName);
+  if (label < contentHosts.size()) str = contentHosts[label];
+  const std::string_view path = CategoryDocumentPath(gameCategory);
+  if (!path.empty()) MenuAdUrl = hostRoot(str) + "/" + std::string(path);
+}
+
+std::string GameConfigs::ContentUrl(std::string_view reference) const {
+  if (!web::schemeOf(reference).empty()) return std::string(reference);
+  while (!reference.empty() && reference.front() == '/')
+    reference.remove_prefix(1);
+  return hostRoot(str) + "/" + std::string(reference);
 }
 
 void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   (void)score;  // pages pass the balance along; no action depends on it
   if (!isWifi_OR_Data_Availble() || !isReportablePage(currentPage)) return;
+  MoreGames* more = MoreGames::instance.get();
   if (currentPage == PageType::menu) {
-    // The more-games panel is advanced here too once it exists.
     refs::setActive(loadingPage, false);
     startRoutine(ShowMenuAD(menuAdDelay));
+    if (more) more->EnableMoreGamesAd();
     return;
   }
   if (currentPage == PageType::playarea && !isInterstitialRequested) {
@@ -61,6 +117,7 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
     isInterstitialRequested = true;
   }
   if (currentPage == PageType::levelcomplete) CheckAndDisplayPopups(lvlNo);
+  if (more) more->DisableMoreGamesAd();
 }
 
 void GameConfigs::CheckAndDisplayPopups(int lvlNo) {
@@ -103,9 +160,8 @@ engine::Routine GameConfigs::MenuAd(float waittime) {
 }
 
 void GameConfigs::MenuAdClicked() {
-  const XMLReader* reader = XMLReader::instance.get();
-  auto* opener = engine().system<engine::UrlOpener>();
-  if (reader && opener) opener->open(reader->MenuAdImageLink, engine().log());
+  if (const XMLReader* reader = XMLReader::instance.get())
+    links::open(engine(), reader->MenuAdImageLink);
 }
 
 void GameConfigs::MenuAd_CloseBtn() {
@@ -136,18 +192,8 @@ std::string GameConfigs::MoreGamesUrl() const {
   return {};
 }
 
-namespace {
-void openUrl(engine::Engine& e, const std::string& url) {
-  if (url.empty()) return;
-  if (auto* opener = e.system<engine::UrlOpener>())
-    opener->open(url, e.log());
-  else
-    e.log().error("open url::no URL opener; not opened: " + url);
-}
-}  // namespace
-
 void GameConfigs::ShowMoreGames() {
-  openUrl(engine(), MoreGamesUrl());
+  links::open(engine(), MoreGamesUrl());
 }
 
 std::string GameConfigs::LegalUrl(std::string_view document) const {
@@ -157,9 +203,9 @@ std::string GameConfigs::LegalUrl(std::string_view document) const {
 }
 
 void GameConfigs::PrivacyPolicy() {
-  openUrl(engine(), LegalUrl("privacypolicy.txt"));
+  links::open(engine(), LegalUrl("privacypolicy.txt"));
 }
 
 void GameConfigs::EULA() {
-  openUrl(engine(), LegalUrl("useagreement.txt"));
+  links::open(engine(), LegalUrl("useagreement.txt"));
 }

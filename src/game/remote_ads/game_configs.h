@@ -46,6 +46,18 @@ class GameConfigs : public engine::Behaviour {
   CompanyName companyName = CompanyName::TarvelGames;
   GameCategory gameCategory = GameCategory::Action;
   NetworkReachability networkReachability = NetworkReachability::NotReachable;
+  // When set, the network test asks it each time instead of reading `networkReachability` (the
+  // desktop reads its interfaces).
+  std::function<NetworkReachability()> reachabilityProbe;
+
+  // Each label's content host with its scheme ("https://content.example.com"; https when the
+  // value has none). The category documents and the documents' relative picture paths are there.
+  std::array<std::string, 2> contentHosts{"https://content.tarvelgames.example",
+                                          "https://content.pelmorastudio.example"};
+  // The content host of this build's label, chosen by GetCommonMenuAdUrlLink.
+  std::string str;
+  // The category document's address; empty until GetCommonMenuAdUrlLink has run.
+  std::string MenuAdUrl;
 
   engine::Ref<engine::GameObject> menuAdObj;
   engine::Ref<engine::GameObject> menuAdCloseBtn;
@@ -98,6 +110,14 @@ class GameConfigs : public engine::Behaviour {
   // True when the network is reachable over carrier data or a local network. Without a live
   // configuration object (a driving scene started on its own) there is no network to use.
   static bool isWifi_OR_Data_Availble();
+
+  // Picks the label's content host and builds the category document's address.
+  void GetCommonMenuAdUrlLink();
+  // "commonmenuadxml/train.xml" and so on; empty for a value outside the enumeration.
+  static std::string_view CategoryDocumentPath(GameCategory category);
+  // A picture address from a document: absolute ones as they are, relative ones ("pictures/x.png")
+  // under the label's content host.
+  std::string ContentUrl(std::string_view reference) const;
 
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);

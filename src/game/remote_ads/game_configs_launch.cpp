@@ -13,9 +13,11 @@ constexpr const char* kCaptions[] = {"Loading", "Loading.", "Loading..", "Loadin
 }  // namespace
 
 void GameConfigs::start() {
-  if (!runsLaunch) return;
-  startRoutine(Loading(kCaptionStart));
-  invoke(&GameConfigs::ShowUserAgreement, kSessionCheckDelay);
+  // The category document's address is needed by the reader whether or not this run passes
+  // through the launch flow.
+  if (runsLaunch) startRoutine(Loading(kCaptionStart));
+  GetCommonMenuAdUrlLink();
+  if (runsLaunch) invoke(&GameConfigs::ShowUserAgreement, kSessionCheckDelay);
 }
 
 engine::Routine GameConfigs::Loading(float waittime) {

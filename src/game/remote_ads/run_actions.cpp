@@ -1,6 +1,7 @@
 #include "game/remote_ads/run_actions.h"
 
 #include "game/remote_ads/game_configs.h"
+#include "game/remote_ads/more_games.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 
@@ -53,5 +54,13 @@ void RunActions::ShowRunActions() {
   if (configs && myPagetype == PageType::menu) refs::setActive(configs->loadingPage, false);
   // Pages report level 1: only the level-complete page's own report carries the real count.
   if (configs) configs->RunActions(myPagetype, 1, 0);
+  if (MoreGames* more = MoreGames::instance.get()) {
+    if (myPagetype == PageType::menu) {
+      more->EnableMoreGamesAd();
+      more->EnableNativeAd();
+    } else if (myPagetype == PageType::upgrade || myPagetype == PageType::playarea) {
+      more->DisableNativeAd();
+    }
+  }
   if (const char* line = reportLine(myPagetype)) engine().log().error(line);
 }

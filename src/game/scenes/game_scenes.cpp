@@ -71,9 +71,10 @@ void addGameScenes(engine::Engine& engine, GameScenesOptions options) {
   source->dir = options.assetsDir.empty() ? engine::assetsDir().string() : options.assetsDir;
   source->options = std::move(options.inGame);
   engine.scenes().add("Splash", buildSplashScene);
-  engine.scenes().add("GameConfiguration", [network = options.network](engine::Engine& e) {
-    buildConfigScene(e, network);
-  });
+  engine.scenes().add("GameConfiguration",
+                      [configuration = options.configuration](engine::Engine& e) {
+                        buildConfigScene(e, configuration);
+                      });
   engine.scenes().add("MainMenu",
                       [source](engine::Engine& e) { buildMainMenuScene(e, source->load(e)); });
   engine.scenes().add("Loading", buildLoadingScene);

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/remote_ads/game_configs.h"
 #include "game/scenes/ingame_scene.h"
+#include "game/scenes/level_start.h"
 
 namespace engine {
 class Engine;
@@ -15,8 +15,8 @@ namespace scenes {
 struct GameScenesOptions {
   // Where the content files live; empty: engine::assetsDir().
   std::string assetsDir;
-  // What the configuration scene's network test reports.
-  GameConfigs::NetworkReachability network = GameConfigs::NetworkReachability::NotReachable;
+  // The configuration scene's network test and remote configuration.
+  ConfigurationSettings configuration;
   InGameOptions inGame;
 };
 

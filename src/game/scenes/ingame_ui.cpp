@@ -12,6 +12,7 @@
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/prompt_popups.h"
+#include "game/scenes/promo_panels.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/tween_presets.h"
@@ -298,6 +299,8 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
   levelCompletePage(e, canvas, hud);
   levelFailPage(e, canvas, hud);
   pausePage(e, canvas, hud);
+  // The cross-promotion of the driving scene: the level-complete ad beside its page.
+  buildMoreGamesPanels(e, canvas, hud.levelCompleteObj.get());
   buildPromptPopups(e, canvas);
   toastBox(e, canvas);
   confetti(e, kavoCamera);

@@ -78,8 +78,8 @@ void buildSplashScene(Engine& e) {
   canvasObj.addComponent<Quendral>();
 }
 
-void buildConfigScene(Engine& e, GameConfigs::NetworkReachability network) {
-  GameConfigs& configs = createConfigurationObjects(e, network);
+void buildConfigScene(Engine& e, const ConfigurationSettings& settings) {
+  GameConfigs& configs = createConfigurationObjects(e, settings);
   configs.runsLaunch = true;
   configs.loadingPage->setActive(true);
   ConfigScene s{e, configs};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/remote_ads/game_configs.h"
+#include "game/scenes/level_start.h"
 #include "platform/core/engine.h"
 
 namespace scenes {
@@ -22,7 +23,7 @@ void scrollingRoad(engine::Engine& engine);
 // The title over the road; Quendral hands over to position 1 after 5 s.
 void buildSplashScene(engine::Engine& engine);
 // The configuration objects with the launch flow on and the loading page up.
-void buildConfigScene(engine::Engine& engine, GameConfigs::NetworkReachability network);
+void buildConfigScene(engine::Engine& engine, const ConfigurationSettings& settings);
 // LoadingPage with its bar: opens the scene stored under "scenetoload".
 void buildLoadingScene(engine::Engine& engine);
 

@@ -82,14 +82,17 @@ void adsManager(engine::Engine& e) {
 
 }  // namespace
 
-GameConfigs& createConfigurationObjects(engine::Engine& e,
-                                        GameConfigs::NetworkReachability network) {
+GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSettings& settings) {
   GameConfigs* configs = nullptr;
   e.batch([&] {
     engine::GameObject& object = e.createObject("GameConfigs");
     object.addComponent<DontDestroy>();
     configs = &object.addComponent<GameConfigs>();
-    configs->networkReachability = network;
+    configs->networkReachability = settings.network;
+    configs->reachabilityProbe = settings.probe;
+    configs->gameCategory = settings.gameCategory;
+    for (std::size_t i = 0; i < settings.contentHosts.size(); ++i)
+      if (!settings.contentHosts[i].empty()) configs->contentHosts[i] = settings.contentHosts[i];
     configs->nextSceneToLoad = "MainMenu";
     // Over every scene's own canvas: the loading page covers the menu until its page shows.
     object.addComponent<engine::Canvas>().sortingOrder = 10;
@@ -105,6 +108,7 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
     engine::GameObject& readerObject = e.createObject("XMLReader");
     readerObject.addComponent<DontDestroy>();
     auto& reader = readerObject.addComponent<XMLReader>();
+    reader.xmlLink = settings.xmlLink;
     menuAdPanel(e, object, *configs, reader);
 
     // The prompts live in the scenes that open them; the page actions reach them here.
@@ -121,6 +125,13 @@ GameConfigs& createConfigurationObjects(engine::Engine& e,
   configs->legalHosts = sheet.legalHosts;
   addLocalNotificationsManager(e, sheet);
   return *configs;
+}
+
+GameConfigs& createConfigurationObjects(engine::Engine& e,
+                                        GameConfigs::NetworkReachability network) {
+  ConfigurationSettings settings;
+  settings.network = network;
+  return createConfigurationObjects(e, settings);
 }
 
 }  // namespace scenes

@@ -4,6 +4,10 @@
 // level started directly (--level) gets the same objects, without the launch flow.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <string>
+
 #include "game/content/engagement_data.h"
 #include "game/remote_ads/game_configs.h"
 #include "platform/core/component.h"
@@ -25,10 +29,26 @@ class DontDestroy : public engine::Behaviour {
 // error line) when the file is missing or rejected.
 content::EngagementSheet engagementSheet(engine::Engine& engine);
 
+// What the configuration scene sets on those objects beyond the game's data: the network the
+// device reports and where the remote configuration lives.
+struct ConfigurationSettings {
+  GameConfigs::NetworkReachability network = GameConfigs::NetworkReachability::NotReachable;
+  // Set: asked at every network test instead of `network`.
+  std::function<GameConfigs::NetworkReachability()> probe;
+  // The main configuration document; empty: the reader's download fails at once.
+  std::string xmlLink;
+  // Each label's content host with its scheme; an empty one keeps the configuration object's.
+  std::array<std::string, 2> contentHosts;
+  GameConfigs::GameCategory gameCategory = GameConfigs::GameCategory::Simulation;
+};
+
 // Creates "GameConfigs" and "XMLReader" as persistent objects, the loading page hidden, and the
 // reminder manager. The reader keeps its initial values (every ad and prompt off) until a
 // configuration document is read; the configuration object takes the welcome bonus and the
 // legal hosts of the settings.
+GameConfigs& createConfigurationObjects(engine::Engine& engine,
+                                        const ConfigurationSettings& settings = {});
+// The same with only the network set.
 GameConfigs& createConfigurationObjects(engine::Engine& engine,
                                         GameConfigs::NetworkReachability network);
 

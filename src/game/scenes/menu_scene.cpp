@@ -13,6 +13,7 @@
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/launch_scenes.h"
 #include "game/scenes/level_start.h"
+#include "game/scenes/promo_panels.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/attention_animations.h"
 #include "game/ui/small_behaviours.h"
@@ -309,6 +310,12 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
 // Where the other subsystems add their pages and panels to the menu (one call each).
 void addMenuExtras(MenuScene& s) {
   buildDailyBonus(s.engine, s.canvas, engagementSheet(s.engine));
+  buildMoreGamesPanels(s.engine, s.canvas);
+  if (GameObject* menu = s.page(UiInputHandler::kMenuPage))
+    buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, 90});
+  if (GameObject* settings = s.page(UiInputHandler::kSettingsPage))
+    buildCompanyLogos(s.engine, panelOf(*settings), {kBottom, {0, 200}, {600, 60}});
+  buildExitPages(s.engine);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "platform/console/console.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
+#include "platform/core/background_work.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
@@ -190,6 +193,28 @@ const std::vector<Console::Entry>& Console::table() {
        [](Call& c) {
          long long n;
          if (c.number(0, 0, kMaxSeconds / c.console.hooks_.frameSeconds, n)) c.console.frames(n);
+         return true;
+       }},
+      {{"settle", "settle [SECONDS]",
+        "run frames until background work (downloads) has been idle for SECONDS of frame time "
+        "(default 2, up to 600); an error when it is still busy after 60 s of wall time"},
+       0,
+       [](Call& c) {
+         double idleFor = 2;
+         if (c.args() > 0 && !c.number(0, 0, 600, idleFor)) return true;
+         const BackgroundWork* work = backgroundWorkOf(c.engine());
+         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         double idle = 0;
+         while (idle < idleFor) {
+           if (std::chrono::steady_clock::now() > giveUp) {
+             c.error("still busy");
+             return true;
+           }
+           const bool busy = work && work->busy();
+           if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           c.console.frames(1);
+           idle = busy ? 0 : idle + c.console.hooks_.frameSeconds;
+         }
          return true;
        }},
       {{"click", "click NAME|PATH", "click an active, interactable button"},

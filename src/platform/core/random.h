@@ -26,7 +26,7 @@ class Random {
   int range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     return minInclusive + static_cast<int>(next() % (static_cast<uint64_t>(maxExclusive) -
-                                                      static_cast<uint64_t>(minInclusive)));
+                                                     static_cast<uint64_t>(minInclusive)));
   }
   // Float in [min, max); min when the range is empty.
   float range(float min, float max) { return max <= min ? min : min + (max - min) * value(); }

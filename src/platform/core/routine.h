@@ -5,6 +5,7 @@
 //     ...
 //     co_await engine::nextFrame();
 //     co_await engine::until([this] { return done; });
+//     co_await download;                // anything with isDone(): resumes once it is done
 //   }
 //   startRoutine(Blink(0.5f));
 //
@@ -13,6 +14,7 @@
 // destroyed, and with its scene.
 #pragma once
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -56,6 +58,14 @@ inline WaitUntil until(std::function<bool()> predicate) {
   return {std::move(predicate)};
 }
 
+// Anything that reports `bool isDone() const` (a download, say) can be awaited directly; the
+// routine resumes in the first routine pass that finds it done. The awaited value is copied, so
+// it must be a cheap handle.
+template <class T>
+concept Completion = std::copy_constructible<T> && requires(const T& t) {
+  { t.isDone() } -> std::convertible_to<bool>;
+};
+
 class Routine {
  public:
   struct promise_type {
@@ -80,6 +90,10 @@ class Routine {
     }
     std::suspend_always await_transform(WaitUntil w) {
       return set({RoutineWait::Kind::Until, 0, std::move(w.predicate)});
+    }
+    template <Completion T>
+    std::suspend_always await_transform(const T& c) {
+      return set({RoutineWait::Kind::Until, 0, [c] { return static_cast<bool>(c.isDone()); }});
     }
 
    private:

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/core/log.h"
@@ -42,6 +43,42 @@ std::optional<Bitmap> fromSurface(SDL_Surface* loaded, std::string_view what, Lo
   return image;
 }
 
+uint32_t bigEndian(std::span<const uint8_t> b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    v = (v << 8) | b[at + i];
+  return v;
+}
+
+// The size a PNG or JPEG says it has, read from its header before anything is decoded, so a
+// small file that claims a huge picture is refused without allocating for it. Nullopt when the
+// header cannot be read (the decoder then has its say).
+std::optional<std::pair<uint32_t, uint32_t>> declaredSize(std::span<const uint8_t> b) {
+  static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() >= 24 && std::memcmp(b.data(), kPng, sizeof kPng) == 0)
+    return std::pair{bigEndian(b, 16, 4), bigEndian(b, 20, 4)};
+  if (b.size() < 4 || b[0] != 0xff || b[1] != 0xd8) return std::nullopt;
+  // JPEG: walk the marker segments to the first start-of-frame.
+  for (size_t at = 2; at + 4 <= b.size();) {
+    if (b[at] != 0xff) return std::nullopt;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    const uint32_t length = bigEndian(b, at + 2, 2);
+    const bool frame =
+        marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (frame) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return std::pair{bigEndian(b, at + 7, 2), bigEndian(b, at + 5, 2)};
+    }
+    if (length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log, int maxSide) {
@@ -49,6 +86,16 @@ std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log, int
     log.error("image: cannot decode an empty buffer");
     return std::nullopt;
   }
+  if (auto size = declaredSize(bytes); size && (size->first > static_cast<uint32_t>(maxSide) ||
+                                                size->second > static_cast<uint32_t>(maxSide))) {
+    log.error("image: picture from memory says it is " + std::to_string(size->first) + "x" +
+              std::to_string(size->second) + ", larger than " + std::to_string(maxSide) +
+              " on a side; refused");
+    return std::nullopt;
+  }
+  // The codecs' own set-up is lazy and not thread-safe; pictures are decoded on worker threads.
+  static std::once_flag codecs;
+  std::call_once(codecs, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   return fromSurface(IMG_Load_RW(rw, 1), "picture from memory", log, maxSide);
 }

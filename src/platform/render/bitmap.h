@@ -21,7 +21,8 @@ class Log;
 inline constexpr int kMaxBitmapSide = 4096;
 
 // PNG or JPEG (or anything else SDL2_image reads) from bytes or a file; nullopt with an error
-// line in `log` when the data is not a picture or is too large.
+// line in `log` when the data is not a picture or is too large (a header that claims too large a
+// picture is refused before decoding). Safe on any thread, given a `log` of that thread.
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log,
                                    int maxSide = kMaxBitmapSide);
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log,

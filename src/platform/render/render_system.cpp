@@ -108,6 +108,15 @@ RenderSystem::RenderSystem(Renderer& renderer, RenderSystemOptions options)
 
 RenderSystem::~RenderSystem() = default;
 
+bool RenderSystem::addSprite(std::string_view name, const Bitmap& image) {
+  return renderer_ && renderer_->addSprite(name, image);
+}
+
+std::optional<SpriteInfo> RenderSystem::spriteInfo(std::string_view name) const {
+  if (!renderer_) return std::nullopt;
+  return renderer_->sprite(name);
+}
+
 void RenderSystem::onSceneUnloading(Engine&) {
   // The next scene brings its own statics; keep nothing that points into this one.
   batch_.reset();

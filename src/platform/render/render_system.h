@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/sprite_sink.h"
 #include "platform/render/particles.h"
 #include "platform/render/render_components.h"
 #include "platform/render/render_frame.h"
@@ -45,10 +46,14 @@ struct RenderSystemOptions {
   std::function<std::optional<Vec3>(const GameObject& shadowObject, Vec3 from)> groundProbe;
 };
 
-class RenderSystem : public EngineSystem {
+class RenderSystem : public EngineSystem, public SpriteSink {
  public:
   explicit RenderSystem(Renderer& renderer, RenderSystemOptions options = {});
   ~RenderSystem() override;
+
+  // Pictures made while the game runs go to the renderer.
+  bool addSprite(std::string_view name, const Bitmap& image) override;
+  std::optional<SpriteInfo> spriteInfo(std::string_view name) const override;
 
   void onRender(Engine& engine) override;
   void onSceneUnloading(Engine& engine) override;

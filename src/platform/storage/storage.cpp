@@ -1,6 +1,11 @@
 #include "platform/storage/storage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -37,6 +42,48 @@ bool ensureDir(const std::filesystem::path& dir, Log& log) {
   log.error("storage: cannot use " + dir.string() + " as the data folder (" +
             (ec ? ec.message() : std::string("not a folder")) + ")");
   return false;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::filesystem::path contentDir() {
+  std::error_code ec;
+  if (const char* env = std::getenv("CARGOHAUL_CONTENT"); env && fs::is_directory(env, ec))
+    return env;
+  return (assetsDir().parent_path() / "content").lexically_normal();
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text, Log& log) {
+  fs::path temp = file;
+  temp += ".part";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    log.error("storage: cannot write " + temp.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int writeErrno = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    log.error("storage: cannot write " + temp.string() + ": " + std::strerror(writeErrno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    log.error("storage: cannot replace " + file.string() + ": " + std::strerror(errno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "platform/core/log.h"
 
@@ -19,5 +20,14 @@ bool ensureDir(const std::filesystem::path& dir, Log& log);
 // "assets" next to the executable; "../share/cargohaul/assets" from the executable's folder (an
 // installed game); the source tree's "assets" (a build that was never installed).
 std::filesystem::path assetsDir();
+
+// The bundled sample of the remote configuration (documents and pictures): "content" beside the
+// assets folder, or $CARGOHAUL_CONTENT when that is a folder.
+std::filesystem::path contentDir();
+
+// Replaces `file` with `text` as a whole: written to a temporary file beside it, flushed, then
+// renamed over it, so a crash mid-write leaves the old file or the new one, never half of one.
+// False (with an error line) when it cannot; the old file then stays as it was.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text, Log& log);
 
 }  // namespace engine

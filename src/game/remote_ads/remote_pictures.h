@@ -1,0 +1,21 @@
+// Pictures named in the configuration documents: downloaded, decoded off the main thread and set
+// as the sprite of an image widget. A picture that fails leaves the widget with the empty sprite
+// (its plain colour) and an error line; nothing else notices.
+#pragma once
+
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
+#include "platform/web/download.h"
+
+namespace pictures {
+
+// The routine that fetches `url` and fills `image`; started by the behaviour that owns the image.
+engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
+                             std::string url);
+// Sets the finished download's picture (the whole picture) as the image's sprite.
+void show(engine::Engine& engine, engine::Image* image, const web::Download& download);
+
+}  // namespace pictures

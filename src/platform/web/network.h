@@ -1,0 +1,9 @@
+// Whether the device has a network to use. On a desktop there is no carrier network: a local
+// network counts when any interface other than loopback is up and has an address.
+#pragma once
+
+namespace web {
+
+bool localNetworkUp();
+
+}  // namespace web
