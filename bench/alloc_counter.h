@@ -1,22 +1,81 @@
-// Counts every C++ heap allocation of a benchmark binary. Include it in exactly one source file
-// of the binary: it defines the replacement global allocation functions (malloc underneath).
+// Counts every heap allocation of a benchmark binary, by who asked for it. Include it in exactly
+// one source file of the binary: it defines the replacement global allocation functions and the
+// C allocator's malloc, calloc and realloc (glibc's own underneath).
+//
+// Each allocation is put down to the module its call came from: the game (the binary itself and
+// the C and C++ runtimes it calls), the GL driver, the font library, the physics library, or
+// another library (SDL, X, SQLite, ...). Modules are named by their file, so a report can say
+// which driver or library it was. A driver allocating in steady frames is the driver's business;
+// the game's own count is what its no-allocation rule is about.
 #pragma once
 
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+}
+
 namespace bench {
 
-inline std::atomic<std::size_t> gAllocations{0};
-// While set, every allocation writes its call stack to stderr (symbolize with addr2line or
-// c++filt); the way to find what still allocates in a loop that should not.
+enum class Source { Game, GlDriver, FontLibrary, PhysicsLibrary, OtherLibrary, Count };
+
+inline const char* sourceName(Source s) {
+  switch (s) {
+    case Source::Game:
+      return "game";
+    case Source::GlDriver:
+      return "GL driver";
+    case Source::FontLibrary:
+      return "font library";
+    case Source::PhysicsLibrary:
+      return "physics library";
+    default:
+      return "other libraries";
+  }
+}
+
+inline std::atomic<std::size_t> gBySource[static_cast<int>(Source::Count)];
+// While set, every allocation of the game writes its call stack to stderr (symbolize with
+// addr2line or c++filt); the way to find what still allocates in a loop that should not.
 inline std::atomic<bool> gTraceAllocations{false};
+
+// One loaded module, where its code lies, and how often it allocated.
+struct Module {
+  std::uintptr_t lo = 0, hi = 0;  // its executable segment
+  const char* file = nullptr;     // the loader's own string, valid while the module is loaded
+  Source source = Source::OtherLibrary;
+  std::atomic<std::size_t> count{0};
+};
+inline constexpr int kMaxModules = 128;
+inline Module gModules[kMaxModules];
+inline std::atomic<int> gModuleCount{0};
+
+inline Source classifyFile(const char* file, bool mainBinary) {
+  if (mainBinary || !file || !*file) return Source::Game;
+  auto has = [&](const char* part) { return file && std::strstr(file, part) != nullptr; };
+  for (const char* runtime : {"libstdc++", "libgcc_s", "/libc.so", "/libm.so"})
+    if (has(runtime)) return Source::Game;
+  for (const char* gl : {"libGL", "libEGL", "libGLES", "libgallium", "_dri", "libglapi", "libLLVM",
+                         "libdrm", "libgbm", "libvulkan", "libxshmfence", "libOpenGL"})
+    if (has(gl)) return Source::GlDriver;
+  for (const char* font : {"libfreetype", "libSDL2_ttf", "libharfbuzz", "libfontconfig", "libpng",
+                           "libbrotli", "libgraphite"})
+    if (has(font)) return Source::FontLibrary;
+  if (has("libBullet") || has("libLinearMath")) return Source::PhysicsLibrary;
+  return Source::OtherLibrary;
+}
 
 inline void traceAllocation(const char* mark = "-- allocation\n") {
   thread_local bool inside = false;  // backtrace() may allocate the first time it runs
@@ -29,9 +88,99 @@ inline void traceAllocation(const char* mark = "-- allocation\n") {
   inside = false;
 }
 
-// Allocations so far; read it around a frame to count that frame's.
-inline std::size_t allocations() {
-  return gAllocations.load(std::memory_order_relaxed);
+inline Source classifyFile(const char* file, bool mainBinary);
+
+// Adds the modules loaded since the last look (the GL driver comes in while the window opens).
+inline int rescanModules(dl_phdr_info* info, std::size_t, void* first) {
+  const bool mainBinary = *static_cast<bool*>(first);
+  *static_cast<bool*>(first) = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+    const std::uintptr_t lo = info->dlpi_addr + ph.p_vaddr, hi = lo + ph.p_memsz;
+    const int n = gModuleCount.load(std::memory_order_relaxed);
+    bool known = false;
+    for (int k = 0; k < n && !known; ++k)
+      known = gModules[k].lo == lo && gModules[k].hi == hi;
+    if (known || n == kMaxModules) continue;
+    Module& m = gModules[n];
+    m.lo = lo, m.hi = hi;
+    m.file = info->dlpi_name;
+    m.source = classifyFile(info->dlpi_name, mainBinary);
+    gModuleCount.store(n + 1, std::memory_order_release);
+  }
+  return 0;
+}
+
+inline Module* moduleAt(std::uintptr_t address) {
+  const int n = gModuleCount.load(std::memory_order_acquire);
+  for (int k = 0; k < n; ++k)
+    if (address >= gModules[k].lo && address < gModules[k].hi) return &gModules[k];
+  return nullptr;
+}
+
+// Puts one allocation down to the module that `caller` (a return address) lies in.
+inline void countFrom(const void* caller) {
+  thread_local bool inside = false;  // the loader may allocate while modules are listed
+  Source source = Source::OtherLibrary;
+  if (!inside) {
+    inside = true;
+    const auto address = reinterpret_cast<std::uintptr_t>(caller);
+    Module* m = moduleAt(address);
+    if (!m) {
+      bool first = gModuleCount.load(std::memory_order_acquire) == 0;
+      dl_iterate_phdr(rescanModules, &first);
+      m = moduleAt(address);
+    }
+    if (m) {
+      m->count.fetch_add(1, std::memory_order_relaxed);
+      source = m->source;
+    }
+    inside = false;
+  }
+  gBySource[static_cast<int>(source)].fetch_add(1, std::memory_order_relaxed);
+  if (source == Source::Game && gTraceAllocations.load(std::memory_order_relaxed))
+    traceAllocation();
+}
+
+// The game's own allocations so far; read it around a frame to count that frame's.
+inline std::size_t allocations(Source s = Source::Game) {
+  return gBySource[static_cast<int>(s)].load(std::memory_order_relaxed);
+}
+
+// Allocation counts per module, to tell apart later which modules allocated in between.
+struct ModuleCounts {
+  std::size_t count[kMaxModules] = {};
+  static ModuleCounts now() {
+    ModuleCounts c;
+    for (int i = 0; i < gModuleCount.load(std::memory_order_acquire); ++i)
+      c.count[i] = gModules[i].count.load(std::memory_order_relaxed);
+    return c;
+  }
+};
+
+// "libgallium-23.so (12), libGLX_mesa.so.0 (3)": the modules of `source` that allocated
+// between `before` and `after`, with their counts; "none" when there were none.
+inline void describe(Source source, const ModuleCounts& before, const ModuleCounts& after,
+                     char* out, std::size_t size) {
+  std::size_t used = 0;
+  out[0] = '\0';
+  for (int i = 0; i < gModuleCount.load(std::memory_order_acquire); ++i) {
+    const std::size_t n = after.count[i] - before.count[i];
+    if (gModules[i].source != source || n == 0) continue;
+    const char* file = gModules[i].file ? gModules[i].file : "?";
+    const char* slash = std::strrchr(file, '/');
+    const int w = std::snprintf(out + used, size - used, "%s%s (%zu)", used ? ", " : "",
+                                slash ? slash + 1 : file, n);
+    if (w < 0 || static_cast<std::size_t>(w) >= size - used) break;
+    used += static_cast<std::size_t>(w);
+  }
+  if (used == 0) std::snprintf(out, size, "none");
+}
+
+// For a library's own allocator hook (Bullet's): memory that this counter does not count again.
+inline void* uncountedMalloc(std::size_t size) {
+  return __libc_malloc(size);
 }
 
 }  // namespace bench
@@ -39,23 +188,47 @@ inline std::size_t allocations() {
 // GCC cannot see that these deletes pair with the news above when it inlines them.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size) {
-  bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (bench::gTraceAllocations.load(std::memory_order_relaxed)) bench::traceAllocation();
-  if (void* p = std::malloc(size ? size : 1)) return p;
+extern "C" {
+void* malloc(std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_realloc(p, size);
+}
+}
+
+namespace bench {
+inline void* newFrom(std::size_t size, const void* caller) {
+  countFrom(caller);
+  if (void* p = __libc_malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+inline void* alignedNewFrom(std::size_t size, std::align_val_t align, const void* caller) {
+  countFrom(caller);
   std::size_t a = static_cast<std::size_t>(align);
+  // aligned_alloc is not counted again: only malloc, calloc and realloc are replaced.
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
 }
+}  // namespace bench
+
+void* operator new(std::size_t size) {
+  return bench::newFrom(size, __builtin_return_address(0));
+}
+void* operator new[](std::size_t size) {
+  return bench::newFrom(size, __builtin_return_address(0));
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  return bench::alignedNewFrom(size, align, __builtin_return_address(0));
+}
 void* operator new[](std::size_t size, std::align_val_t align) {
-  return operator new(size, align);
+  return bench::alignedNewFrom(size, align, __builtin_return_address(0));
 }
 void operator delete(void* p) noexcept {
   std::free(p);

@@ -1,6 +1,7 @@
 // Cost of one 0.02 s physics step of a driving scene: a 2 km road, the player's truck with six
-// cargo boxes in its bed, and traffic. Traffic beyond the awake group sits asleep far down the
-// road, as the game keeps it; each run with sleepers also steps the same scene without them,
+// cargo boxes in its bed, and traffic. Traffic beyond the awake group is parked far down the
+// road, out of the world as the game keeps it; each run with sleepers also steps the same scene
+// without them,
 // interleaved, and reports how much the sleepers add (sleep_ratio, 1 means nothing). The last
 // two runs add the proximity sphere, once meeting everything and once only the traffic layer.
 //
@@ -126,8 +127,10 @@ class Scene {
     }
     for (int i = 0; i < 50; ++i)
       world_.step(kStep);  // everything settles on its springs
+    // Parked the way the game parks traffic beyond the sphere: out of the world, not just
+    // asleep in it.
     for (const Car& c : far)
-      world_.sleep(c.body);
+      world_.setEnabled(c.body, false);
   }
 
   void step() {

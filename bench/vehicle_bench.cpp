@@ -6,7 +6,8 @@
 // its box collider, drive gate closed).
 //
 // Each run steps both scenes interleaved, one frame each per iteration, and reports the median
-// frame of each (median_us, baseline_us) and their ratio (sleep_ratio; target <= 1.25).
+// frame of each (median_us with the sleepers, baseline_us without) and their ratio (sleep_ratio;
+// target <= 1.25).
 // `vehicle_bench --instructions N` runs N frames of the scene with sleepers under callgrind.
 #include <benchmark/benchmark.h>
 
@@ -176,7 +177,6 @@ void BM_TrafficFrame(benchmark::State& state) {
   state.counters["cargo_aboard"] = aboard;
 }
 BENCHMARK(BM_TrafficFrame)
-    ->Arg(0)
     ->Arg(12)
     ->Iterations(1500)
     ->Repetitions(3)

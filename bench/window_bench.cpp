@@ -1,8 +1,10 @@
 // The driving scene in a real 1280x720 window, the way the game runs it: the busiest level (the
 // most traffic, the longer road among equals; or --level T:L) played by the autopilot. Reports
 // start-up to the first drawn frame, then over the measured frames the median and 99th-percentile
-// frame time, draw calls per frame (target <= 150), and heap allocations per frame in the steady
-// state (target 0): ours through operator new, and Bullet's through its own allocator.
+// frame time, draw calls per frame (target <= 150), and heap allocations in the steady state:
+// the game's own per frame (target 0; operator new, malloc, calloc and realloc alike), and apart
+// from them the GL driver's, the font library's, the physics library's and other libraries'
+// (named by module), and Bullet's through its own allocator hook.
 //
 //   window_bench [--level T:L] [--frames N] [--trace-allocations]
 //
@@ -51,7 +53,7 @@ void* countedBulletAlloc(std::size_t size) {
   gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
   if (bench::gTraceAllocations.load(std::memory_order_relaxed))
     bench::traceAllocation("-- bullet allocation\n");
-  return std::malloc(size);
+  return bench::uncountedMalloc(size);
 }
 
 bool displayAvailable() {
@@ -138,6 +140,10 @@ int main(int argc, char** argv) {
     std::vector<double> times, calls;
     std::vector<size_t> allocs;
     std::size_t bulletAllocs = 0;
+    const bench::ModuleCounts modulesBefore = bench::ModuleCounts::now();
+    std::size_t sourceBefore[static_cast<int>(bench::Source::Count)];
+    for (int s = 0; s < static_cast<int>(bench::Source::Count); ++s)
+      sourceBefore[s] = bench::allocations(static_cast<bench::Source>(s));
     times.reserve(static_cast<size_t>(frames));
     calls.reserve(static_cast<size_t>(frames));
     allocs.reserve(static_cast<size_t>(frames));
@@ -156,6 +162,7 @@ int main(int argc, char** argv) {
       last = now;
     }
     bench::gTraceAllocations = false;
+    const bench::ModuleCounts modulesAfter = bench::ModuleCounts::now();
     const int measured = static_cast<int>(times.size());
     if (measured == 0) {
       std::printf("window_bench: the attempt ended before any frame was measured\n");
@@ -183,9 +190,19 @@ int main(int argc, char** argv) {
       std::printf("  frame time: median %.2f ms, p99 %.2f ms\n", median, p99);
       std::printf("  draw calls per frame: mean %.1f, max %.0f (target <= 150); %d triangles\n",
                   meanCalls, maxCalls, renderer.stats().triangles);
-      std::printf("  heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
-                  static_cast<double>(total) / measured, allocFrames, measured);
-      std::printf("  Bullet's own allocations: %zu in %d frames\n", bulletAllocs, measured);
+      std::printf(
+          "  the game's heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
+          static_cast<double>(total) / measured, allocFrames, measured);
+      for (bench::Source source : {bench::Source::GlDriver, bench::Source::FontLibrary,
+                                   bench::Source::PhysicsLibrary, bench::Source::OtherLibrary}) {
+        char names[512];
+        bench::describe(source, modulesBefore, modulesAfter, names, sizeof names);
+        std::printf("  %s allocations: %zu in %d frames (%s)\n", bench::sourceName(source),
+                    bench::allocations(source) - sourceBefore[static_cast<int>(source)], measured,
+                    names);
+      }
+      std::printf("  Bullet's own allocations (through its allocator hook): %zu in %d frames\n",
+                  bulletAllocs, measured);
       std::printf("  scene: %d static renderers in %d batch groups, %d rescans, %d batch builds\n",
                   counts.staticRenderers, counts.batchGroups, counts.rescans, counts.batchBuilds);
     }

@@ -1,5 +1,7 @@
 #include "game/scenes/ingame_assets.h"
 
+#include "platform/core/primitives.h"
+
 #include <utility>
 
 #include "game/content/geometry/level_geometry.h"
@@ -58,6 +60,7 @@ std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent conten
   auto a = std::make_shared<InGameAssets>();
   a->content = std::move(content);
   const content::GameContent& c = a->content;
+  a->zoneVolume = engine::makeBox();
   for (std::size_t t = 0; t < c.levels.size(); ++t) {
     const content::ThemeLook* theme = c.theme(static_cast<int>(t) + 1);
     for (const content::LevelData& level : c.levels[t]) {

@@ -43,6 +43,8 @@ struct InGameAssets {
   std::vector<VehicleAssets> trucks;                                  // like content.trucks
   std::vector<VehicleAssets> trafficCars;                             // like content.trafficCars
   std::vector<std::vector<engine::MeshPtr>> cargo;  // [set][item], like content.cargoSets
+  // A unit box: the volume of a trigger zone, kept with the zone but not drawn in play.
+  engine::MeshPtr zoneVolume;
 
   // Null when out of range.
   const LevelAssets* level(int theme, int number) const;

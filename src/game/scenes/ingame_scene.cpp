@@ -19,6 +19,7 @@
 #include "game/traffic/game_ai_car_controller.h"
 #include "game/traffic/spawn_traffic.h"
 #include "game/traffic/sphere_radius.h"
+#include "game/ui/small_behaviours.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -127,6 +128,7 @@ void addSolids(Engine& e, GameObject& vehicleObj, const std::vector<OrientedBox>
     auto& c = part.addComponent<engine::BoxCollider>();
     c.size = box.size;
     c.friction = friction;
+    c.layer = engine::kVehicleLayer;
   }
 }
 
@@ -265,6 +267,7 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   body.size = box.size;
   body.center = box.center;
   body.friction = kBodyFriction;
+  body.layer = engine::kVehicleLayer;
   auto& controller = car.addComponent<TrafficController>();
   addWheels(e, car, v, 1.4f, controller);
   controller.settings.maxEngineTorque = sheet.maxEngineTorque;
@@ -338,7 +341,19 @@ void finish(Engine& e, GameObject& level, const LevelData& data, const LevelAsse
   f.addComponent<FinishPoint>().cylinder = marker;
 }
 
-void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAssets& la) {
+// A trigger zone's volume as a mesh that stays switched off in play (the zone keeps working):
+// the shape a level designer sees, which a player must not.
+void hiddenVolume(Engine& e, GameObject& zone, Vec3 size, const MeshPtr& unitBox) {
+  GameObject& volume = child(e, zone, "Volume");
+  volume.transform().setLocalScale(size);
+  auto& mesh = draw(volume, unitBox);
+  mesh.material.color = {1, 0.5f, 0, 0.3f};
+  mesh.material.transparent = true;
+  volume.addComponent<DisableIt>();
+}
+
+void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAssets& la,
+           const MeshPtr& unitBox) {
   for (const content::FailZone& z : data.failZones) {
     GameObject& o = child(e, level, z.kind == content::FailKind::Water ? "WaterFail" : "DropFail");
     o.setTag("LFTrigger");
@@ -351,6 +366,7 @@ void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAsset
     GameObject& o = child(e, level, "TruckSpeedTrigger");
     placeAt(o, z.box);
     trigger(o, z.box.size);
+    hiddenVolume(e, o, z.box.size, unitBox);
     auto& s = o.addComponent<TruckSpeedTrigger>();
     s.isSpeedIncreaseTrigger = z.isSpeedIncreaseTrigger;
     s.speedVal = z.speedVal;
@@ -361,9 +377,11 @@ void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAsset
     GameObject& enter = child(e, level, "WaterfallEnterTrigger");
     placeAt(enter, w.enter);
     trigger(enter, w.enter.size);
+    hiddenVolume(e, enter, w.enter.size, unitBox);
     GameObject& exit = child(e, level, "WaterfallExitTrigger");
     placeAt(exit, w.exit);
     trigger(exit, w.exit.size);
+    hiddenVolume(e, exit, w.exit.size, unitBox);
 
     GameObject& prop = child(e, level, "Waterfall");
     prop.transform().setPositionAndRotation(w.prop.position, w.prop.rotation);
@@ -452,7 +470,7 @@ GameObject& levelObject(Engine& e, const InGameAssets& a, const LevelData& data,
   groundSurface(e, level, "Ground", la.ground, la.groundCollision);
   sideRocks(e, level, la);
   finish(e, level, data, la);
-  zones(e, level, data, la);
+  zones(e, level, data, la, a.zoneVolume);
   traffic(e, level, data, la, traffic_);
 
   level.addComponent<AutopilotLine>().points = autopilotLine(data, la);

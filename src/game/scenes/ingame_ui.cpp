@@ -165,40 +165,51 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
 }
 
+// Laid out for its entrance: the title drops in from far above and the buttons rise from far
+// below with the spring ease, which overshoots by about a twelfth of the way; the gaps under the
+// title and over the buttons are wider than that, and they sit off the panel's edges (anchored at
+// its centre) so the way, and with it the overshoot, is short. The scores grow in place.
 void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   GameObject& p = modalPage(e, canvas, "LevelComplete", PageType::levelcomplete,
-                            hud.levelCompleteObj, {760, 620}, "LEVEL COMPLETE");
+                            hud.levelCompleteObj, {760, 640}, "LEVEL COMPLETE");
   auto& complete = p.parent()->addComponent<LevelComplete>();
+  GameObject& title = *p.findChild("Title");
+  title.getComponent<engine::RectTransform>()->anchorMin = kCenter;
+  title.getComponent<engine::RectTransform>()->anchorMax = kCenter;
+  title.transform().setLocalPosition({0, 268, 0});
 
-  GameObject& row = group(e, p, "Stars", {kTop, {0, -160}, {420, 120}});
+  GameObject& row = group(e, p, "Stars", {kCenter, {0, 110}, {420, 100}});
   for (int i = 0; i < 3; ++i) {
     const engine::Vec2 at{(i - 1) * 130.0f, 0};
-    image(e, row, "StarSlot" + std::to_string(i + 1), {kCenter, at, {110, 110}}, "star_empty");
+    image(e, row, "StarSlot" + std::to_string(i + 1), {kCenter, at, {100, 100}}, "star_empty");
     GameObject& star =
-        image(e, row, "Star" + std::to_string(i + 1), {kCenter, at, {110, 110}}, "star_full")
+        image(e, row, "Star" + std::to_string(i + 1), {kCenter, at, {100, 100}}, "star_full")
             .gameObject();
     star.setActive(false);
     complete.stars.emplace_back(&star);
   }
 
-  struct Row {
+  struct Cell {
     const char* label;
     const char* text;
     engine::Ref<engine::Text> LevelComplete::*field;
+    engine::Vec2 at;
   };
-  const Row rows[] = {{"Level Reward", "ScoreText", &LevelComplete::scoreText},
-                      {"Level Bonus", "BonusText", &LevelComplete::bonusText},
-                      {"Time Bonus", "TimeBonusText", &LevelComplete::timeBonusText},
-                      {"Total", "TotalScoreText", &LevelComplete::totalLevelScoreText}};
-  float y = 50;
-  for (const Row& r : rows) {
-    label(e, p, std::string(r.text) + "Label", {kCenter, {-120, y}, {300, 44}}, r.label, 30).align =
-        engine::Text::Align::Left;
-    complete.*r.field = label(e, p, r.text, {kCenter, {150, y}, {200, 44}}, "0", 32, true);
-    y -= 48;
+  const Cell cells[] = {
+      {"Level Reward", "ScoreText", &LevelComplete::scoreText, {-180, 25}},
+      {"Level Bonus", "BonusText", &LevelComplete::bonusText, {180, 25}},
+      {"Time Bonus", "TimeBonusText", &LevelComplete::timeBonusText, {-180, -25}},
+      {"Total", "TotalScoreText", &LevelComplete::totalLevelScoreText, {180, -25}}};
+  GameObject& scores = group(e, p, "Scores", {kCenter, {0, 5}, {720, 100}});
+  for (const Cell& c : cells) {
+    label(e, scores, std::string(c.text) + "Label", {kCenter, {c.at.x - 50, c.at.y}, {220, 44}},
+          c.label, 28)
+        .align = engine::Text::Align::Left;
+    complete.*c.field =
+        label(e, scores, c.text, {kCenter, {c.at.x + 115, c.at.y}, {110, 44}}, "0", 30, true);
   }
-  complete.totalCoinsText = coinPanel(e, p, {-190, -155});
-  auto& twice = button(e, p, "DoubleScoreBtn", {kCenter, {170, -155}, {260, 70}}, "button_video");
+  complete.totalCoinsText = coinPanel(e, p, {-190, -95});
+  auto& twice = button(e, p, "DoubleScoreBtn", {kCenter, {170, -95}, {260, 64}}, "button_video");
   image(e, twice.gameObject(), "VideoIcon", {{0, 0.5f}, {44, 0}, {46, 46}}, "video");
   complete.doubleScoreText =
       label(e, twice.gameObject(), "DoubleScoreText", {kCenter, {22, 0}, {190, 60}}, "0", 30, true);
@@ -211,14 +222,11 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
     return c->totalScore;
   };
 
-  pageButton(e, p, complete, "HomeBtn", {kBottom, {-200, 58}, {100, 100}}, "home");
-  pageButton(e, p, complete, "RetryBtn", {kBottom, {0, 58}, {100, 100}}, "retry");
-  pageButton(e, p, complete, "NextBtn", {kBottom, {200, 58}, {100, 100}}, "next");
-  entrance<LC_TweenUI>(
-      p, {"Title"}, {"DoubleScoreBtn", "CoinsPanel"}, {"RetryBtn", "HomeBtn"},
-      {"ScoreTextLabel", "BonusTextLabel", "TimeBonusTextLabel", "TotalScoreTextLabel", "ScoreText",
-       "BonusText", "TimeBonusText", "TotalScoreText"},
-      {"NextBtn"});
+  pageButton(e, p, complete, "HomeBtn", {kCenter, {-200, -250}, {100, 100}}, "home");
+  pageButton(e, p, complete, "RetryBtn", {kCenter, {0, -250}, {100, 100}}, "retry");
+  pageButton(e, p, complete, "NextBtn", {kCenter, {200, -250}, {100, 100}}, "next");
+  entrance<LC_TweenUI>(p, {"Title"}, {"Scores", "CoinsPanel", "DoubleScoreBtn"},
+                       {"HomeBtn", "RetryBtn", "NextBtn"}, {}, {});
 }
 
 void levelFailPage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {

@@ -149,6 +149,8 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
     b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
     themes.themes.emplace_back(&o);
   }
+  // One route, picked at random, breathes to invite a first choice.
+  p.addComponent<PingPongRandomBtns>().randBtns = themes.themes;
   navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
   coinCounter(e, p, "CoinsPanel");
 }

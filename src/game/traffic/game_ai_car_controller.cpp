@@ -9,7 +9,7 @@ void GameAiCarController::onAiStart() {
 }
 
 bool GameAiCarController::canDriveThisStep() {
-  auto* start = getComponent<AiCarStartingWaypoint>();
+  auto* start = start_.get(*this);
   if (!start && !reportedMissing_) {
     reportedMissing_ = true;
     engine().log().error("ai car: '" + gameObject().name() +

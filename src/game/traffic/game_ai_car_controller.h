@@ -3,6 +3,8 @@
 // (AiCarStartingWaypoint.moveAiNow) is open.
 #pragma once
 
+#include "game/traffic/ai_car_starting_waypoint.h"
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 #include "platform/vehicle/ai_car_controller.h"
 
@@ -15,4 +17,5 @@ class GameAiCarController : public vehicle::AiCarController {
 
  private:
   bool reportedMissing_ = false;
+  engine::CachedComponent<AiCarStartingWaypoint> start_;
 };

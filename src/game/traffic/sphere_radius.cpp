@@ -40,6 +40,9 @@ void SphereRadius::onTriggerStay(engine::GameObject& other) {
   if (!other.compareTag("AI_Vehicle")) return;
   engine::GameObject* aiCar = other.child(0);
   if (!aiCar) return;  // a parent whose car is detached right now has nothing to wake
+  // A car that is awake already reports every step: nothing to do for it. (A car is put to
+  // sleep and its drive gate closed together, and woken together here.)
+  if (aiCar->activeSelf()) return;
   aiCar->setActive(true);
   if (auto* gate = aiCar->getComponent<AiCarStartingWaypoint>()) gate->moveAiNow = true;
 }

@@ -67,10 +67,6 @@ void TweenPanel::onEnabled() {
   if (preset().everyShow) startStep();
 }
 
-void TweenPanel::onDisabled() {
-  cancelInvoke(&TweenPanel::Call_TweenIn);
-}
-
 void TweenPanel::startStep() {
   rememberInstance();
   prepare();

@@ -63,10 +63,8 @@ class TweenPanel : public engine::Behaviour {
 
   void start() override;
   void onEnabled() override;
-  // A panel hidden by someone else before its entrance has run drops the entrance, which would
-  // show it again. (Presets that hide themselves do so before they schedule it.) The panel's own
-  // active flag is left alone: clearing it here would keep it hidden when a parent shows again.
-  void onDisabled() override;
+  // Nothing happens on disabling: a pending entrance still runs (presets that hide their panel
+  // rely on it), and the panel's own active flag is left alone, so it shows with its parent.
 
   int alphaCount();
   void setAlpha(float a);

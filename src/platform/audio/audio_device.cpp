@@ -47,7 +47,6 @@ AudioDevice::~AudioDevice() {
 
 std::unique_ptr<AudioDevice> createSilentAudioDevice(Log& log) {
   auto device = std::unique_ptr<AudioDevice>(new AudioDevice(log));
-  device->scratch_.resize(2 * kBufferFrames);
   return device;
 }
 
@@ -166,10 +165,11 @@ void AudioDevice::update(double seconds) {
     pendingFrames_ += std::min(seconds, kMaxCatchUpSeconds) * kSampleRate;
     double whole = std::floor(pendingFrames_);
     pendingFrames_ -= whole;
+    // Nobody hears the mix: the voices only move on, in the blocks a sound card would take.
     auto frames = static_cast<std::uint64_t>(whole);
     while (frames > 0) {
       std::size_t n = std::min<std::uint64_t>(frames, kBufferFrames);
-      mixer_->render({scratch_.data(), 2 * n});
+      mixer_->advance(n);
       frames -= n;
     }
   }

@@ -3,7 +3,7 @@
 // open() tries the system's audio output (SDL2, float stereo 48 kHz, ~10 ms buffer). When
 // there is none (no device, CI, SDL_AUDIODRIVER=dummy) it returns a silent device instead and
 // says so in one info line. Both kinds behave the same for the caller: voices start, end and
-// report isPlaying identically; the silent one just throws the mix away.
+// report isPlaying identically; the silent one moves the voices on without mixing.
 //
 // Timing: a voice ends when the mixer has consumed its samples. The sound card consumes them in
 // real time on its own thread; the silent device consumes them in update(), which the caller
@@ -84,7 +84,6 @@ class AudioDevice {
   std::unique_ptr<AudioMixer> mixer_;
   std::unique_ptr<Output> output_;  // null: silent
   std::vector<Clip> clips_;
-  std::vector<float> scratch_;  // the silent device's throw-away mix
   double pendingFrames_ = 0.0;
   std::uint64_t droppedReported_ = 0;
 };

@@ -48,6 +48,16 @@ struct Ramp {
     return value;
   }
   bool restingAt(float v) const { return remaining == 0 && value == v; }
+  // Where `frames` calls of next() would leave it.
+  void skip(std::size_t frames) {
+    if (remaining == 0) return;
+    if (frames >= static_cast<std::size_t>(remaining)) {
+      jump(target);
+      return;
+    }
+    value += step * static_cast<float>(frames);
+    remaining -= static_cast<int>(frames);
+  }
 };
 
 std::uint64_t packId(int slot, std::uint32_t generation) {
@@ -219,10 +229,9 @@ void AudioMixer::setPaused(bool paused) {
   post(c);
 }
 
-void AudioMixer::render(std::span<float> out) {
+void AudioMixer::applyCommands() {
   RenderState& r = *render_;
   Shared& shared = *shared_;
-
   Command c;
   while (shared.pop(c)) {
     RenderState::Voice& v = r.voices[c.slot];
@@ -261,6 +270,12 @@ void AudioMixer::render(std::span<float> out) {
         break;
     }
   }
+}
+
+void AudioMixer::render(std::span<float> out) {
+  RenderState& r = *render_;
+  Shared& shared = *shared_;
+  applyCommands();
 
   std::fill(out.begin(), out.end(), 0.0f);
   const std::size_t frames = out.size() / 2;
@@ -309,6 +324,62 @@ void AudioMixer::render(std::span<float> out) {
     out[2 * f] = softLimit(out[2 * f] * g);
     out[2 * f + 1] = softLimit(out[2 * f + 1] * g);
   }
+}
+
+// As render() without the samples: voices move on (pitch glides, ramps, ends, loops) by the
+// frames that would have been mixed. A voice that is not stopping moves in one step.
+void AudioMixer::advance(std::size_t frames) {
+  RenderState& r = *render_;
+  Shared& shared = *shared_;
+  applyCommands();
+  const std::size_t audible =
+      r.pause.target == 0.0f ? std::min<std::size_t>(frames, r.pause.remaining) : frames;
+  if (audible == 0) return;
+  for (int slot = 0; slot < kMaxVoices; ++slot) {
+    RenderState::Voice& v = r.voices[slot];
+    if (v.clip == nullptr) continue;
+    const double length = static_cast<double>(v.clip->samples.size());
+    bool finished = false;
+    if (!v.stopping) {
+      // The pitch glide in closed form: after k frames p = T + (p0 - T) q^k, q = 1 - glide,
+      // and the position moves by the sum of those pitches (each frame glides, then steps).
+      const double k = static_cast<double>(audible), g = r.glide, q = 1.0 - g;
+      const double p0 = v.pitch, target = v.targetPitch, qk = std::pow(q, k);
+      const double sum = g > 0 ? k * target + (p0 - target) * q * (1.0 - qk) / g : k * p0;
+      v.pitch = static_cast<float>(g > 0 ? target + (p0 - target) * qk : p0);
+      v.gain.skip(audible);
+      v.position += sum * v.rateRatio;
+      if (v.position >= length) {
+        if (v.loop)
+          v.position = std::fmod(v.position, length);
+        else
+          finished = true;
+      }
+    } else {
+      for (std::size_t f = 0; f < audible; ++f) {
+        v.pitch += (v.targetPitch - v.pitch) * r.glide;
+        v.gain.next();
+        v.position += v.pitch * v.rateRatio;
+        if (v.position >= length) {
+          if (!v.loop) {
+            finished = true;
+            break;
+          }
+          v.position = std::fmod(v.position, length);
+        }
+        if (v.stopping && v.gain.restingAt(0.0f)) {
+          finished = true;
+          break;
+        }
+      }
+    }
+    if (finished) {
+      v.clip = nullptr;
+      shared.ended[slot].store(v.generation, std::memory_order_release);
+    }
+  }
+  r.listener.skip(audible);
+  r.pause.skip(audible);
 }
 
 }  // namespace engine

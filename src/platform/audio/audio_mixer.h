@@ -75,6 +75,9 @@ class AudioMixer {
   // Render side: fills `interleavedStereo` (left, right, ...) with the mix, soft-limited to
   // (-1, 1). Zero frames only applies the pending commands.
   void render(std::span<float> interleavedStereo);
+  // Render side, for output nobody hears: what render() would do to the voices over `frames`
+  // frames (positions, ends, loops, ramps), without mixing a sample.
+  void advance(std::size_t frames);
 
  private:
   enum class CommandKind : std::uint8_t;
@@ -86,6 +89,7 @@ class AudioMixer {
     bool active = false;
   };
 
+  void applyCommands();
   bool post(const Command& command);
   // Posts a command to a live voice and returns its slot; -1 for a stale id.
   int postToVoice(VoiceId id, CommandKind kind, float value);

@@ -67,6 +67,7 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
         copy->owner_ = &dst;
         map.add(c.get(), copy.get());
         comps.push_back(copy.get());
+        if (auto* b = dynamic_cast<Behaviour*>(copy.get())) dst.behaviours_.push_back(b);
         dst.components_.push_back(std::move(copy));
       }
       for (GameObject* ch : src.children_) {
@@ -571,6 +572,8 @@ void Engine::endOfFrame() {
       } else {
         auto* c = static_cast<Component*>(d.target);
         destroyComponentNow(*c);
+        auto& behaviours = c->owner_->behaviours_;
+        behaviours.erase(std::remove(behaviours.begin(), behaviours.end(), c), behaviours.end());
         auto& list = c->owner_->components_;
         list.erase(
             std::remove_if(list.begin(), list.end(),
@@ -610,15 +613,15 @@ void Engine::notifyAppPaused(bool paused) {
 }
 
 void Engine::dispatchContactBegin(GameObject& self, const Contact& contact) {
-  for (std::size_t i = 0; i < self.components_.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(self.components_[i].get()))
-      if (b->isActiveAndEnabled()) b->onContactBegin(contact);
+  // By index: a handler may add components.
+  for (std::size_t i = 0; i < self.behaviours_.size(); ++i)
+    if (Behaviour* b = self.behaviours_[i]; b->isActiveAndEnabled()) b->onContactBegin(contact);
 }
 
 void Engine::dispatchTrigger(GameObject& self, GameObject& other, TriggerPhase phase) {
-  for (std::size_t i = 0; i < self.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
-    if (!b || !b->isActiveAndEnabled()) continue;
+  for (std::size_t i = 0; i < self.behaviours_.size(); ++i) {
+    Behaviour* b = self.behaviours_[i];
+    if (!b->isActiveAndEnabled()) continue;
     switch (phase) {
       case TriggerPhase::Enter:
         b->onTriggerEnter(other);

@@ -145,6 +145,10 @@ class Engine {
   // The drawable size in pixels; the window backend keeps it current (headless: 1280 x 720).
   Vec2 screenSize() const { return screenSize_; }
   void setScreenSize(Vec2 size) { screenSize_ = size; }
+  // Whether this engine's frames are drawn (a render system has drawn one): what only shows on
+  // screen, such as spinning wheel meshes, is skipped in headless runs.
+  bool drawsFrames() const { return drawsFrames_; }
+  void noteFrameDrawn() { drawsFrames_ = true; }
   // The global listener volume, 0 to 1.
   float listenerVolume() const { return listenerVolume_; }
   void setListenerVolume(float v) { listenerVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -262,6 +266,7 @@ class Engine {
   SceneManager scenes_{*this};
   PreferenceStore* prefs_ = nullptr;
   float listenerVolume_ = 1;
+  bool drawsFrames_ = false;
   Vec2 screenSize_{1280, 720};
   bool quitRequested_ = false;
 

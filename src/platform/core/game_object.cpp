@@ -112,6 +112,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  if (auto* b = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(b);
   engine_->componentAttached(ref);
 }
 

@@ -126,6 +126,9 @@ class GameObject final : public Object {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // The behaviours among the components, in the same order: where physics reports go, found
+  // once when a component is added rather than by a cast per report.
+  std::vector<Behaviour*> behaviours_;
   Transform transform_{*this};
 };
 

@@ -29,13 +29,16 @@ using VehicleId = Id<struct VehicleTag>;  // a vehicle of a VehiclePhysics
 using EntryId = Id<struct EntryTag>;      // an entry of the PhysicsSystem's component table
 
 // Layers 0..31. Colliders start on kDefaultLayer; ray casts with the default mask look through
-// kIgnoreRaycastLayer.
+// kIgnoreRaycastLayer. The bodies of vehicles (the player's truck, traffic) sit on kVehicleLayer,
+// so a ray that looks for traffic (an AI's obstacle ray) need not search the road and the ground.
 inline constexpr int kDefaultLayer = 0;
 inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr int kVehicleLayer = 3;
 inline constexpr uint32_t layerBit(int layer) {
   return 1u << static_cast<uint32_t>(layer);
 }
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 inline constexpr uint32_t kDefaultRaycastMask = ~layerBit(kIgnoreRaycastLayer);
+inline constexpr uint32_t kVehicleRaycastMask = layerBit(kVehicleLayer);
 
 }  // namespace engine

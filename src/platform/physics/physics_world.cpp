@@ -312,6 +312,7 @@ PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : log(log_), settings(s) 
   movedStatics.reserve(64);
   world = std::make_unique<physics_detail::DynamicsWorld>(*this);
   world->setGravity(toBt(settings.gravity));
+  world->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
   // Sleeping and static bodies keep their bounds; the few that are moved by hand are refreshed
   // where that happens.
   world->setForceUpdateAllAabbs(false);

@@ -92,6 +92,10 @@ struct PhysicsSettings {
   int maxSubstepsPerStep = 16;  // a longer step gets longer sub-steps rather than more of them
   // A contact begins when its points come this close (metres; negative is penetration).
   float contactDistance = 0.01f;
+  // Contact solver passes per sub-step. Seven hold a full load of cargo on a truck bed as
+  // steadily as Bullet's default ten in every level and in the cargo tests, and the truck with
+  // its cargo (the dearest thing in a level) costs a tenth less per step; five lose cargo.
+  int solverIterations = 7;
 };
 
 class PhysicsWorld {

@@ -34,35 +34,233 @@ std::string checkWheel(const WheelDesc& w) {
 // Casts the suspension rays of one vehicle: never at its own chassis or at triggers, only at
 // the layers the chassis meets. Bullet asks for the wheels in order, once each per update, which
 // is how a hit is matched to its wheel.
+//
+// The wheels share one broadphase query per update: when Bullet asks for the first wheel, every
+// wheel's ray is already placed, so one box around all of them finds what they can hit. A
+// triangle mesh under that box (the road, the ground) gives up its few triangles there once,
+// and each ray is tested against those alone instead of walking the mesh's tree again; other
+// bodies are ray-tested as Bullet's own ray test would. The hit is the same nearest one that a
+// full world ray test finds, computed the same way.
 class WheelRaycaster final : public btVehicleRaycaster {
  public:
-  WheelRaycaster(const PhysicsWorld::Impl& world, const btRigidBody& chassis,
+  WheelRaycaster(PhysicsWorld::Impl& world, const btRigidBody& chassis,
                  std::vector<BodyId>& grounds)
-      : world_(world), chassis_(chassis), grounds_(grounds) {}
+      : world_(world), chassis_(chassis), grounds_(grounds) {
+    // Sized for the road, the ground and a few bodies under a car, so driving allocates nothing.
+    candidates_.reserve(16);
+    patches_.reserve(4);
+    near_.reserve(256);
+  }
 
+  void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
   void beginUpdate() { next_ = 0; }
 
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
     std::size_t wheel = next_++;
-    const btBroadphaseProxy* proxy = chassis_.getBroadphaseHandle();
-    uint32_t layers = proxy ? static_cast<uint32_t>(proxy->m_collisionFilterMask) : kAllLayers;
-    physics_detail::FilteredRayCallback ray(from, to, layers, false, &chassis_);
-    world_.world->rayTest(from, to, ray);
-    const btRigidBody* hit = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
-    if (wheel < grounds_.size()) grounds_[wheel] = hit ? world_.idOf(hit) : BodyId{};
-    if (!hit) return nullptr;
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
-    return const_cast<btRigidBody*>(hit);
+    if (wheel == 0) gather();
+    Hit hit = cast(from, to);
+    const btRigidBody* body = hit.object ? btRigidBody::upcast(hit.object) : nullptr;
+    if (wheel < grounds_.size()) grounds_[wheel] = body ? world_.idOf(body) : BodyId{};
+    if (!body) return nullptr;
+    result.m_hitPointInWorld.setInterpolate3(from, to, hit.fraction);
+    result.m_hitNormalInWorld = hit.normal.normalized();
+    result.m_distFraction = hit.fraction;
+    return const_cast<btRigidBody*>(body);
   }
 
  private:
-  const PhysicsWorld::Impl& world_;
+  struct Candidate {
+    const btCollisionObject* object;
+    btVector3 aabbMin, aabbMax;
+    int patch = -1;                  // a mesh: its triangles near the rays
+    std::size_t first = 0, end = 0;  // a mesh: this update's triangles in `near_`
+  };
+  struct Hit {
+    const btCollisionObject* object = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+  };
+
+  // Everything the rays of this update can hit, and the mesh triangles under them.
+  void gather() {
+    candidates_.clear();
+    near_.clear();
+    if (!vehicle_) return;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle_->getWheelInfo(i);
+      const btVector3& a = w.m_raycastInfo.m_hardPointWS;
+      btVector3 b =
+          a + w.m_raycastInfo.m_wheelDirectionWS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo.setMin(a), lo.setMin(b), hi.setMax(a), hi.setMax(b);
+    }
+    const btBroadphaseProxy* proxy = chassis_.getBroadphaseHandle();
+    layers_ = proxy ? static_cast<uint32_t>(proxy->m_collisionFilterMask) : kAllLayers;
+    Collect collect(*this);
+    world_.broadphase.aabbTest(lo, hi, collect);
+    for (MeshPatch& p : patches_)
+      p.used = false;
+    for (Candidate& c : candidates_) {
+      if (c.object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
+      const MeshPatch& patch = *patchFor(*c.object, lo, hi);
+      c.patch = static_cast<int>(&patch - patches_.data());
+      // This update's few triangles: those whose box meets the rays' box, in the mesh's frame.
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, patch.at.inverse(), localLo, localHi);
+      c.first = near_.size();
+      const std::vector<btVector3>& t = patch.triangles;
+      for (std::size_t i = 0; i + 5 <= t.size(); i += 5)
+        if (TestAabbAgainstAabb2(localLo, localHi, t[i + 3], t[i + 4]))
+          near_.push_back(static_cast<uint32_t>(i));
+      c.end = near_.size();
+    }
+  }
+
+  // The triangles of one mesh under a box somewhat larger than the rays need, kept while the
+  // rays stay inside it and the mesh stays as it was: a car covers the margin in several updates.
+  struct MeshPatch {
+    BodyId body;
+    btTransform at;  // the mesh's pose when gathered
+    btVector3 scaling, lo, hi;
+    std::vector<btVector3> triangles;  // mesh frame: three corners, then the triangle's box
+    bool used = false;
+  };
+  static constexpr btScalar kPatchMargin = 1;
+
+  MeshPatch* patchFor(const btCollisionObject& object, const btVector3& lo, const btVector3& hi) {
+    const BodyId body = world_.idOf(&object);
+    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(object.getCollisionShape());
+    MeshPatch* patch = nullptr;
+    for (MeshPatch& p : patches_)
+      if (p.body == body) patch = &p;
+    if (patch && patch->at == object.getWorldTransform() &&
+        patch->scaling == mesh->getLocalScaling() && lo.x() >= patch->lo.x() &&
+        lo.y() >= patch->lo.y() && lo.z() >= patch->lo.z() && hi.x() <= patch->hi.x() &&
+        hi.y() <= patch->hi.y() && hi.z() <= patch->hi.z()) {
+      patch->used = true;
+      return patch;
+    }
+    if (!patch)
+      for (MeshPatch& p : patches_)
+        if (!p.used) patch = &p;  // one no mesh of this update needs: its storage is reused
+    if (!patch) {
+      patch = &patches_.emplace_back();
+      patch->triangles.reserve(5 * 256);
+    }
+    const btVector3 margin(kPatchMargin, kPatchMargin, kPatchMargin);
+    patch->body = body;
+    patch->at = object.getWorldTransform();
+    patch->scaling = mesh->getLocalScaling();
+    patch->lo = lo - margin;
+    patch->hi = hi + margin;
+    patch->used = true;
+    patch->triangles.clear();
+    // The box in the mesh's own frame, where its triangles are.
+    btVector3 localLo, localHi;
+    btTransformAabb(patch->lo, patch->hi, 0, patch->at.inverse(), localLo, localHi);
+    Triangles gatherTriangles(patch->triangles);
+    mesh->processAllTriangles(&gatherTriangles, localLo, localHi);
+    return patch;
+  }
+
+  struct Collect final : btBroadphaseAabbCallback {
+    explicit Collect(WheelRaycaster& r) : r_(r) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (object == &r_.chassis_ || !object->hasContactResponse()) return true;
+      if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & r_.layers_) == 0) return true;
+      r_.candidates_.push_back({object, proxy->m_aabbMin, proxy->m_aabbMax});
+      return true;
+    }
+    WheelRaycaster& r_;
+  };
+
+  struct Triangles final : btTriangleCallback {
+    explicit Triangles(std::vector<btVector3>& out) : out_(out) {}
+    void processTriangle(btVector3* t, int, int) override {
+      btVector3 lo = t[0], hi = t[0];
+      lo.setMin(t[1]), lo.setMin(t[2]), hi.setMax(t[1]), hi.setMax(t[2]);
+      out_.push_back(t[0]), out_.push_back(t[1]), out_.push_back(t[2]);
+      out_.push_back(lo), out_.push_back(hi);
+    }
+    std::vector<btVector3>& out_;
+  };
+
+  Hit cast(const btVector3& from, const btVector3& to) const {
+    Hit best;
+    btVector3 rayLo = from, rayHi = from;
+    rayLo.setMin(to), rayHi.setMax(to);
+    for (const Candidate& c : candidates_) {
+      if (!TestAabbAgainstAabb2(rayLo, rayHi, c.aabbMin, c.aabbMax)) continue;
+      if (c.patch >= 0)
+        castAtTriangles(c, patches_[static_cast<std::size_t>(c.patch)], from, to, best);
+      else
+        castAtBody(c, from, to, best);
+    }
+    return best;
+  }
+
+  // As Bullet's triangle ray test: in the mesh's frame, both faces, the nearest hit on or within
+  // a hair of a triangle's edges.
+  void castAtTriangles(const Candidate& c, const MeshPatch& patch, const btVector3& from,
+                       const btVector3& to, Hit& best) const {
+    const btTransform& world = c.object->getWorldTransform();
+    const btTransform toLocal = world.inverse();
+    const btVector3 a = toLocal * from, b = toLocal * to;
+    btVector3 rayLo = a, rayHi = a;
+    rayLo.setMin(b), rayHi.setMax(b);
+    const std::vector<btVector3>& t = patch.triangles;
+    for (std::size_t k = c.first; k < c.end; ++k) {
+      const std::size_t i = near_[k];
+      if (!TestAabbAgainstAabb2(rayLo, rayHi, t[i + 3], t[i + 4])) continue;
+      const btVector3& v0 = t[i];
+      const btVector3& v1 = t[i + 1];
+      const btVector3& v2 = t[i + 2];
+      btVector3 n = (v1 - v0).cross(v2 - v0);
+      const btScalar d = v0.dot(n);
+      const btScalar da = n.dot(a) - d, db = n.dot(b) - d;
+      if (da * db >= 0) continue;
+      const btScalar fraction = da / (da - db);
+      if (!(fraction < best.fraction)) continue;
+      const btScalar tolerance = n.length2() * btScalar(-0.0001);
+      btVector3 p;
+      p.setInterpolate3(a, b, fraction);
+      const btVector3 p0 = v0 - p, p1 = v1 - p, p2 = v2 - p;
+      if (p0.cross(p1).dot(n) < tolerance || p1.cross(p2).dot(n) < tolerance ||
+          p2.cross(p0).dot(n) < tolerance)
+        continue;
+      n.normalize();
+      best.object = c.object;
+      best.fraction = fraction;
+      best.normal = world.getBasis() * (da <= 0 ? -n : n);
+    }
+  }
+
+  void castAtBody(const Candidate& c, const btVector3& from, const btVector3& to, Hit& best) const {
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    ray.m_closestHitFraction = best.fraction;
+    btTransform fromT, toT;
+    fromT.setIdentity(), toT.setIdentity();
+    fromT.setOrigin(from), toT.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(c.object),
+                                    c.object->getCollisionShape(), c.object->getWorldTransform(),
+                                    ray);
+    if (!ray.hasHit() || !(ray.m_closestHitFraction < best.fraction)) return;
+    best.object = c.object;
+    best.fraction = ray.m_closestHitFraction;
+    best.normal = ray.m_hitNormalWorld;
+  }
+
+  PhysicsWorld::Impl& world_;
   const btRigidBody& chassis_;
   std::vector<BodyId>& grounds_;
+  const btRaycastVehicle* vehicle_ = nullptr;
   std::size_t next_ = 0;
+  uint32_t layers_ = kAllLayers;
+  std::vector<Candidate> candidates_;
+  std::vector<MeshPatch> patches_;
+  std::vector<uint32_t> near_;
 };
 
 struct WheelInput {
@@ -79,7 +277,7 @@ namespace physics_detail {
 
 class Vehicle final : public btRaycastVehicle, public BodyAttachment {
  public:
-  Vehicle(VehiclePhysics::Impl& owner, uint32_t index, const PhysicsWorld::Impl& world,
+  Vehicle(VehiclePhysics::Impl& owner, uint32_t index, PhysicsWorld::Impl& world,
           btRigidBody& chassis, Vec3 bodyOffset, const VehicleDesc& desc)
       : btRaycastVehicle(btVehicleTuning{}, &chassis, &raycaster_),
         owner_(owner),
@@ -87,6 +285,7 @@ class Vehicle final : public btRaycastVehicle, public BodyAttachment {
         grounds_(desc.wheels.size()),
         raycaster_(world, chassis, grounds_) {
     setCoordinateSystem(kRightAxis, kUpAxis, kForwardAxis);
+    raycaster_.setVehicle(this);
     for (const WheelDesc& w : desc.wheels)
       addWheelFrom(w, bodyOffset);
   }

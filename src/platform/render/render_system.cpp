@@ -351,6 +351,7 @@ void RenderSystem::fillUi(Engine& engine) {
 
 void RenderSystem::onRender(Engine& engine) {
   if (!renderer_) return;
+  engine.noteFrameDrawn();
   if (engine.sceneVersion() != seenVersion_) {
     rescan(engine);
     seenVersion_ = engine.sceneVersion();

@@ -44,7 +44,7 @@ void AiCarController::onTriggerExit(engine::GameObject& other) {
 }
 
 void AiCarController::fixedUpdate() {
-  CarController* car = getComponent<CarController>();
+  CarController* car = car_.get(*this);
   if (!car) return;
   if (!car->canControl || !canDriveThisStep()) {
     if (driving_) car->input = Controls{};
@@ -103,8 +103,8 @@ void AiCarController::drive(CarController& car, float dt) {
       float v = std::max(0.0f, speed) / 3.6f;
       float reach = obstacleProbeLength + obstacleStopDistance + v * v / (2 * kObstacleDecel);
       Vec3 dir = engine::normalize(flat(t.forward()));
-      auto hit = physics->raycast(position + Vec3{0, 0.8f, 0}, dir, reach,
-                                  engine::kDefaultRaycastMask, car.body());
+      auto hit =
+          physics->raycast(position + Vec3{0, 0.8f, 0}, dir, reach, obstacleLayers, car.body());
       const engine::RigidBody* ahead = hit ? hit->rigidBody : nullptr;
       // Oncoming traffic is not waited for: two cars that meet nose to nose (where a two-way
       // route turns back on itself) would otherwise wait for each other for good.

@@ -15,7 +15,9 @@
 // under its last command.
 #pragma once
 
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
+#include "platform/physics/physics_ids.h"
 #include "platform/vehicle/waypoints.h"
 
 namespace vehicle {
@@ -32,6 +34,8 @@ class AiCarController : public engine::Behaviour {
   bool useObstacleAvoidance = true;
   float obstacleProbeLength = 12;  // m beyond the stop distance; grows by the braking distance
   float obstacleStopDistance = 7;  // m from the vehicle's origin to an obstacle when stopped
+  // The layers the obstacle ray looks at: other vehicles, not the road it drives on.
+  uint32_t obstacleLayers = engine::kVehicleRaycastMask;
 
   // The target speed now in force (waypoint, braking zone, turn or obstacle), km/h.
   float targetSpeed() const { return targetSpeed_; }
@@ -49,6 +53,7 @@ class AiCarController : public engine::Behaviour {
   void drive(CarController& car, float dt);
   void resetIfStuck(CarController& car, float dt, bool wantsToMove);
 
+  engine::CachedComponent<CarController> car_;
   float targetSpeed_ = 100;
   engine::Ref<BrakingZone> zone_;
   float stuckTime_ = 0;

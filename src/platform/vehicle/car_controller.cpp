@@ -52,7 +52,7 @@ Vec3 Wheel::colliderCenterWorld() const {
 // --- CarController ---------------------------------------------------------------------------
 
 engine::RigidBody* CarController::body() const {
-  return getComponent<engine::RigidBody>();
+  return body_.get(*this);
 }
 
 float CarController::speedKmh() const {
@@ -80,6 +80,10 @@ float CarController::steerLimit() const {
 }
 
 float CarController::wheelBase() const {
+  return state_.vehicle ? state_.wheelBase : measureWheelBase();
+}
+
+float CarController::measureWheelBase() const {
   float lo = 0, hi = 0;
   bool any = false;
   for (const auto& r : wheels) {
@@ -194,6 +198,7 @@ bool CarController::ensureVehicle() {
     return false;
   }
   state_.vehicle = made.packed();
+  state_.wheelBase = measureWheelBase();
   return true;
 }
 
@@ -364,6 +369,7 @@ void CarController::updateWheelContacts() {
 }
 
 void CarController::updateWheelVisuals() {
+  if (!engine().drawsFrames()) return;  // nothing shows them
   PhysicsSystem* ps = engine::physicsOf(engine());
   if (!ps || !state_.vehicle) return;
   VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);

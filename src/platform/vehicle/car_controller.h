@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 #include "platform/core/drive_type.h"
 #include "platform/core/game_object.h"
@@ -136,6 +137,9 @@ class CarController : public engine::Behaviour {
   void applyDrive(float dt);
   void updateWheelVisuals();
   void updateWheelContacts();
+  float measureWheelBase() const;
+
+  engine::CachedComponent<engine::RigidBody> body_;
 
   // Where the controller is with its vehicle; a copy starts afresh with a vehicle of its own.
   struct State {
@@ -150,6 +154,7 @@ class CarController : public engine::Behaviour {
     float stoppedBraking = 0;
     float rpm = 800;
     float steerSmoothed = 0;
+    float wheelBase = 0;  // measured when the vehicle is made (the wheels hang where they are)
   } state_;
 };
 

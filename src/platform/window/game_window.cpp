@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
@@ -98,11 +99,21 @@ int GameWindow::run(const std::string& script) {
                      [this](const std::string& file) { return screenshot(file); }, kScriptFrame});
     return console.runScript(script, std::cout, std::cerr);
   }
+  // Frames are paced to the display's rate: a swap that waits for the display does it already,
+  // but without vsync (or on a virtual display that never blocks) the loop would spin a core.
+  const double period = 1.0 / window_->refreshRate();
   double last = now();
+  double due = last;
   while (!engine_.quitRequested()) {
     double t = now();
     frame(static_cast<float>(t - last));
     last = t;
+    due += period;
+    const double after = now();
+    if (due > after)
+      std::this_thread::sleep_for(std::chrono::duration<double>(due - after));
+    else
+      due = after;  // late: start a fresh beat rather than rushing to catch up
   }
   return 0;
 }

@@ -247,6 +247,14 @@ void Window::setVsync(bool on) {
     impl_->log.info(std::string("window: no vsync: ") + SDL_GetError());
 }
 
+int Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
+}
+
 void Window::setTitle(std::string_view title) {
   SDL_SetWindowTitle(impl_->window, std::string(title).c_str());
 }

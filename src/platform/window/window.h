@@ -43,6 +43,9 @@ class Window : public RenderSurface {
   void toggleFullscreen() { setFullscreen(!fullscreen()); }
   bool fullscreen() const;
   void setVsync(bool on);
+  // The refresh rate of the display the window is on, in frames per second (60 when the display
+  // does not say).
+  int refreshRate() const;
   void setTitle(std::string_view title);
   std::string_view videoDriver() const;
 

@@ -112,14 +112,14 @@ TEST_P(Scoring, UnlocksStoresStarsAndAddsTheScore) {
   EXPECT_EQ(won.starsShown(), c.stars);
   EXPECT_TRUE(won.scene.engine.log().contains("gameenums levelstars::" + expected));
   EXPECT_EQ(won.text("CoinsPanel/TotalCoinsText"), "1000") << "the score shows 0.1 s later";
-  EXPECT_EQ(won.text("ScoreText"), "0");
+  EXPECT_EQ(won.text("Scores/ScoreText"), "0");
 
   won.scene.run(0.1f);
   EXPECT_EQ(won.text("CoinsPanel/TotalCoinsText"), std::to_string(1000 + c.score));
-  EXPECT_EQ(won.text("ScoreText"), std::to_string(c.reward));
-  EXPECT_EQ(won.text("BonusText"), std::to_string(150 * c.level));
-  EXPECT_EQ(won.text("TimeBonusText"), std::to_string(50 * c.stars * c.level));
-  EXPECT_EQ(won.text("TotalScoreText"), std::to_string(c.score));
+  EXPECT_EQ(won.text("Scores/ScoreText"), std::to_string(c.reward));
+  EXPECT_EQ(won.text("Scores/BonusText"), std::to_string(150 * c.level));
+  EXPECT_EQ(won.text("Scores/TimeBonusText"), std::to_string(50 * c.stars * c.level));
+  EXPECT_EQ(won.text("Scores/TotalScoreText"), std::to_string(c.score));
   EXPECT_EQ(won.text("DoubleScoreBtn/DoubleScoreText"), std::to_string(c.score));
   EXPECT_EQ(won.lc().doubleScore, c.score);
 

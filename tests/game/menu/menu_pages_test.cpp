@@ -124,6 +124,38 @@ TEST(MenuRouter, TheLevelCompleteNextButtonOpensTheThemePageOnceAndClearsTheFlag
   EXPECT_EQ(shownPage(m), "MainMenuPage") << "every other way in opens the main page";
 }
 
+TEST(MenuLife, ThePlayButtonPulsesOneRouteBreathesAndTheGarageTurntableTurns) {
+  test::MenuRig m;
+  m.start();
+  GameObject& play = *m.find(part("MainMenuPage", "PlayBtn"));
+  m.run(1.0f);
+  EXPECT_FALSE(tween::isTweening(play)) << "it waits for the entrance";
+  m.run(0.5f);
+  EXPECT_TRUE(tween::isTweening(play));
+
+  ASSERT_TRUE(m.tap(part("MainMenuPage", "PlayBtn")));
+  auto breathing = [&] {
+    int n = 0;
+    for (int t = 1; t <= 4; ++t)
+      n += tween::isTweening(
+               *m.find(part("ThemeSelectionPage", "Theme" + std::to_string(t) + "Btn")))
+               ? 1
+               : 0;
+    return n;
+  };
+  m.run(1.9f);
+  EXPECT_EQ(breathing(), 0);
+  m.run(0.2f);
+  EXPECT_EQ(breathing(), 1) << "one of the four, 2 s after the page opened";
+
+  ASSERT_TRUE(m.tap(part("ThemeSelectionPage", "Theme1Btn")));
+  ASSERT_TRUE(m.tap(icon(1, 1)));
+  const engine::Quat before = m.find("AllCars/Turntable")->transform().localRotation();
+  m.run(1.0f);
+  const engine::Quat after = m.find("AllCars/Turntable")->transform().localRotation();
+  EXPECT_NEAR(engine::angleBetween(before, after), 30, 1) << "30 degrees a second";
+}
+
 // --- Level icons -------------------------------------------------------------------------------
 
 struct IconCase {

@@ -355,6 +355,14 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
     std::size_t zone;
     vehicle::DriveType drive;
   };
+  // The zones' volumes are there but never drawn; the triggers work all the same (below).
+  int volumes = 0;
+  for (auto* mesh : w.engine.findObjectsOfType<engine::MeshRenderer>())
+    if (mesh->gameObject().name() == "Volume" && mesh->gameObject().activeInHierarchy()) {
+      ++volumes;
+      EXPECT_FALSE(mesh->enabled());
+    }
+  EXPECT_EQ(volumes, 2);
   for (Step s : {Step{0, vehicle::DriveType::BiasedAllWheelDrive},
                  Step{1, vehicle::DriveType::RearWheelDrive}}) {
     car.resetTo(zones[s.zone].box.center, zones[s.zone].box.rotation());

@@ -36,6 +36,39 @@ TEST_F(Hud, EveryFieldOfTheFlowPointsIntoTheScene) {
   EXPECT_TRUE(hud.skipLevelObj->child(0)) << "the part of the revive offer that scales in";
 }
 
+TEST_F(Hud, TheClockBehindTheBriefingShowsTheLevelsTime) {
+  // The scene's levels allow 90 s.
+  EXPECT_EQ(scene.hud().levelTimerText->text, "01:30");
+  EXPECT_EQ(at("MissionPopup/Panel/TimerText")->getComponent<engine::Text>()->text, "90 SEC");
+}
+
+// Every frame of the level-complete entrance: the springs overshoot, but no moving part runs
+// over its neighbour.
+TEST_F(Hud, TheLevelCompleteEntranceNeverLaysOnePartOverAnother) {
+  scene.hud().LoadLC_Page();
+  const engine::Vec2 screen = scene.engine.screenSize();
+  auto rect = [&](const char* path) {
+    return engine::widgetFrame(*at("LevelComplete/Panel/" + std::string(path)), screen)
+        .canvasRect();
+  };
+  auto overlap = [](engine::Rect a, engine::Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const std::pair<const char*, const char*> neighbours[] = {
+      {"Title", "Stars"},         {"Stars", "Scores"},           {"HomeBtn", "CoinsPanel"},
+      {"RetryBtn", "CoinsPanel"}, {"NextBtn", "DoubleScoreBtn"}, {"RetryBtn", "DoubleScoreBtn"},
+      {"HomeBtn", "RetryBtn"},    {"RetryBtn", "NextBtn"}};
+  int shown = 0;
+  for (int f = 0; f < 150; ++f) {
+    scene.frames(1);
+    if (!at("LevelComplete/Panel")->activeInHierarchy()) continue;
+    ++shown;
+    for (const auto& [a, b] : neighbours)
+      EXPECT_FALSE(overlap(rect(a), rect(b))) << a << " over " << b << " in frame " << f;
+  }
+  EXPECT_GT(shown, 100);
+}
+
 TEST_F(Hud, PagesReportTheirTypeAndStartHidden) {
   struct Case {
     const char* path;

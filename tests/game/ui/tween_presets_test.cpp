@@ -274,11 +274,29 @@ TEST_F(PanelTweenPresets, HidingAParentLeavesThePanelToShowWithIt) {
   EXPECT_FALSE(panel.activeSelf());
 }
 
-TEST_F(PanelTweenPresets, APageHiddenBeforeItsEntranceStaysHidden) {
+// A panel hidden and shown again before its entrance has run still flies in (the menu's pages
+// are switched that quickly); a preset under a page the menu hid leaves that page hidden.
+TEST_F(PanelTweenPresets, APendingEntranceRunsWhenThePanelIsHiddenAndShownInBetween) {
+  GameObject& page = engine.createObject("LevelComplete");
+  GameObject& panel = engine.createObject("Panel", &page);
+  GameObject& title = engine.createObject("Title", &panel);
+  panel.addComponent<LC_TweenUI>().MoveObj = {&title};
+  engine.runFrame(kFrame);  // start step: the panel hides itself for 0.15 s
+  EXPECT_FALSE(panel.activeSelf());
+  page.setActive(false);
+  page.setActive(true);
+  frames(12);  // 0.2 s
+  EXPECT_TRUE(panel.activeInHierarchy()) << "the entrance showed it";
+  EXPECT_GT(tweens.count(), 0u) << "its parts fly in";
+}
+
+TEST_F(PanelTweenPresets, AnEntranceUnderAPageHiddenMeanwhileLeavesThePageHidden) {
   GameObject& page = engine.createObject("SettingsPage");
-  page.addComponent<Settings_TweenUI>().MoveObj = {&engine.createObject("Title", &page)};
-  page.setActive(false);  // the menu shows one page only, in the same frame
+  GameObject& panel = engine.createObject("Panel", &page);
+  panel.addComponent<Settings_TweenUI>().MoveObj = {&engine.createObject("Title", &panel)};
+  engine.runFrame(kFrame);
+  page.setActive(false);  // the menu shows one page only
   frames(60);
   EXPECT_FALSE(page.activeSelf());
-  EXPECT_EQ(tweens.count(), 0u);
+  EXPECT_FALSE(panel.activeInHierarchy());
 }

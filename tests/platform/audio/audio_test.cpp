@@ -256,3 +256,45 @@ TEST_F(Mixer, PausedMixIsSilentAndHoldsTheVoice) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Output nobody hears is not mixed: advance() moves the voices exactly where render() would,
+// block by block. One-shots at a gliding pitch, loops, stops, volume ramps and a pause.
+TEST(MixerAdvance, VoicesEndWhereAMixedRunEndsThem) {
+  AudioClip shortClip{constant(3000, 0.2f), kRate};
+  AudioClip longClip{constant(20000, 0.1f), 24000};
+  AudioMixer mixed{kRate}, advanced{kRate};
+  struct Both {
+    VoiceId a, b;
+  };
+  auto play = [&](const AudioClip& c, VoiceParams p) {
+    return Both{mixed.play(c, p), advanced.play(c, p)};
+  };
+  Both oneShot = play(shortClip, {1, 1, false, 0});
+  Both gliding = play(longClip, {0.5f, 0.7f, false, 0.3f});
+  Both loop = play(shortClip, {0.8f, 1.3f, true, -1});
+  Both stopped = play(longClip, {1, 1, true, 0});
+  std::vector<float> block(2 * 480);
+  for (int i = 0; i < 200; ++i) {
+    if (i == 3) {
+      mixed.setPitch(gliding.a, 1.6f), advanced.setPitch(gliding.b, 1.6f);
+      mixed.setVolume(loop.a, 0.2f), advanced.setVolume(loop.b, 0.2f);
+    }
+    if (i == 20) mixed.stop(stopped.a), advanced.stop(stopped.b);
+    if (i == 40) mixed.setPaused(true), advanced.setPaused(true);
+    if (i == 60) mixed.setPaused(false), advanced.setPaused(false);
+    mixed.render(block);
+    advanced.advance(block.size() / 2);
+    for (const Both& v : {oneShot, gliding, loop, stopped})
+      ASSERT_EQ(mixed.isPlaying(v.a), advanced.isPlaying(v.b)) << "block " << i;
+  }
+  EXPECT_FALSE(advanced.isPlaying(oneShot.b));
+  EXPECT_FALSE(advanced.isPlaying(gliding.b));
+  EXPECT_FALSE(advanced.isPlaying(stopped.b));
+  EXPECT_TRUE(advanced.isPlaying(loop.b));
+}
+
+}  // namespace
+}  // namespace engine

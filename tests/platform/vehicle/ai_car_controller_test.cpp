@@ -159,10 +159,13 @@ TEST_F(AiCarControllerTest, SlowsInBrakingZonesAndStopsBehindObstacles) {
   EXPECT_LT(inZone, 34);
   EXPECT_GT(after, 45);
 
-  // A stopped lorry on the route: the AI waits behind it without touching it.
+  // A stopped lorry on the route: the AI waits behind it without touching it. (Its obstacle ray
+  // looks at the vehicle layer only.)
   GameObject& lorry = e.createObject("Lorry");
   lorry.transform().setPosition({0, 1.5f, 520});
-  lorry.addComponent<BoxCollider>().size = {2.5f, 3, 8};
+  auto& lorryBody = lorry.addComponent<BoxCollider>();
+  lorryBody.size = {2.5f, 3, 8};
+  lorryBody.layer = engine::kVehicleLayer;
   lorry.addComponent<RigidBody>().mass = 8000;
   runFrames(e, 50 * 30);
   float gap = 520 - 4 - (car.transform().position().z + 2.9f);  // lorry's back to our front

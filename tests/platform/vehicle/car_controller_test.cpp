@@ -284,3 +284,23 @@ TEST_F(CarControllerTest, PlayerDevicesFeedOneInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wheel meshes spin and steer only where frames are drawn: a headless run skips them.
+TEST_F(CarControllerTest, WheelMeshesFollowTheirWheelsOnlyWhenFramesAreDrawn) {
+  CarController& car = truck();
+  GameObject& mesh = e.createObject("WheelMesh", &car.wheels[0]->gameObject());
+  car.wheels[0]->visual = Ref<GameObject>(mesh);
+  const Vec3 placed = mesh.transform().localPosition();
+  drive(car, {1, 0, 0, 0}, 2);
+  EXPECT_EQ(mesh.transform().localPosition(), placed);  // headless: left where it was made
+
+  e.noteFrameDrawn();
+  drive(car, {1, 0, 0, 0}, 0.5f);
+  // The mesh sits where the wheel does now: above its unloaded hanging point, on the spring.
+  EXPECT_GT(mesh.transform().localPosition().y, placed.y + 0.01f);
+  EXPECT_GT(std::abs(mesh.transform().localRotation().x), 0.01f);  // and it turns
+}
+
+}  // namespace

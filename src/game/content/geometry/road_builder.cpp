@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/level_seed.h"
+#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/road_index.h"
 
 namespace content {
@@ -161,7 +161,7 @@ Bounds groundBounds(const RoadSpline& road) {
 // A height grid over the bounds with cells no smaller than `minCell` and at most `maxCells`,
 // sharing vertices between cells so hills shade smoothly.
 void addGrid(MeshData& m, const Bounds& b, float minCell, int maxCells, const Terrain& terrain,
-             const RoadIndex& index, Color color, bool tint) {
+             const RoadIndex& index, const std::vector<FailZone>& zones, Color color, bool tint) {
   float w = b.maxX - b.minX, d = b.maxZ - b.minZ;
   float cell = std::max(minCell, std::sqrt(w * d / static_cast<float>(maxCells)));
   int nx = std::max(1, static_cast<int>(std::ceil(w / cell)));
@@ -188,6 +188,21 @@ void addGrid(MeshData& m, const Bounds& b, float minCell, int maxCells, const Te
           d = std::min(d, std::sqrt(dx * dx + dz * dz));
         }
       }
+    }
+  }
+  // Water and drops lie on level ground: every vertex of a cell that reaches under a fail zone
+  // counts as next to the road, where the hills have not begun.
+  if (!terrain.flat()) {
+    const float margin = 1.5f * std::max(cx, cz);
+    for (const FailZone& z : zones) {
+      OrientedBox grown = z.box;
+      grown.size = grown.size + Vec3{2 * margin, 1e4f, 2 * margin};
+      for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+          const Vec3 p{b.minX + cx * static_cast<float>(i), z.box.center.y,
+                       b.minZ + cz * static_cast<float>(j)};
+          if (grown.contains(p)) dist[static_cast<std::size_t>(j * (nx + 1) + i)] = 0;
+        }
     }
   }
   std::vector<float> h(count);
@@ -273,26 +288,82 @@ GroundMeshes buildGround(const LevelData& level, const ThemeLook& theme, const R
   RoadIndex index(road, 8.0f, 24.0f);
   Bounds b = groundBounds(road);
   float edge = shoulderEdge(!level.isOffroadLevel, level.roadWidth);
-  addGrid(out.render, b, 16.0f, 2500, terrain, index, theme.groundColor, true);
+  addGrid(out.render, b, 16.0f, 2500, terrain, index, level.failZones, theme.groundColor, true);
   addSkirts(out.render, road.sample(kRenderSpacing), edge, theme.groundColor);
-  addGrid(out.collision, b, 40.0f, 600, terrain, index, theme.groundColor, false);
+  addGrid(out.collision, b, 40.0f, 600, terrain, index, level.failZones, theme.groundColor, false);
   addSkirts(out.collision, road.sample(kCollisionSpacing), edge, theme.groundColor);
   return out;
 }
 
+namespace {
+
+// A flat ring between an outer and an inner rectangle of a fail zone's footprint (half sizes),
+// `y` up, the outer corners in `outer`, the inner ones in `inner`.
+void addFrame(MeshData& m, const OrientedBox& box, Vec3 outerHalf, Vec3 innerHalf, float y,
+              Color outer, Color inner) {
+  const engine::Quat rot = box.rotation();
+  auto at = [&](Vec3 half, float sx, float sz) {
+    Vec3 p = box.center + rot * Vec3{sx * half.x, 0, sz * half.z};
+    return Vec3{p.x, y, p.z};
+  };
+  const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  for (int k = 0; k < 4; ++k) {
+    const float* c0 = corners[k];
+    const float* c1 = corners[(k + 1) % 4];
+    const Vec3 o0 = at(outerHalf, c0[0], c0[1]), o1 = at(outerHalf, c1[0], c1[1]);
+    const Vec3 i0 = at(innerHalf, c0[0], c0[1]), i1 = at(innerHalf, c1[0], c1[1]);
+    const auto first = static_cast<uint32_t>(m.positions.size());
+    m.positions.insert(m.positions.end(), {o0, o1, i1, i0});
+    m.normals.insert(m.normals.end(), 4, Vec3{0, 1, 0});
+    m.uvs.insert(m.uvs.end(), 4, engine::Vec2{0, 0});
+    m.colors.insert(m.colors.end(), {outer, outer, inner, inner});
+    m.indices.insert(m.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+  }
+}
+
+}  // namespace
+
 MeshData buildFailZoneSurfaces(const LevelData& level) {
   MeshData m;
   for (const FailZone& z : level.failZones) {
-    Color c = z.kind == FailKind::Water ? Color(0.16f, 0.42f, 0.62f, 0.85f)
-                                        : Color(0.08f, 0.07f, 0.06f, 1.0f);
-    engine::Quat rot = z.box.rotation();
-    float y = kGroundHeight + 0.04f;
-    Vec3 h{z.box.size.x * 0.5f, 0, z.box.size.z * 0.5f};
-    auto at = [&](float sx, float sz) {
-      Vec3 p = z.box.center + rot * Vec3{sx * h.x, 0, sz * h.z};
-      return Vec3{p.x, y, p.z};
-    };
-    addQuad(m, at(-1, -1), at(-1, 1), at(1, 1), at(1, -1), c);
+    const Vec3 half{z.box.size.x * 0.5f, 0, z.box.size.z * 0.5f};
+    const float y = kGroundHeight + 0.04f;
+    if (z.kind == FailKind::Water) {
+      // A pond: a muddy bank, shallows, then deep water in the middle.
+      const Color bank(0.45f, 0.38f, 0.26f, 1), shallow(0.30f, 0.62f, 0.74f, 1),
+          deep(0.08f, 0.30f, 0.52f, 1);
+      addFrame(m, z.box, half + Vec3{2, 0, 2}, half, y - 0.02f, bank, shallow);
+      addFrame(m, z.box, half, half * 0.45f, y, shallow, deep);
+      const Vec3 core = half * 0.45f;
+      addQuad(m, z.box.center + z.box.rotation() * Vec3{-core.x, y - z.box.center.y, -core.z},
+              z.box.center + z.box.rotation() * Vec3{-core.x, y - z.box.center.y, core.z},
+              z.box.center + z.box.rotation() * Vec3{core.x, y - z.box.center.y, core.z},
+              z.box.center + z.box.rotation() * Vec3{core.x, y - z.box.center.y, -core.z}, deep);
+    } else {
+      // A drop: the ground's broken lip of rocks, then earth fading to black as it falls away.
+      const Color earth(0.36f, 0.28f, 0.20f, 1), dark(0.02f, 0.02f, 0.02f, 1);
+      addFrame(m, z.box, half, half * 0.55f, y, earth, dark);
+      const Vec3 core = half * 0.55f;
+      const engine::Quat rot = z.box.rotation();
+      auto at = [&](float sx, float sz) {
+        Vec3 p = z.box.center + rot * Vec3{sx * core.x, 0, sz * core.z};
+        return Vec3{p.x, y, p.z};
+      };
+      addQuad(m, at(-1, -1), at(-1, 1), at(1, 1), at(1, -1), dark);
+      const Color rock(0.42f, 0.38f, 0.34f, 1);
+      for (float sx : {-1.0f, 1.0f})
+        for (float t = -1; t <= 1.001f; t += 0.2f)
+          addBox(m,
+                 z.box.center +
+                     rot * Vec3{sx * (half.x + 0.4f), 0.3f + y - z.box.center.y, t * half.z},
+                 {0.9f, 0.6f + 0.3f * std::fabs(t), 1.6f}, rock, rot);
+      for (float sz : {-1.0f, 1.0f})
+        for (float t = -0.8f; t <= 0.801f; t += 0.4f)
+          addBox(m,
+                 z.box.center +
+                     rot * Vec3{t * half.x, 0.3f + y - z.box.center.y, sz * (half.z + 0.4f)},
+                 {1.6f, 0.6f, 0.9f}, rock, rot);
+    }
   }
   return m;
 }

@@ -41,6 +41,9 @@ Color shade(Color c, float k) {
   return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// The stretch of road the driving camera shows at the start, and how far props keep from it there.
+constexpr float kOpeningBehind = 10, kOpeningAhead = 90, kOpeningClear = 28;
+
 bool nearAnyZone(const LevelData& level, Vec3 p, float radius) {
   for (const FailZone& z : level.failZones) {
     OrientedBox grown = z.box;
@@ -119,6 +122,11 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         // Keep off the embankment of a raised road too (its skirt runs 1.5 m per metre of rise).
         float skirt = near ? std::max(0.0f, near->position.y - kGroundHeight) * 1.5f : 0.0f;
         if (dist < edge + skirt + p.radius || nearAnyZone(level, pos, p.radius)) continue;
+        // The opening shot (the briefing, the first metres) frames the road ahead of the spawn
+        // under the HUD's corner buttons: nothing stands there to be mistaken for part of them.
+        const bool inOpeningShot = near && near->distance >= level.spawnDistance - kOpeningBehind &&
+                                   near->distance < level.spawnDistance + kOpeningAhead;
+        if (inOpeningShot && dist < edge + kOpeningClear + p.radius) continue;
         bool crowded = false;
         for (const PropSpawn& q : props) {
           float dx = q.position.x - pos.x, dz = q.position.z - pos.z;

@@ -7,8 +7,8 @@
 
 #include "game/content/content.h"
 #include "game/content/geometry/level_geometry.h"
-#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/level_seed.h"
+#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/road_index.h"
 #include "game/content/geometry/vehicle_meshes.h"
 
@@ -252,6 +252,57 @@ TEST(RoadGeometry, GroundNeverRisesThroughTheRoad) {
   });
 }
 
+TEST(RoadGeometry, WaterAndDropsLieOnLevelGroundThatNeverRisesThroughThem) {
+  forEachLevel([](const LevelData& l, const ThemeLook& theme) {
+    if (l.failZones.empty()) return;
+    RoadSpline road(l.roadPoints);
+    GroundMeshes ground = buildGround(l, theme, road, levelSeed(l.theme, l.number));
+    HeightProbe render(ground.render);
+    const auto samples = road.sample(2);
+    int probed = 0;
+    for (const FailZone& z : l.failZones)
+      for (float u : {-0.5f, 0.0f, 0.5f})
+        for (float v : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
+          Vec3 p = z.box.center + z.box.rotation() * Vec3{u * z.box.size.x, 0, v * z.box.size.z};
+          // Beside a raised stretch the road's own embankment may run down into it: that is the
+          // bank, not the terrain.
+          bool onEmbankment = false;
+          for (const RoadSample& rs : samples) {
+            float d = std::hypot(p.x - rs.position.x, p.z - rs.position.z);
+            float reach =
+                l.roadWidth * 0.5f + kShoulder + 1.5f * (rs.position.y - kGroundHeight) + 1;
+            onEmbankment = onEmbankment || d < reach;
+          }
+          if (onEmbankment) continue;
+          ++probed;
+          EXPECT_NEAR(render.at(p.x, p.z), kGroundHeight, 0.01f) << l.name;
+        }
+    EXPECT_GT(probed, 0) << l.name;
+  });
+}
+
+TEST(RoadGeometry, AFailZoneOutAmongTheHillsFlattensTheGroundUnderIt) {
+  int hilly = 0;
+  forEachLevel([&hilly](const LevelData& level, const ThemeLook& theme) {
+    if (level.failZones.empty() || theme.terrainRelief <= 0) return;
+    ++hilly;
+    LevelData l = level;
+    RoadSpline road(l.roadPoints);
+    FailZone& z = l.failZones.front();
+    const RoadSample rs = road.at(road.length() * 0.5f);
+    z.box.center = rs.position + rs.right * 140.0f;  // where the hills are at full height
+    z.box.center.y = kGroundHeight;
+    const GroundMeshes ground = buildGround(l, theme, road, 7);
+    HeightProbe render(ground.render);
+    for (float u : {-0.5f, 0.0f, 0.5f})
+      for (float v : {-0.5f, 0.0f, 0.5f}) {
+        Vec3 p = z.box.center + z.box.rotation() * Vec3{u * z.box.size.x, 0, v * z.box.size.z};
+        EXPECT_NEAR(render.at(p.x, p.z), kGroundHeight, 0.01f) << l.name;
+      }
+  });
+  EXPECT_GT(hilly, 0);
+}
+
 TEST(Placement, SceneryKeepsClearOfTheRoadAndZones) {
   forEachLevel([](const LevelData& l, const ThemeLook& theme) {
     RoadSpline road(l.roadPoints);
@@ -265,6 +316,13 @@ TEST(Placement, SceneryKeepsClearOfTheRoadAndZones) {
       }
       for (const FailZone& z : l.failZones)
         ASSERT_FALSE(z.box.contains(p.position)) << l.name;
+      // The stretch the opening shot shows stays clear well off the road: no prop stands where
+      // the HUD's corner buttons sit over the picture.
+      for (const RoadSample& s : samples) {
+        if (s.distance < l.spawnDistance || s.distance > l.spawnDistance + 75) continue;
+        float d = std::hypot(p.position.x - s.position.x, p.position.z - s.position.z);
+        ASSERT_GT(d, l.roadWidth * 0.5f + kShoulder + 20) << l.name << " s=" << s.distance;
+      }
     }
   });
 }
