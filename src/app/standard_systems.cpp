@@ -73,6 +73,7 @@ void addStandardSystems(Engine& engine, AudioOutput audio) {
   engine.addSystem<AudioSystem>(*owner.device);
   web::WebOptions webOptions;
   webOptions.decodePicture = pictureDecoder();
+  webOptions.workerExit = releaseBitmapThreadState;
   engine.addSystem<web::WebClient>(std::move(webOptions));
 }
 

@@ -5,12 +5,14 @@
 #include "app/standard_systems.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
+#include "platform/render/bitmap.h"
 
 namespace test {
 
 web::WebOptions testWebOptions() {
   web::WebOptions o;
   o.decodePicture = app::pictureDecoder();
+  o.workerExit = engine::releaseBitmapThreadState;
   o.limits.connectTimeout = std::chrono::milliseconds(500);
   o.limits.totalTimeout = std::chrono::milliseconds(500);
   o.limits.maxDocumentBytes = 64 * 1024;

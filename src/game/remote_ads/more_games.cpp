@@ -68,6 +68,12 @@ engine::GameObject* MoreGames::buildEntry(const engine::Ref<engine::GameObject>&
       engine().instantiate(*original, parent->transform().position(), engine::Quat::identity());
   copy.setParent(parent, true);
   copy.transform().setLocalScale(engine::Vec3::one());
+  // Where the position object is on screen: a widget's place comes from its anchors, so the copy
+  // is anchored at the middle of its new parent.
+  if (auto* rect = copy.getComponent<engine::RectTransform>()) {
+    rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+    copy.transform().setLocalPosition({0, 0, 0});
+  }
   copy.setActive(false);
   copy.setName(std::string(prefix) + std::to_string(i));
   if (auto* image = copy.getComponent<engine::Image>())

@@ -9,6 +9,13 @@ engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> 
                              std::string url) {
   web::Download d = web::WebClient::fetch(engine, std::move(url), web::DownloadKind::Picture);
   co_await d;
+  // Pictures that arrive together are shown in turns, one a frame, so their uploads do not
+  // pile into one frame.
+  if (engine::SpriteSink* sink = engine::spriteSinkOf(engine)) {
+    co_await engine::until(
+        [&engine, sink] { return sink->lastPictureFrame < engine.time().frameCount(); });
+    sink->lastPictureFrame = engine.time().frameCount();
+  }
   show(engine, image.get(), d);
 }
 

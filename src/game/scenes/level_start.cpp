@@ -48,16 +48,16 @@ void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& con
                  XMLReader& reader) {
   using namespace widgets;
   engine::GameObject& panel =
-      image(e, parent, "MenuAd", {kCenter, {0, 0}, {840, 500}}, "panel").gameObject();
-  auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, 0}, {800, 460}}, "");
+      image(e, parent, "MenuAd", {kCenter, {0, 0}, {840, 530}}, "panel").gameObject();
+  auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, -15}, {800, 460}}, "");
   picture.onClick.bind(configs, &GameConfigs::MenuAdClicked);
   auto* art = picture.gameObject().getComponent<engine::Image>();
   art->color = engine::Color::hex(0x2b3f5c);
   reader.MenuAdImage = *art;
-  // The mark every ad carries, on the picture's corner.
+  // The mark every ad carries, on the frame above the picture.
   engine::Image& mark =
-      image(e, panel, "AdMark", {kTopLeft, {62, -40}, {64, 34}}, "", engine::Color::hex(0xffc93c));
-  label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {64, 34}}, "AD", 22, true).color =
+      image(e, panel, "AdMark", {kTopLeft, {56, -25}, {60, 30}}, "", engine::Color::hex(0xffc93c));
+  label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {60, 30}}, "AD", 20, true).color =
       engine::Color::hex(0x1b1b1b);
   engine::Button& close =
       button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");

@@ -2,6 +2,7 @@
 // render system is one; a headless run has SpriteSizes, which keeps only names and sizes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace engine {
 class SpriteSink {
  public:
   virtual ~SpriteSink() = default;
+  // The frame that last took a picture. Making a sprite costs the main thread its upload, so
+  // callers that can wait (downloads) take turns: one new picture a frame.
+  uint64_t lastPictureFrame = 0;
   // Registers (or replaces) the sprite `name`; false when it cannot be drawn.
   virtual bool addSprite(std::string_view name, const Bitmap& image) = 0;
   virtual std::optional<SpriteInfo> spriteInfo(std::string_view name) const = 0;

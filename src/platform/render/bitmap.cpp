@@ -104,6 +104,10 @@ std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log, in
   return fromSurface(IMG_Load(file.c_str()), file.string(), log, maxSide);
 }
 
+void releaseBitmapThreadState() {
+  SDL_TLSCleanup();
+}
+
 bool savePng(const Bitmap& image, const std::filesystem::path& file, Log& log) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
     log.error("image: nothing to save to " + file.string());

@@ -27,6 +27,9 @@ std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log,
                                    int maxSide = kMaxBitmapSide);
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log,
                                  int maxSide = kMaxBitmapSide);
+// Frees what the codecs keep for the calling thread (their error texts); a thread other than the
+// main one that decoded pictures calls it before it ends.
+void releaseBitmapThreadState();
 // Writes an opaque or translucent PNG; false with an error line on failure.
 bool savePng(const Bitmap& image, const std::filesystem::path& file, Log& log);
 

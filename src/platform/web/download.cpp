@@ -130,7 +130,10 @@ struct WebClient::Worker {
   explicit Worker(WebOptions o) : options(std::move(o)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi = curl_multi_init();
-    thread = std::thread([this] { loop(); });
+    thread = std::thread([this] {
+      loop();
+      if (options.workerExit) options.workerExit();
+    });
   }
 
   ~Worker() {

@@ -69,6 +69,8 @@ using PictureDecoder = std::function<std::optional<engine::Bitmap>(std::span<con
 struct WebOptions {
   WebLimits limits;
   PictureDecoder decodePicture;  // unset: every picture download fails
+  // Run on the worker thread as it ends (the decoder's per-thread state goes with it).
+  std::function<void()> workerExit;
 };
 
 // The download service, one per engine (added as a system by whoever runs it).

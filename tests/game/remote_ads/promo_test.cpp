@@ -80,7 +80,9 @@ struct Panels {
       const auto* web = web::WebClient::of(*rig.engine);
       return !web->busy();
     });
-    rig.engine->runFrame(1.0f / 60.0f);
+    // Pictures that arrived together are shown one a frame.
+    for (int i = 0; i < 12; ++i)
+      rig.engine->runFrame(1.0f / 60.0f);
   }
   std::vector<int> activeIcons() const {
     std::vector<int> out;
@@ -336,7 +338,8 @@ struct Exit {
     for (int i = 0; i < 10; ++i)
       rig.engine->runFrame(1.0f / 60.0f);
     test::pumpUntil(*rig.engine, [&] { return !web::WebClient::of(*rig.engine)->busy(); });
-    rig.engine->runFrame(1.0f / 60.0f);
+    for (int i = 0; i < 12; ++i)
+      rig.engine->runFrame(1.0f / 60.0f);
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> out;
