@@ -47,6 +47,9 @@ inline const char* sourceName(Source s) {
 }
 
 inline std::atomic<std::size_t> gBySource[static_cast<int>(Source::Count)];
+// The game's allocations made on the calling thread alone (the frame runs on one thread; the
+// download workers run on others).
+inline thread_local std::size_t tGameAllocations = 0;
 // While set, every allocation of the game writes its call stack to stderr (symbolize with
 // addr2line or c++filt); the way to find what still allocates in a loop that should not.
 inline std::atomic<bool> gTraceAllocations{false};
@@ -139,6 +142,7 @@ inline void countFrom(const void* caller) {
     inside = false;
   }
   gBySource[static_cast<int>(source)].fetch_add(1, std::memory_order_relaxed);
+  if (source == Source::Game) ++tGameAllocations;
   if (source == Source::Game && gTraceAllocations.load(std::memory_order_relaxed))
     traceAllocation();
 }
@@ -146,6 +150,11 @@ inline void countFrom(const void* caller) {
 // The game's own allocations so far; read it around a frame to count that frame's.
 inline std::size_t allocations(Source s = Source::Game) {
   return gBySource[static_cast<int>(s)].load(std::memory_order_relaxed);
+}
+
+// The game's own allocations so far on the calling thread.
+inline std::size_t threadAllocations() {
+  return tGameAllocations;
 }
 
 // Allocation counts per module, to tell apart later which modules allocated in between.
