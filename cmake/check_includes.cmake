@@ -4,9 +4,10 @@
 #  1. a file in src/ includes our headers only from its own module and the modules it links to;
 #  2. detail/ and gl/ headers are private to their module;
 #  3. SDL, GL, EGL, Bullet, SQLite, curl, pugixml, ICU and D-Bus headers appear only in .cpp files under
-#     src/platform/ and in private detail/ and gl/ headers. Two backends' own tests are the
-#     exceptions: the window's, which feed raw SDL events to the translation they test, and the
-#     preference store's, which build databases of other shapes for it to refuse.
+#     src/platform/ and in private detail/ and gl/ headers. Three backends' own tests are the
+#     exceptions: the window's, which feed raw SDL events to the translation they test, the
+#     preference store's, which build databases of other shapes for it to refuse, and the
+#     notifications', which stand in for the desktop's notification daemon on a private bus.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${RULES_FILE}" rule_lines)
@@ -80,7 +81,7 @@ foreach(f IN LISTS files)
     if(inc MATCHES "include[ \t]*<")
       if(path MATCHES "${third_party}")
         if(NOT (f MATCHES "^src/platform/.*\\.cpp$" OR private_header OR f MATCHES "^tests/window/"
-               OR f MATCHES "^tests/platform/storage/"))
+               OR f MATCHES "^tests/platform/storage/" OR f MATCHES "^tests/platform/notifications/"))
           list(APPEND errors "${f}: includes <${path}> (library headers belong in src/platform/ .cpp files or a private detail/ or gl/ header)")
         endif()
       endif()

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "game/progress/sound_setting.h"
+
 namespace {
 
 constexpr std::string_view kLockedAfterFirst = "10000";
@@ -56,6 +58,7 @@ constexpr engine::PreferenceStore::Key kKeys[] = {
     {"DBNextRewardTime", engine::PreferenceStore::Type::String},
     {"ratethegame", engine::PreferenceStore::Type::Int},
     {"share", engine::PreferenceStore::Type::Int},
+    {kSoundKey, engine::PreferenceStore::Type::String},
 };
 
 void StaticVariables::bindStore(engine::PreferenceStore* store) {

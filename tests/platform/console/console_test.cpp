@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/background_work.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
@@ -263,3 +264,34 @@ TEST(GameBinary, AScriptThatIsAFolderOrMissingIsAnError) {
     EXPECT_NE(err.find("cannot read script " + script.string()), std::string::npos) << err;
   }
 }
+
+namespace {
+
+// Background work that stays busy for a number of frames (a download in flight).
+struct BusyFor : engine::EngineSystem, engine::BackgroundWork {
+  int frames = 0;
+  void onEndFrame(Engine&) override {
+    if (frames > 0) --frames;
+  }
+  bool busy() const override { return frames > 0; }
+};
+
+TEST(ConsoleSettle, RunsFramesUntilBackgroundWorkHasBeenIdleLongEnough) {
+  Engine engine;
+  engine.log().setEcho(false);
+  auto& work = engine.addSystem<BusyFor>();
+  Console console{engine, {[&] { engine.runFrame(1.0f / 60); }, nullptr, 1.0f / 60}};
+  work.frames = 30;
+  std::ostringstream out;
+  console.execute("settle 0.5", out);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(work.busy());
+  // 30 busy frames, then half a second (30 frames) idle.
+  EXPECT_EQ(engine.time().frameCount(), 60u);
+  console.execute("settle", out);  // nothing busy: 2 s of frames
+  EXPECT_EQ(engine.time().frameCount(), 180u);
+  console.execute("settle -1", out);
+  EXPECT_NE(out.str().find("error: settle:"), std::string::npos) << out.str();
+}
+
+}  // namespace

@@ -1,10 +1,17 @@
 #include "platform/notifications/desktop_notifications.h"
 
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -203,3 +210,160 @@ TEST(DbusPresenter, WithoutASessionBusNothingIsShownAndNothingFails) {
 }
 
 }  // namespace
+
+// --- The real session bus: a private dbus-daemon and a stand-in notification daemon ----------
+
+namespace {
+
+// A notification daemon on its own connection: answers Notify with id 7 and keeps what it was
+// sent.
+class StandInDaemon {
+ public:
+  explicit StandInDaemon(const std::string& address) {
+    DBusError error;
+    dbus_error_init(&error);
+    connection_ = dbus_connection_open_private(address.c_str(), &error);
+    if (connection_ && dbus_bus_register(connection_, &error) &&
+        dbus_bus_request_name(connection_, "org.freedesktop.Notifications",
+                              DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                              &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+      thread_ = std::thread([this] { serve(); });
+    dbus_error_free(&error);
+  }
+  ~StandInDaemon() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (connection_) {
+      dbus_connection_close(connection_);
+      dbus_connection_unref(connection_);
+    }
+  }
+  bool ready() const { return thread_.joinable(); }
+
+  std::mutex mutex;
+  std::vector<std::string> summaries, bodies;
+  std::vector<int> urgencies;
+  std::vector<uint32_t> closed;
+
+ private:
+  void serve() {
+    // Bounded: the test ends it long before.
+    for (int i = 0; i < 2000 && !stop_; ++i) {
+      dbus_connection_read_write(connection_, 10);
+      while (DBusMessage* m = dbus_connection_pop_message(connection_)) {
+        if (dbus_message_is_method_call(m, "org.freedesktop.Notifications", "Notify"))
+          notify(m);
+        else if (dbus_message_is_method_call(m, "org.freedesktop.Notifications",
+                                             "CloseNotification")) {
+          dbus_uint32_t id = 0;
+          dbus_message_get_args(m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+          std::lock_guard lock(mutex);
+          closed.push_back(id);
+        }
+        dbus_message_unref(m);
+      }
+    }
+  }
+  void notify(DBusMessage* m) {
+    DBusMessageIter args, hints, entry, variant;
+    dbus_message_iter_init(m, &args);
+    const char* text = nullptr;
+    std::vector<std::string> strings;
+    int urgency = -1;
+    do {
+      const int type = dbus_message_iter_get_arg_type(&args);
+      if (type == DBUS_TYPE_STRING) {
+        dbus_message_iter_get_basic(&args, &text);
+        strings.push_back(text);
+      } else if (type == DBUS_TYPE_ARRAY &&
+                 dbus_message_iter_get_element_type(&args) == DBUS_TYPE_DICT_ENTRY) {
+        dbus_message_iter_recurse(&args, &hints);
+        while (dbus_message_iter_get_arg_type(&hints) == DBUS_TYPE_DICT_ENTRY) {
+          dbus_message_iter_recurse(&hints, &entry);
+          const char* key = nullptr;
+          dbus_message_iter_get_basic(&entry, &key);
+          dbus_message_iter_next(&entry);
+          dbus_message_iter_recurse(&entry, &variant);
+          if (std::string(key) == "urgency" &&
+              dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BYTE) {
+            unsigned char u = 0;
+            dbus_message_iter_get_basic(&variant, &u);
+            urgency = u;
+          }
+          dbus_message_iter_next(&hints);
+        }
+      }
+    } while (dbus_message_iter_next(&args));
+    {
+      std::lock_guard lock(mutex);
+      // app name, icon, summary, body
+      summaries.push_back(strings.size() == 4 ? strings[2] : "");
+      bodies.push_back(strings.size() == 4 ? strings[3] : "");
+      urgencies.push_back(urgency);
+    }
+    DBusMessage* reply = dbus_message_new_method_return(m);
+    dbus_uint32_t id = 7;
+    dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+    dbus_connection_send(connection_, reply, nullptr);
+    dbus_connection_flush(connection_);
+    dbus_message_unref(reply);
+  }
+
+  DBusConnection* connection_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace
+
+TEST(DbusPresenter, ShowsAndClosesThroughTheSessionBusNotificationDaemon) {
+  if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+  test::TempDir dir;
+  const std::string address = "unix:path=" + (dir / "bus").string();
+  const pid_t daemon = fork();
+  ASSERT_GE(daemon, 0);
+  if (daemon == 0) {
+    const std::string arg = "--address=" + address;
+    execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+          arg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && !fs::exists(dir / "bus"); ++i)
+    usleep(10000);
+  ASSERT_TRUE(fs::exists(dir / "bus"));
+  dbus_threads_init_default();
+  {
+    StandInDaemon stand(address);
+    ASSERT_TRUE(stand.ready());
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string keep = saved ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    engine::Log log;
+    log.setEcho(false);
+    auto presenter = makeDbusPresenter(log);
+    Channel high{.id = "c", .importance = Importance::High};
+    const auto id = presenter->show(reminder("Your truck is waiting!", TimePoint{}), &high);
+    EXPECT_EQ(id, std::optional<uint32_t>(7));
+    // Not UTF-8: refused before it reaches the bus.
+    EXPECT_FALSE(presenter->show(reminder("\xff\xfe", TimePoint{}), nullptr));
+    presenter->close(7);
+    for (int i = 0; i < 300; ++i) {
+      {
+        std::lock_guard lock(stand.mutex);
+        if (!stand.closed.empty()) break;
+      }
+      usleep(10000);
+    }
+    std::lock_guard lock(stand.mutex);
+    EXPECT_EQ(stand.summaries, std::vector<std::string>{"Your truck is waiting!"});
+    EXPECT_EQ(stand.bodies, std::vector<std::string>{"text"});
+    EXPECT_EQ(stand.urgencies, std::vector<int>{2});
+    EXPECT_EQ(stand.closed, std::vector<uint32_t>{7});
+    if (saved)
+      setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  kill(daemon, SIGTERM);
+  waitpid(daemon, nullptr, 0);
+}
