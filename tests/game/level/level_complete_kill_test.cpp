@@ -21,9 +21,11 @@ namespace fs = std::filesystem;
 
 // Plays level 1 of theme 1 to its complete page and on; prints "scene: InGame" about 0.2 s of
 // game time before the page opens, then slows the game down so that the page's first 1.5 s
-// (when it used to store the outcome piece by piece) span a few hundred milliseconds.
+// (when it used to store the outcome piece by piece) span a few hundred milliseconds. The last
+// wait is the longest the console takes: a frame at that time scale costs about a microsecond,
+// and the game must still be running when the kill comes.
 constexpr const char* kScript =
-    "wait 1\nclick OkBtn\nwait 0.5\nkey Space\nwait 4.8\nscene\ntimescale 0.001\nwait 3600\n";
+    "wait 1\nclick OkBtn\nwait 0.5\nkey Space\nwait 4.8\nscene\ntimescale 0.001\nwait 86400\n";
 
 TEST(LevelCompleteKillTest, AKilledGameKeepsTheWholeOutcomeOrNoneOfIt) {
   test::TempDir dir;
