@@ -348,7 +348,7 @@ TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
   o.height = 360;
   o.vsync = false;
   auto window = engine::GameWindow::open(e, o);
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(window) << (e.log().lines().empty() ? "" : e.log().lines().back().text);
 
   using namespace engine;
   GameObject& canvas = e.createObject("Canvas");
