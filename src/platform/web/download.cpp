@@ -238,8 +238,9 @@ struct WebClient::Worker {
   }
 
   void loop() {
+    // Kept across turns: a deque allocates as it is made, and an idle worker wakes every second.
+    std::deque<std::shared_ptr<DownloadState>> fresh;
     for (;;) {
-      std::deque<std::shared_ptr<DownloadState>> fresh;
       {
         std::lock_guard lock(mutex);
         if (stopping) return;
@@ -247,6 +248,7 @@ struct WebClient::Worker {
       }
       for (auto& s : fresh)
         start(std::move(s));
+      fresh.clear();
       int still = 0;
       curl_multi_perform(multi, &still);
       int left = 0;
