@@ -31,23 +31,17 @@
 #include "platform/storage/storage.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 
 namespace {
+
+using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
 constexpr int kWarmup = 360;  // the level's opening (see window_bench)
 constexpr int kBlock = 12;    // frames per block
 constexpr int kSettle = 4;    // frames after a switch that are not measured
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
-}
 
 struct Side {
   std::vector<double> ms, calls;
@@ -93,10 +87,7 @@ int main(int argc, char** argv) {
     options.dataDir = data;
     engine::Engine e(options);
     e.log().setEcho(false);
-    engine::ensureDir(data, e.log());
-    auto prefs = engine::PreferenceStore::open(data / engine::kPrefsFileName, e.log());
-    e.setPrefs(prefs.get());
-    StaticVariables::bindStore(prefs.get());
+    auto prefs = app::openPreferences(e);
     app::addStandardSystems(e, app::AudioOutput::Silent);
     auto& ads = e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{1, 0, 5, 1});
     scenes::GameScenesOptions sceneOptions;

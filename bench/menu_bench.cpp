@@ -31,8 +31,11 @@
 #include "platform/ui/ui.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 
 namespace {
+
+using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
@@ -40,15 +43,6 @@ constexpr double kLaunchWaits = 9.5;  // splash 5.0 s, session check 2.0 s, menu
 
 double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
 }
 
 bool click(engine::Engine& e, const char* path) {
@@ -134,10 +128,7 @@ int main(int argc, char** argv) {
     options.dataDir = data;
     engine::Engine e(options);
     e.log().setEcho(false);
-    engine::ensureDir(data, e.log());
-    auto prefs = engine::PreferenceStore::open(data / engine::kPrefsFileName, e.log());
-    e.setPrefs(prefs.get());
-    StaticVariables::bindStore(prefs.get());
+    auto prefs = app::openPreferences(e);
     GameConfigs::SessionCount(1);  // a returning player: no first-launch popups
     app::addStandardSystems(e, app::AudioOutput::Silent);
     scenes::addGameScenes(e, {});

@@ -31,11 +31,14 @@
 #include "platform/web/xml.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 #include "support/http_server.h"
 #include "support/remote_rig.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d) {
@@ -63,15 +66,6 @@ void parse() {
                 ms(Clock::now() - t0) * 1000.0 / kRounds);
     rig.engine->log().drain();
   }
-}
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
 }
 
 // A 1024 x 1024 picture of noise: as slow to decode as a PNG of that size gets.

@@ -34,8 +34,11 @@
 #include "platform/storage/storage.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 
 namespace {
+
+using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
@@ -54,15 +57,6 @@ void* countedBulletAlloc(std::size_t size) {
   if (bench::gTraceAllocations.load(std::memory_order_relaxed))
     bench::traceAllocation("-- bullet allocation\n");
   return bench::uncountedMalloc(size);
-}
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
 }
 
 }  // namespace
@@ -106,10 +100,7 @@ int main(int argc, char** argv) {
     options.dataDir = data;
     engine::Engine e(options);
     e.log().setEcho(false);
-    engine::ensureDir(data, e.log());
-    auto prefs = engine::PreferenceStore::open(data / engine::kPrefsFileName, e.log());
-    e.setPrefs(prefs.get());
-    StaticVariables::bindStore(prefs.get());
+    auto prefs = app::openPreferences(e);
     app::addStandardSystems(e, app::AudioOutput::Silent);
     scenes::GameScenesOptions sceneOptions;
     sceneOptions.inGame.autopilot = true;

@@ -85,11 +85,7 @@ int run(const CommandLine& cl) {
   }
   engine::Engine engine(options);
 
-  engine::ensureDir(engine.dataDir(), engine.log());
-  auto prefs =
-      engine::PreferenceStore::open(engine.dataDir() / engine::kPrefsFileName, engine.log());
-  engine.setPrefs(prefs.get());
-  StaticVariables::bindStore(prefs.get());
+  auto prefs = openPreferences(engine);
   if (!prefs->persistent()) {
     // The store has said why in the log; the player hears it once too.
     engine::GameObject& notice = engine.createObject("SaveWarning");

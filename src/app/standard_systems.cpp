@@ -4,11 +4,13 @@
 
 #include "game/content/audio_synth.h"
 #include "game/content/sprites.h"
+#include "game/progress/static_variables.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/bitmap.h"
+#include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
 #include "platform/web/download.h"
@@ -56,6 +58,14 @@ web::PictureDecoder pictureDecoder() {
     }
     return image;
   };
+}
+
+std::unique_ptr<PreferenceStore> openPreferences(Engine& engine) {
+  ensureDir(engine.dataDir(), engine.log());
+  auto prefs = PreferenceStore::open(engine.dataDir() / kPrefsFileName, engine.log());
+  engine.setPrefs(prefs.get());
+  StaticVariables::bindStore(prefs.get());
+  return prefs;
 }
 
 void registerStandardClips(AudioDevice& device) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/core/math.h"
@@ -13,6 +14,7 @@ namespace engine {
 class AudioDevice;
 class Engine;
 class GameObject;
+class PreferenceStore;
 }  // namespace engine
 
 namespace app {
@@ -33,6 +35,11 @@ physicsGroundProbe(engine::Engine& engine);
 
 // The window backend as the game runs it: its sprites, its fonts, shadows on the physics ground.
 engine::GameWindowOptions gameWindowOptions(engine::Engine& engine);
+
+// The preference store in the engine's data folder (made when missing), set on the engine and
+// bound to the progress statics. The caller keeps it alive as long as the engine and unbinds the
+// statics (`StaticVariables::bindStore(nullptr)`) before it goes.
+std::unique_ptr<engine::PreferenceStore> openPreferences(engine::Engine& engine);
 
 // Synthesizes the game's sounds and adds them to `device` under their names.
 void registerStandardClips(engine::AudioDevice& device);

@@ -20,24 +20,17 @@
 #include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 #include "support/ingame_rig.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using test::displayAvailable;
+
 using engine::Bitmap;
 using engine::Color;
 using Reach = GameConfigs::NetworkReachability;
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = 64;
-  o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
-}
 
 // Share of pixels in the rect (screen pixels, y up as `rect` answers) within `tolerance` of
 // `color`.

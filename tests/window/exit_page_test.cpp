@@ -10,31 +10,13 @@
 #include "platform/core/log.h"
 #include "platform/render/bitmap.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = 64;
-  o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
-}
-
-std::string runGame(const std::string& args) {
-  std::string cmd = std::string(CH_GAME_BINARY) + " " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-      out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
-}
+using test::displayAvailable;
+using test::runGame;
 
 // Strongly coloured pixels (the pictures are saturated; the panels are dark blue-grey) in a band
 // across the list's middle, between the plain page's title and its buttons. Counted every other

@@ -22,22 +22,16 @@
 #include "platform/storage/storage.h"
 #include "platform/vehicle/on_screen_controls.h"
 #include "platform/window/window.h"
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using test::displayAvailable;
+using test::runGame;
+
 using engine::Bitmap;
 using engine::Color;
-
-bool displayAvailable() {
-  engine::Log log;
-  log.setEcho(false);
-  engine::WindowOptions o;
-  o.width = 64;
-  o.height = 64;
-  o.visible = false;
-  return engine::Window::create(o, log) != nullptr;
-}
 
 struct Rgb {
   float r, g, b;
@@ -96,18 +90,6 @@ std::string answer(const std::string& out, const std::string& prefix) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind(prefix + ": ", 0) == 0) return line.substr(prefix.size() + 2);
   return "<no answer to " + prefix + ">";
-}
-
-std::string runGame(const std::string& args) {
-  std::string cmd = std::string(CH_GAME_BINARY) + " " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-      out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
 }
 
 TEST(PlayThroughTest, BriefingDrivingPauseAndLevelCompleteInARealWindow) {

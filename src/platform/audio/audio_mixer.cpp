@@ -115,6 +115,17 @@ struct AudioMixer::RenderState {
     float right = 1.0f;
     bool loop = false;
     bool stopping = false;
+
+    // Moves on by one output frame (after its sample and gain step); true once it has ended: a
+    // clip that ran out, or a stop that has faded to silence.
+    bool step(double length) {
+      position += pitch * rateRatio;
+      if (position >= length) {
+        if (!loop) return true;
+        position = std::fmod(position, length);
+      }
+      return stopping && gain.restingAt(0.0f);
+    }
   };
 
   Voice voices[kMaxVoices];
@@ -300,15 +311,7 @@ void AudioMixer::render(std::span<float> out) {
       float sample = (s0 + (s1 - s0) * frac) * v.gain.next();
       out[2 * f] += sample * v.left;
       out[2 * f + 1] += sample * v.right;
-      v.position += v.pitch * v.rateRatio;
-      if (v.position >= length) {
-        if (!v.loop) {
-          finished = true;
-          break;
-        }
-        v.position = std::fmod(v.position, length);
-      }
-      if (v.stopping && v.gain.restingAt(0.0f)) {
+      if (v.step(length)) {
         finished = true;
         break;
       }
@@ -356,21 +359,10 @@ void AudioMixer::advance(std::size_t frames) {
           finished = true;
       }
     } else {
-      for (std::size_t f = 0; f < audible; ++f) {
+      for (std::size_t f = 0; f < audible && !finished; ++f) {
         v.pitch += (v.targetPitch - v.pitch) * r.glide;
         v.gain.next();
-        v.position += v.pitch * v.rateRatio;
-        if (v.position >= length) {
-          if (!v.loop) {
-            finished = true;
-            break;
-          }
-          v.position = std::fmod(v.position, length);
-        }
-        if (v.stopping && v.gain.restingAt(0.0f)) {
-          finished = true;
-          break;
-        }
+        finished = v.step(length);
       }
     }
     if (finished) {

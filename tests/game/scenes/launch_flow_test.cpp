@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,16 +18,7 @@ namespace {
 std::string runGame(const std::string& dataDir, const std::string& script) {
   const std::string file = dataDir + "-script.txt";
   std::ofstream(file) << script;
-  const std::string cmd = std::string(CH_GAME_BINARY) + " --headless --data-dir " + dataDir +
-                          " --script " + file + " 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-      out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
+  return test::runGame("--headless --data-dir " + dataDir + " --script " + file);
 }
 
 std::vector<std::string> lines(const std::string& out) {
