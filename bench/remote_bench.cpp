@@ -1,8 +1,9 @@
 // The remote configuration's costs on the main thread:
 //   parse      reading the main and the category document (parse + every value), per document
-//   pictures   frames of a window while eight large pictures download and decode, against idle
-//              frames of the same scene (decoding runs on the download worker; the main thread
-//              only uploads the finished pixels)
+//   pictures   frames of a window while eight pictures download and decode, against idle frames
+//              of the same scene before they come and after they show (decoding and mip levels
+//              run on the download worker, textures are made on the renderer's texture thread;
+//              "in frames" is the fallback without that thread, a share of pixels each frame)
 //   startup    game time and wall time from launch to the menu scene for a returning player, with
 //              the configuration server reachable, refusing, and accepting but never answering
 // Wall-clock (with a GPU for `pictures`): no callgrind mode.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allocator.h"
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/exit_page.h"
@@ -97,7 +99,7 @@ FrameTimes summary(std::vector<double> t) {
 
 // `root` serves the eight pictures `names`.
 void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
-                          const std::vector<std::string>& names) {
+                          const std::vector<std::string>& names, bool textureThread = true) {
   if (!displayAvailable()) {
     std::printf("pictures: no display, skipped (run under xvfb-run)\n");
     return;
@@ -125,6 +127,7 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
   });
   engine::GameWindowOptions wo = app::gameWindowOptions(e);
   wo.vsync = false;
+  wo.renderer.textureThread = textureThread;
   auto window = engine::GameWindow::open(e, wo);
   if (!window) {
     std::printf("pictures: no window, skipped\n");
@@ -175,7 +178,10 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
     busy.push_back(timedFrame());
   const double all = ms(Clock::now() - t0);
   const int shown = shownCount();
-  const FrameTimes a = summary(idle), b = summary(busy);
+  std::vector<double> after;
+  for (int i = 0; i < 120; ++i)
+    after.push_back(timedFrame());
+  const FrameTimes a = summary(idle), b = summary(busy), c = summary(after);
   int slow = 0;
   for (double t : busy)
     slow += t > a.max + 2;
@@ -185,11 +191,12 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
   std::printf(
       "pictures (%s): %d of 8 (%.0f KiB in all) in %.0f ms over %zu frames, %d of them more than "
       "2 ms over the idle maximum\n"
-      "  main-thread CPU per idle frame   median %.2f ms, max %.2f ms\n"
+      "  main-thread CPU per idle frame   median %.2f ms, max %.2f ms (none shown)\n"
+      "  main-thread CPU per idle frame   median %.2f ms, max %.2f ms (all shown)\n"
       "  main-thread CPU per busy frame   median %.2f ms, max %.2f ms (over the idle maximum: "
       "%+.2f ms)\n",
-      what, shown, bytes / 1024.0, all, busy.size(), slow, a.median, a.max, b.median, b.max,
-      b.max - a.max);
+      what, shown, bytes / 1024.0, all, busy.size(), slow, a.median, a.max, c.median, c.max,
+      b.median, b.max, b.max - a.max);
 }
 
 // Launch to the menu scene for a returning player, the configuration document at `xmlLink`.
@@ -234,6 +241,7 @@ void startup() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (!std::strcmp(argv[i], "--instructions")) return 0;  // wall-clock only
+  app::tuneAllocator();                                     // as the game does
   parse();
   picturesWhileDrawing("the sample content's", test::kSampleContent / "pictures",
                        {"icon_1.png", "icon_2.png", "icon_3.png", "native_1.png", "native_2.png",
@@ -245,6 +253,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 8; ++i)
       names.push_back("noise_" + std::to_string(i) + ".png");
     picturesWhileDrawing("1024x1024 noise", noise.path(), names);
+    picturesWhileDrawing("1024x1024 noise, in frames", noise.path(), names, false);
   }
   startup();
   return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allocator.h"
 #include "app/app.h"
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
@@ -75,6 +76,7 @@ int runHeadless(engine::Engine& engine, const CommandLine& cl) {
 }  // namespace
 
 int run(const CommandLine& cl) {
+  tuneAllocator();
   engine::Engine::Options options;
   options.seed = cl.seed;
   options.dataDir =

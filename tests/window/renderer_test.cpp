@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <thread>
 
 #include "game/content/sprites.h"
 #include "platform/core/log.h"
@@ -310,6 +312,62 @@ TEST_F(RendererTest, PicturesLoadFromMemoryAndStandUpright) {
   EXPECT_TRUE(near(at(shot, 160, 170), {255, 0, 0}, 4)) << at(shot, 160, 170);
   EXPECT_TRUE(near(at(shot, 160, 70), {0, 0, 255}, 4)) << at(shot, 160, 70);
   EXPECT_TRUE(near(at(shot, 20, 20), {0, 0, 0}, 1));
+}
+
+// Downloaded pictures come in over frames, on the texture thread or (without it) a share of
+// their pixels each frame; either way a sprite appears only whole, with its own mip levels.
+TEST_F(RendererTest, UploadedPicturesAppearWholeAndMinifyFromTheirOwnLevels) {
+  Bitmap picture(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint8_t* p = picture.pixel(x, y);
+      p[0] = y < 128 ? 255 : 0;  // top half red, bottom half blue
+      p[2] = y < 128 ? 0 : 255;
+      p[3] = 255;
+    }
+  auto chain = std::make_shared<MipChain>(buildMipChain(picture));
+  for (bool thread : {true, false}) {
+    SCOPED_TRACE(thread ? "texture thread" : "in frames");
+    renderer.reset();
+    RendererOptions options{msaa(), content::spriteCatalogue()};
+    options.textureThread = thread;
+    options.uploadBytesPerFrame = 64 * 1024;  // several frames for this picture
+    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, options);
+    ASSERT_TRUE(renderer);
+
+    SpriteUpload upload = renderer->uploadSprite("streamed", chain);
+    SpriteUpload dropped = renderer->uploadSprite("dropped", chain);
+    renderer->removeSprite("dropped");
+    EXPECT_TRUE(dropped.isDone());
+    EXPECT_FALSE(dropped.succeeded());
+    EXPECT_FALSE(upload.isDone());
+    EXPECT_FALSE(renderer->sprite("streamed"));
+
+    RenderFrame frame;
+    frame.drawWorld = false;
+    frame.addQuad({60, 40, 32, 32}, Color::white(), "streamed");  // 32 x 32: its fourth level
+    int frames = 0;
+    for (; frames < 500 && !upload.isDone(); ++frames) {
+      shoot(frame);
+      if (thread) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(upload.succeeded());
+    if (!thread) EXPECT_GE(frames, 5);
+    auto info = renderer->sprite("streamed");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 256);
+    EXPECT_FALSE(renderer->sprite("dropped"));
+
+    Bitmap shot = shoot(frame);
+    EXPECT_TRUE(near(at(shot, 76, 66), {255, 0, 0}, 8)) << at(shot, 76, 66);
+    EXPECT_TRUE(near(at(shot, 76, 46), {0, 0, 255}, 8)) << at(shot, 76, 46);
+  }
+  MipChain broken = *chain;
+  broken.levels[2] = Bitmap(7, 7);
+  SpriteUpload refused =
+      renderer->uploadSprite("broken", std::make_shared<MipChain>(std::move(broken)));
+  EXPECT_TRUE(refused.isDone());
+  EXPECT_FALSE(refused.succeeded());
 }
 
 TEST_F(RendererTest, BlobShadowsDarkenTheGroundAndParticlesShow) {

@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/core/log.h"
 #include "support/system_leaks.h"
 
@@ -113,6 +115,34 @@ TEST_F(WindowTest, TranslatesKeysPointersTouchesAndGamepads) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ev = pushAndPoll(quit);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, InputEventType::Quit);
+}
+
+// The renderer's texture thread keeps a hidden second window, so SDL no longer sends a quit when
+// the player closes the game's window: the close itself must be one, and the hidden window's
+// own events must not reach the game.
+TEST_F(WindowTest, WithASharedContextClosingTheWindowStillQuits) {
+  std::unique_ptr<SharedGlContext> shared = window->createSharedContext();
+  ASSERT_TRUE(shared);
+  bool currentThere = false;
+  std::thread([&] {
+    currentThere = shared->makeCurrent();
+    if (currentThere) shared->release();
+  }).join();
+  EXPECT_TRUE(currentThere);
+  const Uint32 gameWindow = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  ASSERT_NE(gameWindow, 0u);
+
+  SDL_Event other{};
+  other.type = SDL_WINDOWEVENT;
+  other.window.event = SDL_WINDOWEVENT_CLOSE;
+  other.window.windowID = gameWindow + 1000;
+  EXPECT_FALSE(pushAndPoll(other));
+
+  SDL_Event close = other;
+  close.window.windowID = gameWindow;
+  const InputEvent* ev = pushAndPoll(close);
   ASSERT_TRUE(ev);
   EXPECT_EQ(ev->type, InputEventType::Quit);
 }

@@ -15,7 +15,5 @@ namespace pictures {
 // The routine that fetches `url` and fills `image`; started by the behaviour that owns the image.
 engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
                              std::string url);
-// Sets the finished download's picture (the whole picture) as the image's sprite.
-void show(engine::Engine& engine, engine::Image* image, const web::Download& download);
 
 }  // namespace pictures

@@ -109,7 +109,5 @@ bool XMLReader::ReadCategoryDocument(const web::XmlDocument& doc) {
 engine::Routine XMLReader::DownloadMenuAdImg(std::string url) {
   const GameConfigs* configs = GameConfigs::instance.get();
   if (configs) url = configs->ContentUrl(url);
-  web::Download picture = web::WebClient::fetch(engine(), url, web::DownloadKind::Picture);
-  co_await picture;
-  pictures::show(engine(), MenuAdImage.get(), picture);
+  return pictures::downloadInto(engine(), MenuAdImage, std::move(url));
 }

@@ -1,6 +1,7 @@
 // RGBA8 pictures in memory: what procedural art paints and the renderers upload.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,5 +21,21 @@ struct Bitmap {
     return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
   }
 };
+
+// A picture and its mip levels, each half the one before (rounded down, at least 1) down to 1x1.
+// Built off the main thread, so that making a texture of it is only copying pixels in.
+struct MipChain {
+  std::vector<Bitmap> levels;  // [0] is the picture itself
+
+  // Bytes of pixels over all levels.
+  std::size_t bytes() const;
+  // Every level has its pixels and the size that follows from the one before it.
+  bool wellFormed() const;
+};
+
+// Each level averages 2x2 pixels of the one above (the last row or column of an odd side is
+// folded into its neighbour's average), weighting colour by alpha so that transparent pixels do
+// not darken the edges of a shape.
+MipChain buildMipChain(Bitmap base);
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 // render system is one; a headless run has SpriteSizes, which keeps only names and sizes.
 #pragma once
 
-#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,14 +14,45 @@
 
 namespace engine {
 
+// A picture on its way in; copies share it, and a routine can `co_await` it. The sink finishes
+// it once the sprite can be drawn, or when it was refused or dropped.
+class SpriteUpload {
+ public:
+  // One already finished.
+  static SpriteUpload finished(bool ok) {
+    SpriteUpload u;
+    u.finish(ok);
+    return u;
+  }
+  bool isDone() const { return state_->done; }
+  bool succeeded() const { return state_->done && state_->ok; }
+  // For the sink; the first call counts.
+  void finish(bool ok) const {
+    if (state_->done) return;
+    state_->done = true;
+    state_->ok = ok;
+  }
+
+ private:
+  struct State {
+    bool done = false, ok = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class SpriteSink {
  public:
   virtual ~SpriteSink() = default;
-  // The frame that last took a picture. Making a sprite costs the main thread its upload, so
-  // callers that can wait (downloads) take turns: one new picture a frame.
-  uint64_t lastPictureFrame = 0;
-  // Registers (or replaces) the sprite `name`; false when it cannot be drawn.
+  // Registers (or replaces) the sprite `name` at once; false when it cannot be drawn.
   virtual bool addSprite(std::string_view name, const Bitmap& image) = 0;
+  // The same for a picture that can wait (a download): a sink with a GPU behind it copies a
+  // bounded share of the pixels a frame, so pictures that arrive together never stall one frame.
+  // The sprite appears (or replaces the earlier one) when the upload is done.
+  virtual SpriteUpload uploadSprite(std::string_view name,
+                                    std::shared_ptr<const MipChain> picture) {
+    return SpriteUpload::finished(picture && picture->wellFormed() &&
+                                  addSprite(name, picture->levels[0]));
+  }
   virtual std::optional<SpriteInfo> spriteInfo(std::string_view name) const = 0;
 };
 

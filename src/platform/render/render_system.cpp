@@ -112,6 +112,12 @@ bool RenderSystem::addSprite(std::string_view name, const Bitmap& image) {
   return renderer_ && renderer_->addSprite(name, image);
 }
 
+SpriteUpload RenderSystem::uploadSprite(std::string_view name,
+                                        std::shared_ptr<const MipChain> picture) {
+  if (!renderer_) return SpriteUpload::finished(false);
+  return renderer_->uploadSprite(name, std::move(picture));
+}
+
 std::optional<SpriteInfo> RenderSystem::spriteInfo(std::string_view name) const {
   if (!renderer_) return std::nullopt;
   return renderer_->sprite(name);

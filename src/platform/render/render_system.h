@@ -53,6 +53,8 @@ class RenderSystem : public EngineSystem, public SpriteSink {
 
   // Pictures made while the game runs go to the renderer.
   bool addSprite(std::string_view name, const Bitmap& image) override;
+  SpriteUpload uploadSprite(std::string_view name,
+                            std::shared_ptr<const MipChain> picture) override;
   std::optional<SpriteInfo> spriteInfo(std::string_view name) const override;
 
   void onRender(Engine& engine) override;

@@ -17,6 +17,15 @@ bool Renderer::loadSpriteFromMemory(std::string_view name, std::span<const uint8
   return image && addSprite(name, *image);
 }
 
+SpriteUpload Renderer::uploadSprite(std::string_view name,
+                                    std::shared_ptr<const MipChain> picture) {
+  if (!picture || !picture->wellFormed()) {
+    log_.error("renderer: sprite " + std::string(name) + " has no well-formed picture");
+    return SpriteUpload::finished(false);
+  }
+  return SpriteUpload::finished(addSprite(name, picture->levels[0]));
+}
+
 namespace {
 
 // Headless: no pixels, but the same names and sizes as a window would have.

@@ -8,6 +8,7 @@
 // registry (pictures are still decoded and checked) so headless runs behave the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "platform/core/sprite_art.h"
+#include "platform/core/sprite_sink.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/render_frame.h"
 
@@ -38,6 +40,12 @@ struct RendererOptions {
   int msaaSamples = kAutoMsaa;
   // The procedural sprites it starts with.
   SpriteCatalogue sprites;
+  // Uploaded pictures become textures on a thread of their own (when the surface can give it a
+  // GL context); otherwise, or when this is off, the frame copies this many bytes of them in
+  // (at least one row of one picture). 2 MiB takes a software rasterizer about a third of a
+  // millisecond.
+  bool textureThread = true;
+  std::size_t uploadBytesPerFrame = 2 * 1024 * 1024;
 };
 
 class Renderer {
@@ -57,6 +65,9 @@ class Renderer {
   virtual bool addSprite(std::string_view name, const Bitmap& image, SpriteBorder border = {}) = 0;
   virtual std::optional<SpriteInfo> sprite(std::string_view name) const = 0;
   virtual void removeSprite(std::string_view name) = 0;
+  // Adds a picture over the coming frames (see SpriteSink::uploadSprite); this one adds it at
+  // once. A removeSprite or addSprite of the same name drops the uploads of it still under way.
+  virtual SpriteUpload uploadSprite(std::string_view name, std::shared_ptr<const MipChain> picture);
   // PNG/JPEG from a file or from downloaded bytes; false with an error line when the data is not
   // a usable picture (the earlier sprite of that name, if any, stays).
   bool loadSprite(std::string_view name, const std::filesystem::path& file);
@@ -71,12 +82,26 @@ struct PixelSize {
   int width = 0, height = 0;
 };
 
+// A GL context sharing textures with a surface's, for a worker thread. Made and destroyed on
+// the surface's thread, while current nowhere else.
+class SharedGlContext {
+ public:
+  virtual ~SharedGlContext() = default;
+  // Makes it current on the calling thread; false when it cannot be.
+  virtual bool makeCurrent() = 0;
+  // Leaves it current nowhere (called on the thread it is current on).
+  virtual void release() = 0;
+};
+
 // What the GL renderer draws into: a window with a current GL ES 3 context.
 class RenderSurface {
  public:
   virtual ~RenderSurface() = default;
   virtual PixelSize drawableSize() const = 0;  // pixels
   virtual void swap() = 0;
+  // Null when the platform cannot make one; the renderer then copies pictures in a share each
+  // frame on its own thread.
+  virtual std::unique_ptr<SharedGlContext> createSharedContext() { return nullptr; }
 };
 
 // Needs the surface's GL context to outlive the renderer. Fonts are read from

@@ -22,7 +22,7 @@ struct DownloadState {
   std::atomic<bool> done{false};
   std::string error;
   std::string body;
-  engine::Bitmap picture;
+  std::shared_ptr<const engine::MipChain> picture;
   bool overCap = false;
   std::atomic<int>* inFlight = nullptr;  // the client's count, while this one is running
 };
@@ -75,7 +75,11 @@ const std::string& Download::text() const {
 }
 
 const engine::Bitmap& Download::picture() const {
-  return state_ && isDone() ? state_->picture : kNoPicture;
+  return state_ && isDone() && state_->picture ? state_->picture->levels[0] : kNoPicture;
+}
+
+std::shared_ptr<const engine::MipChain> Download::pictureLevels() const {
+  return state_ && isDone() ? state_->picture : nullptr;
 }
 
 const std::string& Download::url() const {
@@ -232,7 +236,13 @@ struct WebClient::Worker {
         finish(*s, error.empty() ? "not a picture" : error);
         return;
       }
-      s->picture = std::move(*image);
+      // The mip levels too, so that the main thread only copies pixels into a texture.
+      auto chain = std::make_shared<engine::MipChain>(engine::buildMipChain(std::move(*image)));
+      if (!chain->wellFormed()) {
+        finish(*s, "not a picture");
+        return;
+      }
+      s->picture = std::move(chain);
     }
     finish(*s, {});
   }

@@ -7,8 +7,8 @@
 //
 // Only http, https and file addresses are fetched; redirects stay on http and https and are
 // limited, TLS peers are verified, and every transfer has a connect timeout, a total timeout and
-// a size cap by kind. Pictures are decoded on the worker thread. A failure is a finished download
-// with an error text, never an exception.
+// a size cap by kind. Pictures are decoded (and their mip levels made) on the worker thread. A
+// failure is a finished download with an error text, never an exception.
 #pragma once
 
 #include <chrono>
@@ -47,6 +47,8 @@ class Download {
   const std::string& text() const;
   // The decoded picture (pictures); empty until done or when decoding failed.
   const engine::Bitmap& picture() const;
+  // The same with its mip levels, made on the worker; null until done or when decoding failed.
+  std::shared_ptr<const engine::MipChain> pictureLevels() const;
   const std::string& url() const;
 
  private:

@@ -137,6 +137,8 @@ void Window::Impl::translate(const SDL_Event& e) {
       break;
     }
     case SDL_WINDOWEVENT:
+      // The texture uploader's hidden window has none worth telling.
+      if (e.window.windowID != SDL_GetWindowID(window)) break;
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         InputEvent& ev = push(InputEventType::Resized);
         SDL_GL_GetDrawableSize(window, &ev.width, &ev.height);
@@ -144,6 +146,9 @@ void Window::Impl::translate(const SDL_Event& e) {
         push(InputEventType::FocusLost);
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         push(InputEventType::FocusGained);
+      } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        // SDL sends a quit only when the last window closes; the uploader's hidden one stays.
+        push(InputEventType::Quit);
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -202,6 +207,47 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
   log.info("window: " + std::to_string(px.width) + "x" + std::to_string(px.height) +
            " pixels on \"" + std::string(drv) + "\"");
   return window;
+}
+
+namespace {
+
+class SdlSharedContext final : public SharedGlContext {
+ public:
+  SdlSharedContext(SDL_Window* window, SDL_GLContext context)
+      : window_(window), context_(context) {}
+  ~SdlSharedContext() override {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+  }
+  bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+  void release() override { SDL_GL_MakeCurrent(window_, nullptr); }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+};
+
+}  // namespace
+
+std::unique_ptr<SharedGlContext> Window::createSharedContext() {
+  // A drawable is current on one thread at a time, so the second context gets a hidden 1x1
+  // window of its own.
+  SDL_Window* hidden = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext context = nullptr;
+  if (hidden) {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    context = SDL_GL_CreateContext(hidden);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+  }
+  if (!context) {
+    impl_->log.info(std::string("window: no second GL context (SDL: ") + SDL_GetError() + ")");
+    if (hidden) SDL_DestroyWindow(hidden);
+    return nullptr;
+  }
+  return std::make_unique<SdlSharedContext>(hidden, context);
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

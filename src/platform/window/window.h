@@ -38,6 +38,7 @@ class Window : public RenderSurface {
   PixelSize drawableSize() const override;  // pixels, what the renderer draws
   PixelSize windowSize() const;             // screen units
   void swap() override;
+  std::unique_ptr<SharedGlContext> createSharedContext() override;
 
   void setFullscreen(bool on);
   void toggleFullscreen() { setFullscreen(!fullscreen()); }

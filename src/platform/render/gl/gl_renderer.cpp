@@ -73,6 +73,8 @@ class GlRenderer final : public Renderer {
       : Renderer(log),
         window_(window),
         samples_(options.msaaSamples),
+        uploadBytesPerFrame_(options.uploadBytesPerFrame),
+        textureThread_(options.textureThread),
         meshes_(log),
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
@@ -99,6 +101,7 @@ class GlRenderer final : public Renderer {
     height_ = h;
     stats_.drawCalls = stats_.triangles = stats_.culled = 0;
     if (w > 0 && h > 0) ensureTargets(w, h);
+    sprites_.pump(uploadBytesPerFrame_);
   }
   void draw(const RenderFrame& frame) override;
   void endFrame() override;
@@ -114,6 +117,10 @@ class GlRenderer final : public Renderer {
     return s->info;
   }
   void removeSprite(std::string_view name) override { sprites_.remove(name); }
+  SpriteUpload uploadSprite(std::string_view name,
+                            std::shared_ptr<const MipChain> picture) override {
+    return sprites_.upload(name, std::move(picture));
+  }
 
  private:
   struct DrawRef {
@@ -155,6 +162,8 @@ class GlRenderer final : public Renderer {
 
   RenderSurface& window_;
   int samples_;
+  std::size_t uploadBytesPerFrame_;
+  bool textureThread_;
   int width_ = 0, height_ = 0;
   int targetW_ = 0, targetH_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
@@ -238,6 +247,8 @@ bool GlRenderer::init() {
                                        {2, GL_FLOAT, offsetof(UiVertex, u)},
                                        {4, GL_UNSIGNED_BYTE, offsetof(UiVertex, r)}});
   glBindVertexArray(0);
+
+  if (textureThread_) sprites_.useUploader(gl::TextureUploader::start(window_, log_));
 
   // Material textures tile; UI pictures must not bleed in from their opposite edge.
   glGenSamplers(1, &repeatSampler_);

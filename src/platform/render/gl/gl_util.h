@@ -47,5 +47,8 @@ void setAttributes(GLsizei stride, std::initializer_list<Attribute> attributes);
 enum class TextureWrap { Clamp, Repeat };
 // RGBA8 texture with mipmaps and trilinear filtering.
 GLuint createTexture(const Bitmap& image, TextureWrap wrap);
+// An RGBA8 texture of `levels` mip levels, sampled like createTexture's, its pixels still to be
+// filled in (glTexSubImage2D); left bound to GL_TEXTURE_2D.
+GLuint createEmptyTexture(int width, int height, int levels, TextureWrap wrap);
 
 }  // namespace engine::gl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -44,6 +45,7 @@ Bitmap whitePixels() {
 }  // namespace
 
 SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   // Untextured images draw with "white", whatever art the game brings.
   std::vector<Placed> atlasItems{{&kWhiteSprite}};
   for (const SpriteArt& art : catalogue.art) {
@@ -88,6 +90,11 @@ SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
 }
 
 SpriteStore::~SpriteStore() {
+  uploader_.reset();
+  for (PendingUpload& u : uploads_) {
+    if (u.texture) glDeleteTextures(1, &u.texture);
+    u.handle.finish(false);
+  }
   for (auto& [name, sprite] : sprites_)
     release(sprite);
   if (atlas_) glDeleteTextures(1, &atlas_);
@@ -97,37 +104,133 @@ void SpriteStore::release(const GpuSprite& sprite) {
   if (!sprite.inAtlas && sprite.texture) glDeleteTextures(1, &sprite.texture);
 }
 
+void SpriteStore::install(std::string_view name, const GpuSprite& sprite) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) {
+    release(it->second);
+    it->second = sprite;
+  } else {
+    sprites_.emplace(std::string(name), sprite);
+  }
+}
+
+bool SpriteStore::fitsTheGpu(std::string_view name, int width, int height) {
+  if (width <= maxTextureSize_ && height <= maxTextureSize_) return true;
+  log_.error("renderer: sprite " + std::string(name) + " is larger than the GPU allows (" +
+             std::to_string(maxTextureSize_) + ")");
+  return false;
+}
+
 bool SpriteStore::add(std::string_view name, const Bitmap& image, SpriteBorder border) {
   if (name.empty() || image.empty() ||
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
     log_.error("renderer: sprite needs a name and pixels");
     return false;
   }
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (image.width > maxSize || image.height > maxSize) {
-    log_.error("renderer: sprite " + std::string(name) + " is larger than the GPU allows (" +
-               std::to_string(maxSize) + ")");
-    return false;
-  }
+  if (!fitsTheGpu(name, image.width, image.height)) return false;
+  dropUploads(name);
   GpuSprite g;
   g.texture = createTexture(image, TextureWrap::Repeat);
   g.info = {image.width, image.height, border};
-  auto it = sprites_.find(name);
-  if (it != sprites_.end()) {
-    release(it->second);
-    it->second = g;
-  } else {
-    sprites_.emplace(std::string(name), g);
-  }
+  install(name, g);
   return true;
 }
 
 void SpriteStore::remove(std::string_view name) {
+  dropUploads(name);
   auto it = sprites_.find(name);
   if (it == sprites_.end()) return;
   release(it->second);
   sprites_.erase(it);
+}
+
+SpriteUpload SpriteStore::upload(std::string_view name, std::shared_ptr<const MipChain> picture) {
+  if (name.empty() || !picture || !picture->wellFormed()) {
+    log_.error("renderer: sprite needs a name and a well-formed picture");
+    return SpriteUpload::finished(false);
+  }
+  const Bitmap& base = picture->levels[0];
+  if (!fitsTheGpu(name, base.width, base.height)) return SpriteUpload::finished(false);
+  uploads_.push_back({std::string(name), picture, {}});
+  if (uploader_) uploads_.back().job = uploader_->submit(std::move(picture));
+  return uploads_.back().handle;
+}
+
+void SpriteStore::dropUploads(std::string_view name) {
+  std::erase_if(uploads_, [&](PendingUpload& u) {
+    if (u.name != name) return false;
+    if (u.texture) glDeleteTextures(1, &u.texture);
+    u.handle.finish(false);
+    return true;
+  });
+}
+
+void SpriteStore::pump(std::size_t budget) {
+  if (uploader_)
+    takeMade();
+  else
+    copyIn(budget);
+}
+
+void SpriteStore::finishUpload(PendingUpload& u, GLuint texture) {
+  const Bitmap& base = u.picture->levels[0];
+  GpuSprite g;
+  g.texture = texture;
+  g.info = {base.width, base.height, {}};
+  install(u.name, g);
+  u.handle.finish(true);
+}
+
+void SpriteStore::takeMade() {
+  made_.clear();
+  uploader_->takeMade(made_);
+  for (const TextureUploader::Made& m : made_) {
+    auto it = std::find_if(uploads_.begin(), uploads_.end(),
+                           [&](const PendingUpload& u) { return u.job == m.job; });
+    if (it == uploads_.end()) {  // dropped while on its way
+      if (m.texture) glDeleteTextures(1, &m.texture);
+      continue;
+    }
+    if (m.texture) {
+      finishUpload(*it, m.texture);
+    } else {
+      log_.error("renderer: sprite " + it->name + " could not be made into a texture");
+      it->handle.finish(false);
+    }
+    uploads_.erase(it);
+  }
+}
+
+void SpriteStore::copyIn(std::size_t budget) {
+  bool copied = false;
+  while (!uploads_.empty()) {
+    PendingUpload& u = uploads_.front();
+    const std::vector<Bitmap>& levels = u.picture->levels;
+    if (!u.texture) {
+      u.texture = createEmptyTexture(levels[0].width, levels[0].height,
+                                     static_cast<int>(levels.size()), TextureWrap::Repeat);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, u.texture);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (; u.level < levels.size(); ++u.level, u.row = 0) {
+      const Bitmap& b = levels[u.level];
+      while (u.row < b.height) {
+        if (copied && budget == 0) return;
+        const size_t rowBytes = static_cast<size_t>(b.width) * 4;
+        const int rows = static_cast<int>(
+            std::clamp<size_t>(budget / rowBytes, 1, static_cast<size_t>(b.height - u.row)));
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(u.level), 0, u.row, b.width, rows,
+                        GL_RGBA, GL_UNSIGNED_BYTE, b.pixel(0, u.row));
+        budget -= std::min(budget, rows * rowBytes);
+        u.row += rows;
+        copied = true;
+      }
+    }
+    finishUpload(u, std::exchange(u.texture, 0));
+    uploads_.pop_front();
+  }
 }
 
 const GpuSprite* SpriteStore::find(std::string_view name) const {
