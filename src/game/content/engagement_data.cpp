@@ -43,9 +43,8 @@ Result<EngagementSheet> parseEngagement(std::string_view text, const std::string
       ok = r.expectValues(e, 2) &&
            r.toChoice(e.line, e.values[0], "label", {"TarvelGames", "PelmoraStudio"}, label);
       if (ok && !isHostName(e.values[1]))
-        ok =
-            r.fail(e.line, "legalHost needs a bare host name (the address is always https), not '" +
-                               e.values[1] + "'");
+        ok = r.fail(e.line, "legalHost needs a bare host name (the address is always https), not " +
+                                quoteText(e.values[1]));
       if (ok) {
         sheet.legalHosts[static_cast<std::size_t>(label)] = e.values[1];
         hosts[label] = true;
@@ -75,7 +74,7 @@ Result<EngagementSheet> parseEngagement(std::string_view text, const std::string
       ok = r.expectValues(e, 1);
       if (ok) sheet.notificationTexts.push_back(e.values[0]);
     } else {
-      ok = r.fail(e.line, "unknown key '" + e.key + "'");
+      ok = r.fail(e.line, "unknown key " + quoteText(e.key));
     }
     if (!ok) break;
   }
