@@ -20,11 +20,11 @@ class HttpServer {
  public:
   struct Response {
     int status = 200;
-    std::string body;
+    std::string body = {};
     std::string contentType = "application/octet-stream";
-    std::string location;  // sent as Location (redirects)
-    bool hang = false;     // accept the request and never answer
-    bool held = false;     // answer once release(path) has been called
+    std::string location = {};  // sent as Location (redirects)
+    bool hang = false;          // accept the request and never answer
+    bool held = false;          // answer once release(path) has been called
   };
 
   // Serves files under `root` (empty: none) for paths no route names.
