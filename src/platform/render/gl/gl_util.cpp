@@ -111,10 +111,17 @@ GLuint createEmptyTexture(int width, int height, int levels, TextureWrap wrap) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
+  // Immutable storage: sampling stops at its last level by itself.
   glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
   setSampling(wrap);
   return tex;
+}
+
+void copyRows(const Bitmap& image, int level, int firstRow, int rows) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, firstRow, image.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                  image.pixel(0, firstRow));
 }
 
 }  // namespace engine::gl

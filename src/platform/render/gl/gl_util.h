@@ -50,5 +50,8 @@ GLuint createTexture(const Bitmap& image, TextureWrap wrap);
 // An RGBA8 texture of `levels` mip levels, sampled like createTexture's, its pixels still to be
 // filled in (glTexSubImage2D); left bound to GL_TEXTURE_2D.
 GLuint createEmptyTexture(int width, int height, int levels, TextureWrap wrap);
+// Copies rows [firstRow, firstRow + rows) of `image` into mip level `level` of the texture bound
+// to GL_TEXTURE_2D.
+void copyRows(const Bitmap& image, int level, int firstRow, int rows);
 
 }  // namespace engine::gl

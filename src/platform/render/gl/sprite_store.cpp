@@ -212,8 +212,6 @@ void SpriteStore::copyIn(std::size_t budget) {
     } else {
       glBindTexture(GL_TEXTURE_2D, u.texture);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     for (; u.level < levels.size(); ++u.level, u.row = 0) {
       const Bitmap& b = levels[u.level];
       while (u.row < b.height) {
@@ -221,8 +219,7 @@ void SpriteStore::copyIn(std::size_t budget) {
         const size_t rowBytes = static_cast<size_t>(b.width) * 4;
         const int rows = static_cast<int>(
             std::clamp<size_t>(budget / rowBytes, 1, static_cast<size_t>(b.height - u.row)));
-        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(u.level), 0, u.row, b.width, rows,
-                        GL_RGBA, GL_UNSIGNED_BYTE, b.pixel(0, u.row));
+        copyRows(b, static_cast<int>(u.level), u.row, rows);
         budget -= std::min(budget, rows * rowBytes);
         u.row += rows;
         copied = true;

@@ -56,11 +56,8 @@ GLuint makeTexture(const MipChain& picture) {
   const std::vector<Bitmap>& levels = picture.levels;
   GLuint texture = createEmptyTexture(levels[0].width, levels[0].height,
                                       static_cast<int>(levels.size()), TextureWrap::Repeat);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   for (size_t l = 0; l < levels.size(); ++l)
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, levels[l].width, levels[l].height,
-                    GL_RGBA, GL_UNSIGNED_BYTE, levels[l].rgba.data());
+    copyRows(levels[l], static_cast<int>(l), 0, levels[l].height);
   glBindTexture(GL_TEXTURE_2D, 0);
   // Whole before the renderer's context first binds it.
   glFinish();
