@@ -1,14 +1,13 @@
 #include "app/command_line.h"
 
-#include <charconv>
+#include "platform/core/parse.h"
 
 namespace app {
 
 namespace {
 template <class T>
 bool toNumber(const std::string& s, T& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size();
+  return engine::parseNumber(s, v) == engine::Parsed::Ok;
 }
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "platform/console/console.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "platform/core/background_work.h"
 #include "platform/core/engine.h"
+#include "platform/core/parse.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_input.h"
@@ -65,21 +65,6 @@ std::string restAfter(std::string_view line, std::size_t n) {
   return std::string(line.substr(i, end - i));
 }
 
-enum class Parsed { Ok, NotANumber, OutOfRange };
-
-template <class T>
-Parsed parseNumber(std::string_view s, T& v) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  if (s.empty() || p != end || ec == std::errc::invalid_argument) return Parsed::NotANumber;
-  if (ec == std::errc::result_out_of_range) return Parsed::OutOfRange;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (std::isnan(v)) return Parsed::NotANumber;
-    if (!std::isfinite(v)) return Parsed::OutOfRange;
-  }
-  return ec == std::errc() ? Parsed::Ok : Parsed::NotANumber;
-}
-
 std::string number(double v) {
   std::ostringstream os;
   os.imbue(std::locale::classic());
@@ -104,6 +89,21 @@ const char* typeWord(PreferenceStore::Type t) {
   }
 }
 
+// One line per object from `tops` down: indent, name, [inactive], behaviour types.
+void printTree(const std::vector<GameObject*>& tops, std::ostream& out) {
+  std::function<void(GameObject&, int)> walk = [&](GameObject& o, int depth) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << o.name();
+    if (!o.activeSelf()) out << " [inactive]";
+    for (auto& c : o.components())
+      out << " " << c->typeName();
+    out << "\n";
+    for (GameObject* ch : o.children())
+      walk(*ch, depth + 1);
+  };
+  for (GameObject* t : tops)
+    walk(*t, 0);
+}
+
 }  // namespace
 
 // One command line on its way through its handler.
@@ -120,6 +120,13 @@ struct Console::Call {
   Engine& engine() const { return console.engine_; }
 
   void error(const std::string& what) const { out << "error: " << name << ": " << what << "\n"; }
+
+  // The object at `path`, active or not; null, after saying so, when there is none.
+  GameObject* object(const std::string& path) const {
+    GameObject* o = engine().findIncludingInactive(path);
+    if (!o) error("no object '" + path + "'");
+    return o;
+  }
 
   // Argument `i` as a number in [min, max]; says which of the two ways it is wrong otherwise.
   template <class T>
@@ -138,21 +145,17 @@ struct Console::Call {
     PreferenceStore* p = engine().prefs();
     if (!p) return error("no preference store");
     const std::string value = restAfter(line, nameWords + 1);
+    const auto store = [&](auto v, auto set) {
+      Parsed r = parseNumber(std::string_view(value), v);
+      if (r == Parsed::Ok) return (p->*set)(key, v);
+      error("'" + key + "' holds " + typeWord(type) + "; '" + value + "' is " +
+            (r == Parsed::OutOfRange ? "out of range" : "not one"));
+    };
     switch (type) {
-      case PreferenceStore::Type::Int: {
-        int v;
-        Parsed r = parseNumber(std::string_view(value), v);
-        if (r == Parsed::Ok) return p->setInt(key, v);
-        return error("'" + key + "' holds " + typeWord(type) + "; '" + value + "' is " +
-                     (r == Parsed::OutOfRange ? "out of range" : "not one"));
-      }
-      case PreferenceStore::Type::Float: {
-        float v;
-        Parsed r = parseNumber(std::string_view(value), v);
-        if (r == Parsed::Ok) return p->setFloat(key, v);
-        return error("'" + key + "' holds " + typeWord(type) + "; '" + value + "' is " +
-                     (r == Parsed::OutOfRange ? "out of range" : "not one"));
-      }
+      case PreferenceStore::Type::Int:
+        return store(int{}, &PreferenceStore::setInt);
+      case PreferenceStore::Type::Float:
+        return store(float{}, &PreferenceStore::setFloat);
       case PreferenceStore::Type::String:
         return p->setString(key, value);
       case PreferenceStore::Type::None:
@@ -259,10 +262,7 @@ const std::vector<Console::Entry>& Console::table() {
       {{"active", "active PATH", "-> \"active PATH: true|false\""},
        1,
        [](Call& c) {
-         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
-         if (!o)
-           c.error("no object '" + c.arg(0) + "'");
-         else
+         if (GameObject* o = c.object(c.arg(0)))
            c.out << "active " << c.arg(0) << ": " << (o->activeInHierarchy() ? "true" : "false")
                  << "\n";
          return true;
@@ -270,11 +270,8 @@ const std::vector<Console::Entry>& Console::table() {
       {{"text", "text PATH", "-> \"text PATH: CONTENT\""},
        1,
        [](Call& c) {
-         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
-         if (!o) {
-           c.error("no object '" + c.arg(0) + "'");
-           return true;
-         }
+         GameObject* o = c.object(c.arg(0));
+         if (!o) return true;
          auto* t = o->getComponent<Text>();
          if (!t) t = o->getComponentInChildren<Text>(true);
          if (!t)
@@ -288,11 +285,8 @@ const std::vector<Console::Entry>& Console::table() {
         "as tap takes it)"},
        1,
        [](Call& c) {
-         GameObject* o = c.engine().findIncludingInactive(c.arg(0));
-         if (!o) {
-           c.error("no object '" + c.arg(0) + "'");
-           return true;
-         }
+         GameObject* o = c.object(c.arg(0));
+         if (!o) return true;
          Rect r = screenRect(*o, c.engine().screenSize());
          c.out << "rect " << c.arg(0) << ": " << number(std::round(r.x)) << " "
                << number(std::round(r.y)) << " " << number(std::round(r.w)) << " "
@@ -319,7 +313,12 @@ const std::vector<Console::Entry>& Console::table() {
         "one line per object below PATH: indent, name, [inactive], behaviour types"},
        0,
        [](Call& c) {
-         c.console.tree(c.args() > 0 ? c.arg(0) : "", c.out);
+         std::vector<GameObject*> tops;
+         if (c.args() == 0)
+           tops = c.engine().roots();
+         else if (GameObject* o = c.object(c.arg(0)))
+           tops.push_back(o);
+         printTree(tops, c.out);
          return true;
        }},
       {{"pref get", "pref get KEY", "-> \"pref KEY: VALUE\" (\"(none)\" when absent)"},
@@ -521,29 +520,6 @@ bool Console::execute(std::string_view line, std::ostream& out) {
     return true;
   }
   return entry->run(call);
-}
-
-void Console::tree(const std::string& path, std::ostream& out) {
-  std::vector<GameObject*> tops;
-  if (path.empty()) {
-    tops = engine_.roots();
-  } else if (GameObject* o = engine_.findIncludingInactive(path)) {
-    tops.push_back(o);
-  } else {
-    out << "error: tree: no object '" << path << "'\n";
-    return;
-  }
-  std::function<void(GameObject&, int)> walk = [&](GameObject& o, int depth) {
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << o.name();
-    if (!o.activeSelf()) out << " [inactive]";
-    for (auto& c : o.components())
-      out << " " << c->typeName();
-    out << "\n";
-    for (GameObject* ch : o.children())
-      walk(*ch, depth + 1);
-  };
-  for (GameObject* t : tops)
-    walk(*t, 0);
 }
 
 }  // namespace engine

@@ -52,7 +52,6 @@ class Console {
 
   void frames(long long n);
   void releaseDueKeys();
-  void tree(const std::string& path, std::ostream& out);
 
   struct HeldKey {
     std::string name;
