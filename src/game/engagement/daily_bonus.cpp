@@ -126,7 +126,7 @@ void DailyBonusController::ButtonClaimClick(int dayNo) {
   switch (day.mDayRewardType) {
     case DayRewardType::Coins:
       GameConfigs::AddCoins(day.mRewardAmount);
-      ToastMessage::ShowToast(std::to_string(day.mRewardAmount) + " Coins Added Successfully");
+      ToastMessage::ShowToast(ToastMessage::CoinsAdded(day.mRewardAmount));
       break;
     case DayRewardType::Diamonds:
     case DayRewardType::Upgrades:
