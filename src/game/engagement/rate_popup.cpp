@@ -5,7 +5,6 @@
 #include "game/ui/popup_entrance.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/storage/prefs.h"
 #include "platform/url/url_opener.h"
 
 namespace {
@@ -17,12 +16,11 @@ constexpr int kStarsForStore = 4;
 }  // namespace
 
 int RatePopup::GameRated() {
-  auto* store = StaticVariables::store();
-  return store ? store->getInt(kKey, 0) : 0;
+  return StaticVariables::readInt(kKey);
 }
 
 void RatePopup::GameRated(int v) {
-  if (auto* store = StaticVariables::store()) store->setInt(kKey, v);
+  StaticVariables::writeInt(kKey, v);
 }
 
 void RatePopup::onCreated() {
