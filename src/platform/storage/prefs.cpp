@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/storage/storage.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -69,67 +71,6 @@ std::string timestamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
   return buf;
-}
-
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Moves src to dst only when dst does not exist: a hard link fails atomically on an existing name.
-// Filesystems without hard links fall back to check-then-rename.
-bool moveNoReplace(const fs::path& src, const fs::path& dst, std::error_code& ec) {
-  ec.clear();
-  if (::link(src.c_str(), dst.c_str()) == 0) {
-    if (::unlink(src.c_str()) == 0) return true;
-    ec.assign(errno, std::generic_category());
-    ::unlink(dst.c_str());
-    return false;
-  }
-  if (errno == EEXIST) {
-    ec = std::make_error_code(std::errc::file_exists);
-    return false;
-  }
-  if (present(dst)) {
-    ec = std::make_error_code(std::errc::file_exists);
-    return false;
-  }
-  fs::rename(src, dst, ec);
-  return !ec;
-}
-
-// Moves `file` and its -wal/-shm companions to "<file>.corrupt-<time>[-n]<companion>", picking a
-// name none of the three has yet. Returns the new name of `file`, or empty with `why` set.
-fs::path moveAside(const fs::path& file, std::string& why) {
-  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
-  const std::string stem = file.string() + ".corrupt-" + timestamp();
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
-    bool taken = false;
-    for (const char* c : kCompanions)
-      taken = taken || present(base + c);
-    if (taken) continue;
-
-    std::vector<std::pair<fs::path, fs::path>> moved;
-    std::error_code ec;
-    for (const char* c : kCompanions) {
-      fs::path src = file.string() + c, dst = base + c;
-      if (!present(src)) continue;
-      if (!moveNoReplace(src, dst, ec)) break;
-      moved.emplace_back(std::move(src), std::move(dst));
-    }
-    if (!ec) return base;
-    // Put back what was moved so the set stays together, then try the next name or give up.
-    std::error_code back;
-    for (auto& [src, dst] : moved)
-      moveNoReplace(dst, src, back);
-    if (ec != std::errc::file_exists) {
-      why = ec.message();
-      return {};
-    }
-  }
-  why = "no free name to move it to";
-  return {};
 }
 
 // Our one table. SQLite records it in the schema as "CREATE TABLE " + kTable, the one statement a
@@ -245,15 +186,17 @@ struct PreferenceStore::Impl {
   }
 
   // Describes what makes the schema of the open file not ours; empty when it is ours (or empty).
-  std::string foreignSchema() {
+  // `hasTable` tells whether it holds our table yet.
+  std::string foreignSchema(bool& hasTable) {
     std::string why;
-    int rows = 0;
+    hasTable = false;
     int rc = run("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
-      ++rows;
       const std::string type = columnText(s, 0), name = columnText(s, 1), sql = columnText(s, 2);
       if (!why.empty()) return;
       if (type == "table" && name == "prefs") {
-        if (sql != "CREATE TABLE " + std::string(kTable))
+        if (sql == "CREATE TABLE " + std::string(kTable))
+          hasTable = true;
+        else
           why = "its table 'prefs' has another shape";
       } else {
         why = "it holds " + printable(type) + " '" + printable(name) + "'";
@@ -268,32 +211,33 @@ struct PreferenceStore::Impl {
   // for whoever looks at it later.
   Attempt connect() {
     values.clear();
-    const bool existed = present(file);
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(file, ec));
     if (existed && hasForeignHeader(file)) return Attempt{SQLITE_NOTADB, "not a database"};
     // A store we may not change is opened read-only; one in a read-only folder also cannot get
     // the -shm file its log needs, so it is read as it stands (immutable).
     const bool readOnly =
         existed &&
         (!writable(file) || !writable(file.parent_path().empty() ? "." : file.parent_path()));
-    int rc = SQLITE_OK;
-    for (std::string_view query : {"mode=ro", "mode=ro&immutable=1"}) {
-      if (!readOnly && query != "mode=ro") break;
+    // One open and a first read of the schema, which is where a file we cannot use shows.
+    bool opened = false;
+    const auto attempt = [&](const std::string& name, int flags) {
       close();
-      rc = readOnly
-               ? sqlite3_open_v2(fileUri(file, query).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr)
-               : sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-      if (rc != SQLITE_OK) continue;
+      int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+      opened = rc == SQLITE_OK;
+      if (!opened) return rc;
       // Closing must not checkpoint a WAL into a file we are about to reject.
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 200);
-      rc = run("SELECT count(*) FROM sqlite_schema");
-      // A WAL file whose -shm cannot be made fails as CANTOPEN or READONLY: read it as it is.
-      if (rc != SQLITE_CANTOPEN && rc != SQLITE_READONLY) break;
-    }
+      return run("SELECT count(*) FROM sqlite_schema");
+    };
+    constexpr int kReadOnly = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    int rc = readOnly ? attempt(fileUri(file, "mode=ro"), kReadOnly)
+                      : attempt(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A read-only open that fails, or a WAL file whose -shm cannot be made (CANTOPEN or
+    // READONLY), gets one more try: read the file as it is.
+    if (readOnly && (!opened || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY))
+      rc = attempt(fileUri(file, "mode=ro&immutable=1"), kReadOnly);
     if (rc != SQLITE_OK) return fail(rc);
 
     std::string check;
@@ -306,17 +250,14 @@ struct PreferenceStore::Impl {
       a.reason = "integrity check failed: " + check;
       return a;
     }
-    if (std::string why = foreignSchema(); !why.empty()) {
+    bool hasTable = false;
+    if (std::string why = foreignSchema(hasTable); !why.empty()) {
       Attempt a = fail(SQLITE_NOTADB);
       a.reason = "not a preference store of ours: " + why;
       return a;
     }
 
-    bool hasTable = false;
-    rc = run("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'",
-             [&](sqlite3_stmt*) { hasTable = true; });
-    if (rc == SQLITE_OK && hasTable)
-      rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
+    if (hasTable) rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
     if (rc != SQLITE_OK) return fail(rc);
 
     if (readOnly || sqlite3_db_readonly(db, "main") == 1) {
@@ -450,8 +391,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
   }
 
+  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
   std::string why;
-  fs::path aside = moveAside(file, why);
+  fs::path aside = moveAside(file, timestamp(), kCompanions, why);
   if (aside.empty()) {
     log.error("prefs: cannot read " + name + " (" + first.reason + ") and cannot move it aside (" +
               why + "); the file is left untouched and " + inMemory);
