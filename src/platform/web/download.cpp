@@ -281,10 +281,6 @@ Download WebClient::text(std::string url) {
   return fetch(std::move(url), DownloadKind::Document);
 }
 
-Download WebClient::picture(std::string url) {
-  return fetch(std::move(url), DownloadKind::Picture);
-}
-
 Download WebClient::fetch(std::string url, DownloadKind kind) {
   auto s = std::make_shared<DownloadState>();
   s->url = std::move(url);
