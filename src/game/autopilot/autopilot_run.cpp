@@ -38,7 +38,7 @@ int selectedLevel() {
 
 void TruckAutopilot::fixedUpdate() {
   Autopilot::fixedUpdate();
-  auto* car = getComponent<vehicle::CarController>();
+  vehicle::CarController* car = this->car();
   SpawnTraffic* traffic = SpawnTraffic::instance.get();
   engine::RigidBody* body = car ? car->body() : nullptr;
   if (!car || !traffic || !body) return;
@@ -58,11 +58,12 @@ void TruckAutopilot::fixedUpdate() {
     GameObject* parent = ref.get();
     GameObject* aiCar = parent ? parent->child(0) : nullptr;
     if (!aiCar || !aiCar->activeInHierarchy()) continue;
-    auto* other = aiCar->getComponent<engine::RigidBody>();
-    if (!other) continue;
     const Vec3 d = aiCar->transform().position() - t.position();
     const float ahead = engine::dot(d, forward), side = engine::dot(d, right);
     if (ahead <= 0 || ahead > lookAheadRange || std::abs(side) > laneHalfWidth) continue;
+    // Only the few cars in the lane ahead are asked their speed.
+    auto* other = aiCar->getComponent<engine::RigidBody>();
+    if (!other) continue;
     // Centre to centre, less about half a truck and half a car.
     const float gap = ahead - 5.5f - followGap;
     const float theirs = engine::dot(other->velocity(), forward);

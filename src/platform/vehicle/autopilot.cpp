@@ -158,10 +158,14 @@ void Autopilot::onDisabled() {
   }
 }
 
+CarController* Autopilot::car() const {
+  return car_.get(*this);
+}
+
 void Autopilot::fixedUpdate() {
-  CarController* car = getComponent<CarController>();
-  if (!car || segmentCount() == 0) return;
-  drive(*car);
+  CarController* c = car();
+  if (!c || segmentCount() == 0) return;
+  drive(*c);
 }
 
 void Autopilot::drive(CarController& car) {
