@@ -44,9 +44,7 @@ void TruckAutopilot::fixedUpdate() {
   if (!car || !traffic || !body) return;
 
   const engine::Transform& t = transform();
-  Vec3 forward = t.forward();
-  forward.y = 0;
-  forward = engine::normalize(forward);
+  const Vec3 forward = engine::normalize(engine::flat(t.forward()));
   if (forward == Vec3{}) return;
   const Vec3 right{forward.z, 0, -forward.x};
   const float v = std::max(0.0f, engine::dot(body->velocity(), forward));

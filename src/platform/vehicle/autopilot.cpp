@@ -12,10 +12,6 @@ using engine::Vec3;
 
 namespace {
 
-Vec3 flat(Vec3 v) {
-  return {v.x, 0, v.z};
-}
-
 // Where p lies on segment a-b: the fraction along it and the flat distance to it.
 void nearestOnSegment(Vec3 p, Vec3 a, Vec3 b, float& t, float& dist) {
   Vec3 ab = flat(b - a), ap = flat(p - a);
