@@ -42,8 +42,10 @@ using Level = content::LevelRef;
 
 constexpr int kRushHourCars = 64;
 
+// The lists hold only the levels that loaded, so a level is found by its number, not its slot.
+// `c` is the bench's own copy, so editing the level in it is safe.
 content::LevelData& levelIn(content::GameContent& c, Level at) {
-  return c.levels[static_cast<std::size_t>(at.theme - 1)][static_cast<std::size_t>(at.number - 1)];
+  return const_cast<content::LevelData&>(*c.level(at.theme, at.number));
 }
 
 // The waypoints of a route that can carry a car (each has a next one), farthest from `from`
