@@ -13,6 +13,7 @@
 #include "game/scenes/level_start.h"
 #include "game/scenes/menu_scene.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 
 namespace test {
@@ -37,8 +38,10 @@ InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
   engine.scenes().add("InGame", [assets, options](engine::Engine& e) {
     if (assets) scenes::buildInGameScene(e, *assets, options);
   });
-  engine.scenes().add("MainMenu",
-                      [assets](engine::Engine& e) { scenes::buildMainMenuScene(e, assets.get()); });
+  engine.scenes().add("MainMenu", [assets](engine::Engine& e) {
+    scenes::buildMainMenuScene(e, assets.get(),
+                               scenes::engagementSheet(e, engine::assetsDir().string()));
+  });
   engine.scenes().add("Loading", scenes::buildLoadingScene);
 }
 

@@ -5,7 +5,9 @@
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
 #include "game/scenes/menu_scene.h"
+#include "game/scenes/level_start.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "support/ingame_rig.h"
 
@@ -19,7 +21,8 @@ MenuRig::MenuRig() {
   StaticVariables::resetSession();
   app::addStandardSystems(engine, app::AudioOutput::Silent);
   engine.scenes().add("MainMenu", [](engine::Engine& e) {
-    scenes::buildMainMenuScene(e, shippedInGameAssets().get());
+    scenes::buildMainMenuScene(e, shippedInGameAssets().get(),
+                               scenes::engagementSheet(e, engine::assetsDir().string()));
   });
   engine.scenes().add("Loading", [](engine::Engine&) {});
   engine.scenes().add("InGame", [](engine::Engine&) {});
