@@ -206,9 +206,7 @@ void startupWith(const char* what, const std::string& xmlLink) {
   options.dataDir = dir.path();
   engine::Engine e(options);
   e.log().setEcho(false);
-  auto prefs = engine::PreferenceStore::open(dir / engine::kPrefsFileName, e.log());
-  e.setPrefs(prefs.get());
-  StaticVariables::bindStore(prefs.get());
+  auto prefs = app::openPreferences(e);
   GameConfigs::SessionCount(1);
   app::addStandardSystems(e, app::AudioOutput::Silent);
   e.addSystem<engine::SpriteSizes>();
