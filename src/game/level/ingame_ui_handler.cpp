@@ -63,10 +63,14 @@ void IngameUIHandler::start() {
                                                  : vehicle::ControlMode::SteeringWheel);
 }
 
+void IngameUIHandler::ShowTime(float seconds) {
+  if (engine::Text* text = levelTimerText.get()) text->text = FormatTime(seconds);
+}
+
 void IngameUIHandler::update() {
   if (isStartTimer) {
     totalTime -= engine().time().deltaTime();
-    if (engine::Text* text = levelTimerText.get()) text->text = FormatTime(totalTime);
+    ShowTime(totalTime);
     if (totalTime <= 0) {
       isTimeUp = true;
       ShowPreLfobj();
