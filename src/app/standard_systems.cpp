@@ -28,8 +28,11 @@ struct AudioDeviceOwner : EngineSystem {
 }  // namespace
 
 std::function<std::optional<Vec3>(const GameObject&, Vec3)> physicsGroundProbe(Engine& engine) {
-  return [&engine](const GameObject& object, Vec3 from) -> std::optional<Vec3> {
-    PhysicsSystem* physics = physicsOf(engine);
+  // Every shadow asks every frame. Systems live as long as the engine, so the physics system is
+  // looked up until it is there and then kept.
+  return [&engine, physics = static_cast<PhysicsSystem*>(nullptr)](
+             const GameObject& object, Vec3 from) mutable -> std::optional<Vec3> {
+    if (!physics) physics = physicsOf(engine);
     if (!physics) return from;
     const RigidBody* own = object.getComponentInParent<RigidBody>();
     auto hit = physics->raycast(from + Vec3{0, 1.5f, 0}, {0, -1, 0}, 12, kDefaultRaycastMask, own);

@@ -46,8 +46,7 @@ AudioDevice::~AudioDevice() {
 }
 
 std::unique_ptr<AudioDevice> createSilentAudioDevice(Log& log) {
-  auto device = std::unique_ptr<AudioDevice>(new AudioDevice(log));
-  return device;
+  return std::unique_ptr<AudioDevice>(new AudioDevice(log));
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::open(Log& log) {

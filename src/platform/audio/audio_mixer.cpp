@@ -116,9 +116,11 @@ struct AudioMixer::RenderState {
     bool loop = false;
     bool stopping = false;
 
-    // Moves on by one output frame (after its sample and gain step); true once it has ended: a
-    // clip that ran out, or a stop that has faded to silence.
-    bool step(double length) {
+    // Moves on by one output frame (after its sample and gain step), the pitch gliding by
+    // `glide` first; true once it has ended: a clip that ran out, or a stop that has faded to
+    // silence.
+    bool step(double length, float glide) {
+      pitch += (targetPitch - pitch) * glide;
       position += pitch * rateRatio;
       if (position >= length) {
         if (!loop) return true;
@@ -134,6 +136,17 @@ struct AudioMixer::RenderState {
   int rampFrames = 1;
   float glide = 1.0f;
   double outputRate = 48000.0;
+
+  // How many of `frames` the voices run for. Pausing lets them run only through the fade-out,
+  // then they hold their positions.
+  std::size_t audibleFrames(std::size_t frames) const {
+    return pause.target == 0.0f ? std::min<std::size_t>(frames, pause.remaining) : frames;
+  }
+  // Frees the slot of a voice that has ended and tells the control side.
+  void end(int slot, Shared& shared) {
+    voices[slot].clip = nullptr;
+    shared.ended[slot].store(voices[slot].generation, std::memory_order_release);
+  }
 };
 
 AudioMixer::AudioMixer(int outputRate)
@@ -290,9 +303,7 @@ void AudioMixer::render(std::span<float> out) {
 
   std::fill(out.begin(), out.end(), 0.0f);
   const std::size_t frames = out.size() / 2;
-  // Pausing: voices run only through the fade-out, then hold their positions.
-  const std::size_t audible =
-      r.pause.target == 0.0f ? std::min<std::size_t>(frames, r.pause.remaining) : frames;
+  const std::size_t audible = r.audibleFrames(frames);
   if (audible == 0) return;
 
   for (int slot = 0; slot < kMaxVoices; ++slot) {
@@ -301,9 +312,7 @@ void AudioMixer::render(std::span<float> out) {
     const float* data = v.clip->samples.data();
     const std::size_t size = v.clip->samples.size();
     const double length = static_cast<double>(size);
-    bool finished = false;
     for (std::size_t f = 0; f < audible; ++f) {
-      v.pitch += (v.targetPitch - v.pitch) * r.glide;
       auto index = static_cast<std::size_t>(v.position);
       float frac = static_cast<float>(v.position - static_cast<double>(index));
       float s0 = data[index];
@@ -311,14 +320,10 @@ void AudioMixer::render(std::span<float> out) {
       float sample = (s0 + (s1 - s0) * frac) * v.gain.next();
       out[2 * f] += sample * v.left;
       out[2 * f + 1] += sample * v.right;
-      if (v.step(length)) {
-        finished = true;
+      if (v.step(length, r.glide)) {
+        r.end(slot, shared);
         break;
       }
-    }
-    if (finished) {
-      v.clip = nullptr;
-      shared.ended[slot].store(v.generation, std::memory_order_release);
     }
   }
 
@@ -335,8 +340,7 @@ void AudioMixer::advance(std::size_t frames) {
   RenderState& r = *render_;
   Shared& shared = *shared_;
   applyCommands();
-  const std::size_t audible =
-      r.pause.target == 0.0f ? std::min<std::size_t>(frames, r.pause.remaining) : frames;
+  const std::size_t audible = r.audibleFrames(frames);
   if (audible == 0) return;
   for (int slot = 0; slot < kMaxVoices; ++slot) {
     RenderState::Voice& v = r.voices[slot];
@@ -360,15 +364,11 @@ void AudioMixer::advance(std::size_t frames) {
       }
     } else {
       for (std::size_t f = 0; f < audible && !finished; ++f) {
-        v.pitch += (v.targetPitch - v.pitch) * r.glide;
         v.gain.next();
-        finished = v.step(length);
+        finished = v.step(length, r.glide);
       }
     }
-    if (finished) {
-      v.clip = nullptr;
-      shared.ended[slot].store(v.generation, std::memory_order_release);
-    }
+    if (finished) r.end(slot, shared);
   }
   r.listener.skip(audible);
   r.pause.skip(audible);

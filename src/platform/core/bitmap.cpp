@@ -6,10 +6,6 @@ namespace engine {
 
 namespace {
 
-bool hasPixels(const Bitmap& b) {
-  return !b.empty() && b.rgba.size() == static_cast<size_t>(b.width) * b.height * 4;
-}
-
 // The source columns (or rows) that make up destination column `d` of a side halved from `from`:
 // two, or three at the end of an odd side.
 struct Span {
@@ -62,7 +58,7 @@ bool MipChain::wellFormed() const {
   if (levels.empty()) return false;
   for (size_t i = 0; i < levels.size(); ++i) {
     const Bitmap& b = levels[i];
-    if (!hasPixels(b)) return false;
+    if (!b.hasPixels()) return false;
     if (i == 0) continue;
     const Bitmap& up = levels[i - 1];
     if (b.width != std::max(1, up.width / 2) || b.height != std::max(1, up.height / 2))
@@ -74,7 +70,7 @@ bool MipChain::wellFormed() const {
 
 MipChain buildMipChain(Bitmap base) {
   MipChain chain;
-  if (!hasPixels(base)) return chain;
+  if (!base.hasPixels()) return chain;
   chain.levels.push_back(std::move(base));
   while (chain.levels.back().width > 1 || chain.levels.back().height > 1)
     chain.levels.push_back(halve(chain.levels.back()));

@@ -16,6 +16,10 @@ struct Bitmap {
   Bitmap() = default;
   Bitmap(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
   bool empty() const { return width <= 0 || height <= 0; }
+  // A size and exactly the bytes it takes: what may be copied into a texture or a file.
+  bool hasPixels() const {
+    return !empty() && rgba.size() == static_cast<size_t>(width) * height * 4;
+  }
   uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
   const uint8_t* pixel(int x, int y) const {
     return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;

@@ -107,7 +107,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
       c.patch = static_cast<int>(&patch - patches_.data());
       // This update's few triangles: those whose box meets the rays' box, in the mesh's frame.
       btVector3 localLo, localHi;
-      btTransformAabb(lo, hi, 0, patch.at.inverse(), localLo, localHi);
+      btTransformAabb(lo, hi, 0, patch.toLocal, localLo, localHi);
       c.first = near_.size();
       const std::vector<btVector3>& t = patch.triangles;
       for (std::size_t i = 0; i + 5 <= t.size(); i += 5)
@@ -121,7 +121,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
   // rays stay inside it and the mesh stays as it was: a car covers the margin in several updates.
   struct MeshPatch {
     BodyId body;
-    btTransform at;  // the mesh's pose when gathered
+    btTransform at;       // the mesh's pose when gathered
+    btTransform toLocal;  // its inverse
     btVector3 scaling, lo, hi;
     std::vector<btVector3> triangles;  // mesh frame: three corners, then the triangle's box
     bool used = false;
@@ -151,6 +152,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
     const btVector3 margin(kPatchMargin, kPatchMargin, kPatchMargin);
     patch->body = body;
     patch->at = object.getWorldTransform();
+    patch->toLocal = patch->at.inverse();
     patch->scaling = mesh->getLocalScaling();
     patch->lo = lo - margin;
     patch->hi = hi + margin;
@@ -158,7 +160,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
     patch->triangles.clear();
     // The box in the mesh's own frame, where its triangles are.
     btVector3 localLo, localHi;
-    btTransformAabb(patch->lo, patch->hi, 0, patch->at.inverse(), localLo, localHi);
+    btTransformAabb(patch->lo, patch->hi, 0, patch->toLocal, localLo, localHi);
     Triangles gatherTriangles(patch->triangles);
     mesh->processAllTriangles(&gatherTriangles, localLo, localHi);
     return patch;
@@ -205,9 +207,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
   // a hair of a triangle's edges.
   void castAtTriangles(const Candidate& c, const MeshPatch& patch, const btVector3& from,
                        const btVector3& to, Hit& best) const {
-    const btTransform& world = c.object->getWorldTransform();
-    const btTransform toLocal = world.inverse();
-    const btVector3 a = toLocal * from, b = toLocal * to;
+    const btTransform& world = patch.at;
+    const btVector3 a = patch.toLocal * from, b = patch.toLocal * to;
     btVector3 rayLo = a, rayHi = a;
     rayLo.setMin(b), rayHi.setMax(b);
     const std::vector<btVector3>& t = patch.triangles;

@@ -109,7 +109,7 @@ void releaseBitmapThreadState() {
 }
 
 bool savePng(const Bitmap& image, const std::filesystem::path& file, Log& log) {
-  if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+  if (!image.hasPixels()) {
     log.error("image: nothing to save to " + file.string());
     return false;
   }

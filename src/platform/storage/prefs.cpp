@@ -245,15 +245,17 @@ struct PreferenceStore::Impl {
   }
 
   // Describes what makes the schema of the open file not ours; empty when it is ours (or empty).
-  std::string foreignSchema() {
+  // `hasTable` tells whether it holds our table yet.
+  std::string foreignSchema(bool& hasTable) {
     std::string why;
-    int rows = 0;
+    hasTable = false;
     int rc = run("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
-      ++rows;
       const std::string type = columnText(s, 0), name = columnText(s, 1), sql = columnText(s, 2);
       if (!why.empty()) return;
       if (type == "table" && name == "prefs") {
-        if (sql != "CREATE TABLE " + std::string(kTable))
+        if (sql == "CREATE TABLE " + std::string(kTable))
+          hasTable = true;
+        else
           why = "its table 'prefs' has another shape";
       } else {
         why = "it holds " + printable(type) + " '" + printable(name) + "'";
@@ -275,25 +277,25 @@ struct PreferenceStore::Impl {
     const bool readOnly =
         existed &&
         (!writable(file) || !writable(file.parent_path().empty() ? "." : file.parent_path()));
-    int rc = SQLITE_OK;
-    for (std::string_view query : {"mode=ro", "mode=ro&immutable=1"}) {
-      if (!readOnly && query != "mode=ro") break;
+    // One open and a first read of the schema, which is where a file we cannot use shows.
+    bool opened = false;
+    const auto attempt = [&](const std::string& name, int flags) {
       close();
-      rc = readOnly
-               ? sqlite3_open_v2(fileUri(file, query).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr)
-               : sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-      if (rc != SQLITE_OK) continue;
+      int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+      opened = rc == SQLITE_OK;
+      if (!opened) return rc;
       // Closing must not checkpoint a WAL into a file we are about to reject.
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 200);
-      rc = run("SELECT count(*) FROM sqlite_schema");
-      // A WAL file whose -shm cannot be made fails as CANTOPEN or READONLY: read it as it is.
-      if (rc != SQLITE_CANTOPEN && rc != SQLITE_READONLY) break;
-    }
+      return run("SELECT count(*) FROM sqlite_schema");
+    };
+    constexpr int kReadOnly = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    int rc = readOnly ? attempt(fileUri(file, "mode=ro"), kReadOnly)
+                      : attempt(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A read-only open that fails, or a WAL file whose -shm cannot be made (CANTOPEN or
+    // READONLY), gets one more try: read the file as it is.
+    if (readOnly && (!opened || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY))
+      rc = attempt(fileUri(file, "mode=ro&immutable=1"), kReadOnly);
     if (rc != SQLITE_OK) return fail(rc);
 
     std::string check;
@@ -306,17 +308,14 @@ struct PreferenceStore::Impl {
       a.reason = "integrity check failed: " + check;
       return a;
     }
-    if (std::string why = foreignSchema(); !why.empty()) {
+    bool hasTable = false;
+    if (std::string why = foreignSchema(hasTable); !why.empty()) {
       Attempt a = fail(SQLITE_NOTADB);
       a.reason = "not a preference store of ours: " + why;
       return a;
     }
 
-    bool hasTable = false;
-    rc = run("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'",
-             [&](sqlite3_stmt*) { hasTable = true; });
-    if (rc == SQLITE_OK && hasTable)
-      rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
+    if (hasTable) rc = run("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) { loadRow(s); });
     if (rc != SQLITE_OK) return fail(rc);
 
     if (readOnly || sqlite3_db_readonly(db, "main") == 1) {

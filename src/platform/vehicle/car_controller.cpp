@@ -24,10 +24,6 @@ constexpr float kStoppedKmh = 1.5f;     // slower than this counts as standing
 constexpr float kReverseDelay = 0.25f;  // braking this long while stopped engages reverse
 constexpr float kIdleRpm = 800, kMaxRpm = 2600;
 
-VehicleId unpack(uint64_t v) {
-  return VehicleId::unpack(v);
-}
-
 float clean(float v, float lo, float hi) {
   return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
 }
@@ -58,14 +54,18 @@ engine::RigidBody* CarController::body() const {
 float CarController::speedKmh() const {
   if (PhysicsSystem* ps = engine::physicsOf(engine())) {
     VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-    if (vp.contains(unpack(state_.vehicle))) return vp.speedKmh(unpack(state_.vehicle));
+    if (vp.contains(state_.vehicle)) return vp.speedKmh(state_.vehicle);
   }
   engine::RigidBody* rb = body();
   return rb ? engine::dot(rb->velocity(), transform().forward()) * 3.6f : 0.0f;
 }
 
 float CarController::steerLimit() const {
-  float speed = std::abs(speedKmh());
+  return steerLimitAt(speedKmh());
+}
+
+float CarController::steerLimitAt(float speedKmh) const {
+  float speed = std::abs(speedKmh);
   float top = std::max(1.0f, settings.topSpeedKmh);
   float limit = engine::lerp(settings.maxSteerAngle,
                              std::min(settings.maxSteerAngle, settings.highSpeedSteerAngle),
@@ -111,10 +111,10 @@ void CarController::resetTo(Vec3 position, Quat rotation) {
 }
 
 void CarController::onEnabled() {
-  state_.triedBody = 0;
+  state_.triedBody = {};
   PhysicsSystem* ps = engine::physicsOf(engine());
   if (state_.vehicle && ps)
-    PhysicsAccess::vehicles(*ps).reset(unpack(state_.vehicle));
+    PhysicsAccess::vehicles(*ps).reset(state_.vehicle);
   else
     state_.wheelSlots.clear();
 }
@@ -135,8 +135,8 @@ void CarController::onDestroyed() {
 
 void CarController::releaseVehicle() {
   if (PhysicsSystem* ps = engine::physicsOf(engine()))
-    PhysicsAccess::vehicles(*ps).removeVehicle(unpack(state_.vehicle));
-  state_.vehicle = 0;
+    PhysicsAccess::vehicles(*ps).removeVehicle(state_.vehicle);
+  state_.vehicle = {};
   forgetWheelContacts();
 }
 
@@ -156,12 +156,11 @@ bool CarController::ensureVehicle() {
   if (!ps || !rb) return false;
   BodyId chassis = PhysicsAccess::body(*ps, *rb);
   VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-  VehicleId current = unpack(state_.vehicle);
+  VehicleId current = state_.vehicle;
   if (vp.contains(current) && vp.chassis(current) == chassis) return true;
   vp.removeVehicle(current);
-  state_.vehicle = 0;
-  if (!chassis || !PhysicsAccess::world(*ps).isDynamic(chassis) ||
-      chassis.packed() == state_.triedBody)
+  state_.vehicle = {};
+  if (!chassis || !PhysicsAccess::world(*ps).isDynamic(chassis) || chassis == state_.triedBody)
     return false;
 
   engine::VehicleDesc desc;
@@ -189,15 +188,15 @@ bool CarController::ensureVehicle() {
   }
   if (desc.wheels.empty()) {
     engine().log().error("car controller: '" + gameObject().name() + "' has no wheels");
-    state_.triedBody = chassis.packed();
+    state_.triedBody = chassis;
     return false;
   }
   VehicleId made = vp.addVehicle(chassis, desc);
   if (!made) {
-    state_.triedBody = chassis.packed();  // the reason is in the log; not again for this body
+    state_.triedBody = chassis;  // the reason is in the log; not again for this body
     return false;
   }
-  state_.vehicle = made.packed();
+  state_.vehicle = made;
   state_.wheelBase = measureWheelBase();
   return true;
 }
@@ -223,19 +222,20 @@ void CarController::applyDrive(float dt) {
   Controls c = canControl ? Controls{clean(input.throttle, 0, 1), clean(input.brake, 0, 1),
                                      clean(input.steering, -1, 1), clean(input.handbrake, 0, 1)}
                           : Controls{0, 0, 0, 1};
-  float speed = vp.speedKmh(unpack(state_.vehicle));
+  float speed = vp.speedKmh(state_.vehicle);
 
   // Steering eases toward the input, faster on its way back to the centre.
   float& steer = state_.steerSmoothed;
   bool returning = c.steering * steer < 0 || std::abs(c.steering) < std::abs(steer);
   steer = moveTowards(steer, c.steering, s.steerSpeed * dt * (returning ? 2.0f : 1.0f));
-  float steerDeg = steer * steerLimit();
+  float steerDeg = steer * steerLimitAt(speed);
 
   Pedals p = readPedals(c, speed, dt);
   float torque = p.drive * std::max(0.0f, s.maxEngineTorque) * gearFactor(speed);
   float brakeTorque = p.brake * std::max(0.0f, s.maxBrakeTorque);
   if (p.drive == 0 && p.brake == 0) brakeTorque = std::max(0.0f, s.idleBrakeTorque);
-  splitOverWheels(torque, brakeTorque, c.handbrake * std::max(0.0f, s.handbrakeTorque), steerDeg);
+  splitOverWheels(ps, vp, torque, brakeTorque, c.handbrake * std::max(0.0f, s.handbrakeTorque),
+                  steerDeg);
 }
 
 CarController::Pedals CarController::readPedals(const Controls& c, float speed, float dt) {
@@ -296,10 +296,9 @@ float CarController::gearFactor(float speed) {
                   s.gears > 1 ? float(s.gears - gear) / float(s.gears - 1) : 0.0f);
 }
 
-void CarController::splitOverWheels(float torque, float brakeTorque, float hand, float steerDeg) {
-  PhysicsSystem& ps = *engine::physicsOf(engine());
-  VehiclePhysics& vp = PhysicsAccess::vehicles(ps);
-  VehicleId id = unpack(state_.vehicle);
+void CarController::splitOverWheels(PhysicsSystem& ps, VehiclePhysics& vp, float torque,
+                                    float brakeTorque, float hand, float steerDeg) {
+  VehicleId id = state_.vehicle;
   const std::vector<int>& slots = state_.wheelSlots;
   int fronts = 0, rears = 0, count = 0;
   for (std::size_t i = 0; i < wheels.size(); ++i) {
@@ -360,7 +359,7 @@ void CarController::updateWheelContacts() {
   for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSlots.size(); ++i) {
     Wheel* w = wheels[i].get();
     if (!w || state_.wheelSlots[i] < 0) continue;
-    engine::WheelContact contact = vp.wheelContact(unpack(state_.vehicle), state_.wheelSlots[i]);
+    engine::WheelContact contact = vp.wheelContact(state_.vehicle, state_.wheelSlots[i]);
     w->grounded_ = contact.inContact;
     engine::GameObject* ground =
         contact.inContact ? PhysicsAccess::objectOf(ps, contact.groundUser) : nullptr;
@@ -373,7 +372,7 @@ void CarController::updateWheelVisuals() {
   PhysicsSystem* ps = engine::physicsOf(engine());
   if (!ps || !state_.vehicle) return;
   VehiclePhysics& vp = PhysicsAccess::vehicles(*ps);
-  VehicleId id = unpack(state_.vehicle);
+  VehicleId id = state_.vehicle;
   if (!vp.contains(id)) return;
   for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSlots.size(); ++i) {
     Wheel* w = wheels[i].get();

@@ -27,11 +27,14 @@
 #include "platform/core/component.h"
 #include "platform/core/drive_type.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/physics_ids.h"
 #include "platform/vehicle/controls.h"
 
 namespace engine {
 class RigidBody;
-}
+class PhysicsSystem;
+class VehiclePhysics;
+}  // namespace engine
 
 namespace vehicle {
 
@@ -130,7 +133,9 @@ class CarController : public engine::Behaviour {
   // The gearbox: shifts for `speed` and gives the torque multiplier of the gear it is in.
   float gearFactor(float speed);
   // The drive, brake and steering shared out over the wheels by drive type and grip.
-  void splitOverWheels(float torque, float brakeTorque, float handbrake, float steerDeg);
+  void splitOverWheels(engine::PhysicsSystem& ps, engine::VehiclePhysics& vp, float torque,
+                       float brakeTorque, float handbrake, float steerDeg);
+  float steerLimitAt(float speedKmh) const;
   bool ensureVehicle();
   void releaseVehicle();
   void forgetWheelContacts();
@@ -146,8 +151,8 @@ class CarController : public engine::Behaviour {
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }
-    uint64_t vehicle = 0;         // the vehicle in the physics world (VehicleId packed)
-    uint64_t triedBody = 0;       // the chassis a vehicle could not be made for, not tried again
+    engine::VehicleId vehicle;    // the vehicle in the physics world
+    engine::BodyId triedBody;     // the chassis a vehicle could not be made for, not tried again
     std::vector<int> wheelSlots;  // per entry of `wheels`: its wheel in the vehicle, or -1
     int gear = 1;
     bool reverse = false;

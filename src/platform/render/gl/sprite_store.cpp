@@ -122,8 +122,7 @@ bool SpriteStore::fitsTheGpu(std::string_view name, int width, int height) {
 }
 
 bool SpriteStore::add(std::string_view name, const Bitmap& image, SpriteBorder border) {
-  if (name.empty() || image.empty() ||
-      image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+  if (name.empty() || !image.hasPixels()) {
     log_.error("renderer: sprite needs a name and pixels");
     return false;
   }
