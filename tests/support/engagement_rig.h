@@ -3,7 +3,7 @@
 // canvas "Canvas" with the toast box. Fixed 1/60 s frames.
 #pragma once
 
-#include <memory>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/notifications/notifications.h"

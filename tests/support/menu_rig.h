@@ -4,7 +4,6 @@
 // scene changes can be seen.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/core/engine.h"
