@@ -1,7 +1,6 @@
 #include "game/engagement/daily_bonus.h"
 
 #include <chrono>
-#include <climits>
 #include <string>
 
 #include "game/progress/static_variables.h"
@@ -10,46 +9,35 @@
 #include "platform/clock/device_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/storage/prefs.h"
 
 namespace {
 
 constexpr int kDaysPerWeek = 7;
 constexpr auto kOneDay = std::chrono::hours(24);
 
-int readInt(const char* key) {
-  auto* store = StaticVariables::store();
-  return store ? store->getInt(key, 0) : 0;
-}
-
-void writeInt(const char* key, int v) {
-  if (auto* store = StaticVariables::store()) store->setInt(key, v);
-}
-
 }  // namespace
 
 int DailyBonusController::DBDay() {
-  return readInt("DBDay");
+  return StaticVariables::readInt("DBDay");
 }
 void DailyBonusController::DBDay(int v) {
-  writeInt("DBDay", v);
+  StaticVariables::writeInt("DBDay", v);
 }
 int DailyBonusController::DBWeek() {
-  return readInt("DBWeek");
+  return StaticVariables::readInt("DBWeek");
 }
 void DailyBonusController::DBWeek(int v) {
-  writeInt("DBWeek", v);
+  StaticVariables::writeInt("DBWeek", v);
 }
 
 std::string DailyBonusController::DBNextRewardTime() const {
   const auto* clock = engine().system<engine::DeviceClock>();
   const std::string now = clock ? clock->format(clock->now()) : std::string();
-  auto* store = StaticVariables::store();
-  return store ? store->getString("DBNextRewardTime", now) : now;
+  return StaticVariables::readString("DBNextRewardTime", now);
 }
 
 void DailyBonusController::DBNextRewardTime(const std::string& v) const {
-  if (auto* store = StaticVariables::store()) store->setString("DBNextRewardTime", v);
+  StaticVariables::writeString("DBNextRewardTime", v);
 }
 
 void DailyBonusController::start() {
@@ -84,14 +72,14 @@ bool DailyBonusController::IsDailyBonus() {
       return false;
     }
   }
-  long long day = static_cast<long long>(DBDay()) + 1;
+  int day = StaticVariables::addSaturated(DBDay(), 1);
   if (day < 1) {
     day = 1;  // a stored day below 0 is not ours: the week starts again
   } else if (day > kDaysPerWeek) {
     day = 1;
-    DBWeek(DBWeek() < INT_MAX ? DBWeek() + 1 : INT_MAX);
+    DBWeek(StaticVariables::addSaturated(DBWeek(), 1));
   }
-  DBDay(static_cast<int>(day));
+  DBDay(day);
   DBNextRewardTime(clock->format(now + kOneDay));
   return true;
 }
@@ -126,7 +114,7 @@ void DailyBonusController::ButtonClaimClick(int dayNo) {
   switch (day.mDayRewardType) {
     case DayRewardType::Coins:
       GameConfigs::AddCoins(day.mRewardAmount);
-      ToastMessage::ShowToast(std::to_string(day.mRewardAmount) + " Coins Added Successfully");
+      ToastMessage::ShowToast(ToastMessage::CoinsAdded(day.mRewardAmount));
       break;
     case DayRewardType::Diamonds:
     case DayRewardType::Upgrades:

@@ -2,11 +2,10 @@
 
 #include "game/engagement/share_app.h"
 #include "game/progress/static_variables.h"
+#include "game/remote_ads/links.h"
 #include "game/ui/popup_entrance.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/storage/prefs.h"
-#include "platform/url/url_opener.h"
 
 namespace {
 
@@ -17,12 +16,11 @@ constexpr int kStarsForStore = 4;
 }  // namespace
 
 int RatePopup::GameRated() {
-  auto* store = StaticVariables::store();
-  return store ? store->getInt(kKey, 0) : 0;
+  return StaticVariables::readInt(kKey);
 }
 
 void RatePopup::GameRated(int v) {
-  if (auto* store = StaticVariables::store()) store->setInt(kKey, v);
+  StaticVariables::writeInt(kKey, v);
 }
 
 void RatePopup::onCreated() {
@@ -55,10 +53,7 @@ void RatePopup::StarsClicked(int starVal) {
 }
 
 void RatePopup::RateBtnClicked() {
-  if (auto* opener = engine().system<engine::UrlOpener>())
-    opener->open(ShareApp::StorePageUrl(engine()), engine().log());
-  else
-    engine().log().error("RatePopup: no URL opener; the store page cannot open");
+  links::open(engine(), ShareApp::StorePageUrl(engine()));
   GameRated(StaticVariables::addSaturated(GameRated(), 1));
   invoke(&RatePopup::ThankyouBtnClicked, kCloseDelay);
 }

@@ -5,7 +5,6 @@
 #include "game/ui/popup_entrance.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/storage/prefs.h"
 
 namespace {
 
@@ -15,12 +14,11 @@ constexpr float kCloseDelay = 1.0f;
 }  // namespace
 
 int SharePopup::GameShared() {
-  auto* store = StaticVariables::store();
-  return store ? store->getInt(kKey, 0) : 0;
+  return StaticVariables::readInt(kKey);
 }
 
 void SharePopup::GameShared(int v) {
-  if (auto* store = StaticVariables::store()) store->setInt(kKey, v);
+  StaticVariables::writeInt(kKey, v);
 }
 
 void SharePopup::onCreated() {

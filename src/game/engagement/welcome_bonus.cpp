@@ -34,7 +34,7 @@ void WelcomeBonus::BonusClaimBtnClicked() {
   // Only from the open gift: a second tap while the offer scales in must not pay twice.
   if (!shown(popup)) return;
   GameConfigs::AddCoins(welcomeBonusAmount);
-  ToastMessage::ShowToast(std::to_string(welcomeBonusAmount) + " Coins Added Successfully");
+  ToastMessage::ShowToast(ToastMessage::CoinsAdded(welcomeBonusAmount));
   OpenDoubleRewardPopup();
 }
 

@@ -10,24 +10,6 @@ namespace {
 constexpr std::string_view kLockedAfterFirst = "10000";
 constexpr std::string_view kNoStars = "000000000000000";
 
-int readInt(std::string_view key, int def) {
-  auto* s = StaticVariables::store();
-  return s ? s->getInt(key, def) : def;
-}
-
-void writeInt(std::string_view key, int v) {
-  if (auto* s = StaticVariables::store()) s->setInt(key, v);
-}
-
-std::string readString(std::string_view key, std::string_view def) {
-  auto* s = StaticVariables::store();
-  return s ? s->getString(key, def) : std::string(def);
-}
-
-void writeString(std::string_view key, std::string_view v) {
-  if (auto* s = StaticVariables::store()) s->setString(key, v);
-}
-
 void logError(const std::string& line) {
   if (auto* s = StaticVariables::store()) s->log().error(line);
 }
@@ -78,6 +60,19 @@ void StaticVariables::InOneWrite(const std::function<void()>& writes) {
 }
 engine::PreferenceStore* StaticVariables::store() {
   return store_;
+}
+
+int StaticVariables::readInt(std::string_view key, int def) {
+  return store_ ? store_->getInt(key, def) : def;
+}
+void StaticVariables::writeInt(std::string_view key, int v) {
+  if (store_) store_->setInt(key, v);
+}
+std::string StaticVariables::readString(std::string_view key, std::string_view def) {
+  return store_ ? store_->getString(key, def) : std::string(def);
+}
+void StaticVariables::writeString(std::string_view key, std::string_view v) {
+  if (store_) store_->setString(key, v);
 }
 
 // The persistent properties, one line per key: property, key, default. A getter returns the stored

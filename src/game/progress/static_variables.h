@@ -38,6 +38,11 @@ class StaticVariables {
   // their defaults and setters do nothing. Binding declares the game's keys to the store.
   static void bindStore(engine::PreferenceStore* store);
   static engine::PreferenceStore* store();
+  // One value of the store by key: the default while unbound, and writes then do nothing.
+  static int readInt(std::string_view key, int def = 0);
+  static void writeInt(std::string_view key, int v);
+  static std::string readString(std::string_view key, std::string_view def = {});
+  static void writeString(std::string_view key, std::string_view v);
   // Every preference key of the game with the type it holds.
   static std::span<const engine::PreferenceStore::Key> Keys();
   // Runs `writes` (setters of this class) as one write of the store: after a crash at any moment

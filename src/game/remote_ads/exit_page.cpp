@@ -72,7 +72,6 @@ bool ExitPage::ReadDocument(const web::XmlDocument& doc) {
   totalExitAds = *n;
   engine::GameObject* original = exitAdObj.get();
   engine::GameObject* content = scrollContent.get();
-  const GameConfigs* configs = GameConfigs::instance.get();
   for (int i = 1; i <= totalExitAds; ++i) {
     std::optional<std::string> url = r.text(e, "ExitAdImgUrl_" + std::to_string(i));
     if (!url) return false;
@@ -92,8 +91,7 @@ bool ExitPage::ReadDocument(const web::XmlDocument& doc) {
     copy.setName("ExitAd_" + std::to_string(i));
     exitAdImages.emplace_back(&copy);
     if (auto* image = copy.getComponent<engine::Image>())
-      startRoutine(
-          pictures::downloadInto(engine(), image, configs ? configs->ContentUrl(*url) : *url));
+      startRoutine(pictures::downloadInto(engine(), image, *url));
   }
   return true;
 }

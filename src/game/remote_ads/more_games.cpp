@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kWho = "MoreGames";
 
-std::string pictureUrl(const std::string& reference) {
-  const GameConfigs* configs = GameConfigs::instance.get();
-  return configs ? configs->ContentUrl(reference) : reference;
-}
-
 // Deactivates copies 0 to count - 1 (those that were built).
 void deactivateCopies(const std::vector<engine::Ref<engine::GameObject>>& copies, int count) {
   for (int i = 0; i < count && i < static_cast<int>(copies.size()); ++i)
@@ -77,7 +72,7 @@ engine::GameObject* MoreGames::buildEntry(const engine::Ref<engine::GameObject>&
   copy.setActive(false);
   copy.setName(std::string(prefix) + std::to_string(i));
   if (auto* image = copy.getComponent<engine::Image>())
-    startRoutine(pictures::downloadInto(engine(), image, pictureUrl(pictureRef)));
+    startRoutine(pictures::downloadInto(engine(), image, pictureRef));
   return &copy;
 }
 
@@ -94,7 +89,7 @@ bool MoreGames::ReadDocument(const web::XmlDocument& doc) {
   std::optional<int> n = r.number(e, "showlcad");
   if (!n) return false;
   showLcAd = *n;
-  if (showLcAd == 1) startRoutine(pictures::downloadInto(engine(), LcAdImg, pictureUrl(*lcUrl)));
+  if (showLcAd == 1) startRoutine(pictures::downloadInto(engine(), LcAdImg, *lcUrl));
 
   if (!(e = r.element("AdSetup/NativeAds"))) return false;
   if (!(n = r.number(e, "TotalNativeAds"))) return false;

@@ -1,5 +1,6 @@
 #include "game/remote_ads/remote_pictures.h"
 
+#include "game/remote_ads/game_configs.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
 
@@ -7,6 +8,7 @@ namespace pictures {
 
 engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
                              std::string url) {
+  if (const GameConfigs* configs = GameConfigs::instance.get()) url = configs->ContentUrl(url);
   web::Download d = web::WebClient::fetch(engine, std::move(url), web::DownloadKind::Picture);
   co_await d;
   // One sprite per address: a picture fetched again in a later scene replaces its own copy.

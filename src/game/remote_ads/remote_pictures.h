@@ -13,6 +13,7 @@
 namespace pictures {
 
 // The routine that fetches `url` and fills `image`; started by the behaviour that owns the image.
+// A document's relative address is taken under the content host (`GameConfigs::ContentUrl`).
 engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
                              std::string url);
 

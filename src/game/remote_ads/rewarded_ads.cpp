@@ -1,7 +1,5 @@
 #include "game/remote_ads/rewarded_ads.h"
 
-#include <string>
-
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/game_configs.h"
@@ -15,10 +13,6 @@ void RewardedAds::onCreated() {
     button->onClick.bind(*this, &RewardedAds::ShowRewardedAds);
 }
 
-std::string RewardedAds::CoinsToast(int coins) {
-  return std::to_string(coins) + " Coins Added Successfully";
-}
-
 void RewardedAds::ShowRewardedAds() {
   engine().log().info("rewardedAds Btn Clicked");
   // Whether a video plays is the adapter's and the service's business; nothing is granted here.
@@ -29,7 +23,7 @@ void RewardedAds::VideoCompleteSuccessEvent() {
   switch (rewardtype) {
     case RewardType::coins: {
       GameConfigs::AddCoins(videoRewardCoins);
-      ToastMessage::ShowToast(CoinsToast(videoRewardCoins));
+      ToastMessage::ShowToast(ToastMessage::CoinsAdded(videoRewardCoins));
       if (const GameConfigs* configs = GameConfigs::instance.get();
           configs && configs->closeWelcomeBonusDoubleReward)
         configs->closeWelcomeBonusDoubleReward();
@@ -38,7 +32,7 @@ void RewardedAds::VideoCompleteSuccessEvent() {
     case RewardType::doublesCoins: {
       const int coins = StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins);
       GameConfigs::AddCoins(coins);
-      ToastMessage::ShowToast(CoinsToast(coins));
+      ToastMessage::ShowToast(ToastMessage::CoinsAdded(coins));
       break;
     }
     case RewardType::revive:
@@ -49,7 +43,7 @@ void RewardedAds::VideoCompleteSuccessEvent() {
       break;
     case RewardType::lcDoubleScore:
       if (doubleLevelScore) {
-        ToastMessage::ShowToast(CoinsToast(doubleLevelScore()));
+        ToastMessage::ShowToast(ToastMessage::CoinsAdded(doubleLevelScore()));
       } else {
         engine().log().error("rewardedAds: no level score on this page");
       }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "platform/core/component.h"
 
@@ -34,9 +33,6 @@ class RewardedAds : public engine::Behaviour {
   void ShowRewardedAds();
   // Called by the ad adapter on `instance` when the player has earned the reward.
   void VideoCompleteSuccessEvent();
-
-  // The toast that confirms a coin reward: the amount in digits, then " Coins Added Successfully".
-  static std::string CoinsToast(int coins);
 
  protected:
   void onCreated() override;

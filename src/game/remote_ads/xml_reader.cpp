@@ -107,7 +107,5 @@ bool XMLReader::ReadCategoryDocument(const web::XmlDocument& doc) {
 }
 
 engine::Routine XMLReader::DownloadMenuAdImg(std::string url) {
-  const GameConfigs* configs = GameConfigs::instance.get();
-  if (configs) url = configs->ContentUrl(url);
   return pictures::downloadInto(engine(), MenuAdImage, std::move(url));
 }

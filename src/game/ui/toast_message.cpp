@@ -6,6 +6,10 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
+std::string ToastMessage::CoinsAdded(int coins) {
+  return std::to_string(coins) + " Coins Added Successfully";
+}
+
 void ToastMessage::onCreated() {
   toastBox = engine().find("ToastBox");
   if (!toastBox) engine().log().error("ToastMessage::no ToastBox in the scene");

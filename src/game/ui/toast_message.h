@@ -1,6 +1,7 @@
 // The sliding in-game message box.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -15,6 +16,8 @@ class ToastMessage : public engine::Behaviour {
   // Shows `toastMsg` in the box: it slides in, stays about 1.65 s and slides back out. Without a
   // toast box in the scene nothing is shown.
   static void ShowToast(std::string_view toastMsg);
+  // The text that confirms a coin reward: the amount in digits, then " Coins Added Successfully".
+  static std::string CoinsAdded(int coins);
 
  protected:
   void onCreated() override;

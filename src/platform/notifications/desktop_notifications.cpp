@@ -1,8 +1,6 @@
 #include "platform/notifications/desktop_notifications.h"
 
 #include <dbus/dbus.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+
+#include "platform/storage/storage.h"
 
 namespace notifications {
 
@@ -196,39 +196,6 @@ bool readPending(const std::vector<std::string_view>& f, Scheduled& s) {
   return true;
 }
 
-// Writes `text` to a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so the store is always either the old series or the new one, never half of each.
-bool writeWhole(const fs::path& path, const std::string& text, std::string& why) {
-  const fs::path tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot create " + tmp.string();
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == text.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  std::error_code ec;
-  if (ok) fs::rename(tmp, path, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
-    why = "cannot write " + path.string();
-    return false;
-  }
-  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 std::optional<std::string> readFile(const fs::path& path, bool& missing) {
   std::error_code ec;
   missing = !fs::exists(path, ec);
@@ -238,19 +205,6 @@ std::optional<std::string> readFile(const fs::path& path, bool& missing) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// "<store>.corrupt-<unix time>[-n]", a name nothing has yet.
-fs::path moveAside(const fs::path& path, long long now) {
-  const std::string stem = path.string() + ".corrupt-" + std::to_string(now);
-  for (int n = 1; n <= 1000; ++n) {
-    const fs::path aside = n == 1 ? fs::path(stem) : fs::path(stem + "-" + std::to_string(n));
-    std::error_code ec;
-    if (fs::exists(aside, ec)) continue;
-    fs::rename(path, aside, ec);
-    return ec ? fs::path() : aside;
-  }
-  return {};
 }
 
 }  // namespace
@@ -315,7 +269,10 @@ DesktopNotificationService::DesktopNotificationService(fs::path dataDir,
   if (read) {
     contents_ = std::move(*read);
   } else {
-    const fs::path aside = moveAside(path_, toSeconds(clock_.now()));
+    static constexpr const char* kJustTheStore[] = {""};
+    std::string asideWhy;
+    const fs::path aside =
+        engine::moveAside(path_, std::to_string(toSeconds(clock_.now())), kJustTheStore, asideWhy);
     log_.error({"notifications: cannot read ", path_.string(), " (", why, "); ",
                 aside.empty() ? std::string("it could not be moved aside")
                               : "moved it to " + aside.string(),
@@ -381,7 +338,7 @@ void DesktopNotificationService::flushAndShowDue() {
 bool DesktopNotificationService::save() {
   std::string why;
   dirty_ = false;
-  if (writeWhole(path_, writeStoreText(contents_), why)) return true;
+  if (engine::writeFileAtomically(path_, writeStoreText(contents_), why)) return true;
   log_.error({"notifications: ", why, "; the reminders stay as they were on disk"});
   return false;
 }

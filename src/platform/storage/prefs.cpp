@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/storage/storage.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -69,67 +71,6 @@ std::string timestamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
   return buf;
-}
-
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Moves src to dst only when dst does not exist: a hard link fails atomically on an existing name.
-// Filesystems without hard links fall back to check-then-rename.
-bool moveNoReplace(const fs::path& src, const fs::path& dst, std::error_code& ec) {
-  ec.clear();
-  if (::link(src.c_str(), dst.c_str()) == 0) {
-    if (::unlink(src.c_str()) == 0) return true;
-    ec.assign(errno, std::generic_category());
-    ::unlink(dst.c_str());
-    return false;
-  }
-  if (errno == EEXIST) {
-    ec = std::make_error_code(std::errc::file_exists);
-    return false;
-  }
-  if (present(dst)) {
-    ec = std::make_error_code(std::errc::file_exists);
-    return false;
-  }
-  fs::rename(src, dst, ec);
-  return !ec;
-}
-
-// Moves `file` and its -wal/-shm companions to "<file>.corrupt-<time>[-n]<companion>", picking a
-// name none of the three has yet. Returns the new name of `file`, or empty with `why` set.
-fs::path moveAside(const fs::path& file, std::string& why) {
-  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
-  const std::string stem = file.string() + ".corrupt-" + timestamp();
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
-    bool taken = false;
-    for (const char* c : kCompanions)
-      taken = taken || present(base + c);
-    if (taken) continue;
-
-    std::vector<std::pair<fs::path, fs::path>> moved;
-    std::error_code ec;
-    for (const char* c : kCompanions) {
-      fs::path src = file.string() + c, dst = base + c;
-      if (!present(src)) continue;
-      if (!moveNoReplace(src, dst, ec)) break;
-      moved.emplace_back(std::move(src), std::move(dst));
-    }
-    if (!ec) return base;
-    // Put back what was moved so the set stays together, then try the next name or give up.
-    std::error_code back;
-    for (auto& [src, dst] : moved)
-      moveNoReplace(dst, src, back);
-    if (ec != std::errc::file_exists) {
-      why = ec.message();
-      return {};
-    }
-  }
-  why = "no free name to move it to";
-  return {};
 }
 
 // Our one table. SQLite records it in the schema as "CREATE TABLE " + kTable, the one statement a
@@ -270,7 +211,8 @@ struct PreferenceStore::Impl {
   // for whoever looks at it later.
   Attempt connect() {
     values.clear();
-    const bool existed = present(file);
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(file, ec));
     if (existed && hasForeignHeader(file)) return Attempt{SQLITE_NOTADB, "not a database"};
     // A store we may not change is opened read-only; one in a read-only folder also cannot get
     // the -shm file its log needs, so it is read as it stands (immutable).
@@ -449,8 +391,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
   }
 
+  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
   std::string why;
-  fs::path aside = moveAside(file, why);
+  fs::path aside = moveAside(file, timestamp(), kCompanions, why);
   if (aside.empty()) {
     log.error("prefs: cannot read " + name + " (" + first.reason + ") and cannot move it aside (" +
               why + "); the file is left untouched and " + inMemory);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -55,12 +57,13 @@ std::filesystem::path contentDir() {
   return (assetsDir().parent_path() / "content").lexically_normal();
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view text, Log& log) {
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text,
+                         std::string& why) {
   fs::path temp = file;
   temp += ".part";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    log.error("storage: cannot write " + temp.string() + ": " + std::strerror(errno));
+    why = "cannot write " + temp.string() + ": " + std::strerror(errno);
     return false;
   }
   bool ok = true;
@@ -74,16 +77,94 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view tex
   const int writeErrno = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok) {
-    log.error("storage: cannot write " + temp.string() + ": " + std::strerror(writeErrno));
+    why = "cannot write " + temp.string() + ": " + std::strerror(writeErrno);
     ::unlink(temp.c_str());
     return false;
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
-    log.error("storage: cannot replace " + file.string() + ": " + std::strerror(errno));
+    why = "cannot replace " + file.string() + ": " + std::strerror(errno);
     ::unlink(temp.c_str());
     return false;
   }
+  // The rename lives in the folder's entries: until those reach the disk, a crash can still bring
+  // back the old file (or none).
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text, Log& log) {
+  std::string why;
+  if (writeFileAtomically(file, text, why)) return true;
+  log.error("storage: " + why);
+  return false;
+}
+
+namespace {
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves src to dst only when dst does not exist: a hard link fails atomically on an existing name.
+// Filesystems without hard links fall back to check-then-rename.
+bool moveNoReplace(const fs::path& src, const fs::path& dst, std::error_code& ec) {
+  ec.clear();
+  if (::link(src.c_str(), dst.c_str()) == 0) {
+    if (::unlink(src.c_str()) == 0) return true;
+    ec.assign(errno, std::generic_category());
+    ::unlink(dst.c_str());
+    return false;
+  }
+  if (errno == EEXIST) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  if (present(dst)) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::rename(src, dst, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view stamp,
+                                std::span<const char* const> companions, std::string& why) {
+  const std::string stem = file.string() + ".corrupt-" + std::string(stamp);
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
+    bool taken = false;
+    for (const char* c : companions)
+      taken = taken || present(base + c);
+    if (taken) continue;
+
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    std::error_code ec;
+    for (const char* c : companions) {
+      fs::path src = file.string() + c, dst = base + c;
+      if (!present(src)) continue;
+      if (!moveNoReplace(src, dst, ec)) break;
+      moved.emplace_back(std::move(src), std::move(dst));
+    }
+    if (!ec) return base;
+    // Put back what was moved so the set stays together, then try the next name or give up.
+    std::error_code back;
+    for (auto& [src, dst] : moved)
+      moveNoReplace(dst, src, back);
+    if (ec != std::errc::file_exists) {
+      why = ec.message();
+      return {};
+    }
+  }
+  why = "no free name to move it to";
+  return {};
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/log.h"
@@ -25,9 +27,18 @@ std::filesystem::path assetsDir();
 // assets folder, or $CARGOHAUL_CONTENT when that is a folder.
 std::filesystem::path contentDir();
 
-// Replaces `file` with `text` as a whole: written to a temporary file beside it, flushed, then
-// renamed over it, so a crash mid-write leaves the old file or the new one, never half of one.
-// False (with an error line) when it cannot; the old file then stays as it was.
+// Replaces `file` with `text` as a whole: written to "<file>.part", flushed, renamed over it and
+// the folder flushed, so a crash leaves the old file or the new one, never half of one. False
+// with `why` set when it cannot; the old file then stays as it was.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text,
+                         std::string& why);
+// The same, with `why` as a "storage: " error line.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view text, Log& log);
+
+// Moves `file` and its companions ("" is the file itself, "-wal" names "<file>-wal") to
+// "<file>.corrupt-<stamp>[-n]<companion>", picking a name none of them has yet. Returns the new
+// name of `file`, or empty with `why` set.
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view stamp,
+                                std::span<const char* const> companions, std::string& why);
 
 }  // namespace engine
