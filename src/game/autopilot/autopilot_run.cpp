@@ -38,15 +38,13 @@ int selectedLevel() {
 
 void TruckAutopilot::fixedUpdate() {
   Autopilot::fixedUpdate();
-  auto* car = getComponent<vehicle::CarController>();
+  vehicle::CarController* car = this->car();
   SpawnTraffic* traffic = SpawnTraffic::instance.get();
   engine::RigidBody* body = car ? car->body() : nullptr;
   if (!car || !traffic || !body) return;
 
   const engine::Transform& t = transform();
-  Vec3 forward = t.forward();
-  forward.y = 0;
-  forward = engine::normalize(forward);
+  const Vec3 forward = engine::normalize(engine::flat(t.forward()));
   if (forward == Vec3{}) return;
   const Vec3 right{forward.z, 0, -forward.x};
   const float v = std::max(0.0f, engine::dot(body->velocity(), forward));
@@ -58,11 +56,12 @@ void TruckAutopilot::fixedUpdate() {
     GameObject* parent = ref.get();
     GameObject* aiCar = parent ? parent->child(0) : nullptr;
     if (!aiCar || !aiCar->activeInHierarchy()) continue;
-    auto* other = aiCar->getComponent<engine::RigidBody>();
-    if (!other) continue;
     const Vec3 d = aiCar->transform().position() - t.position();
     const float ahead = engine::dot(d, forward), side = engine::dot(d, right);
     if (ahead <= 0 || ahead > lookAheadRange || std::abs(side) > laneHalfWidth) continue;
+    // Only the few cars in the lane ahead are asked their speed.
+    auto* other = aiCar->getComponent<engine::RigidBody>();
+    if (!other) continue;
     // Centre to centre, less about half a truck and half a car.
     const float gap = ahead - 5.5f - followGap;
     const float theirs = engine::dot(other->velocity(), forward);

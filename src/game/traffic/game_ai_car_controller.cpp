@@ -4,8 +4,7 @@
 #include "platform/core/engine.h"
 
 void GameAiCarController::onAiStart() {
-  if (auto* start = getComponent<AiCarStartingWaypoint>())
-    currentWaypointIndex = start->firstwayPoint;
+  if (auto* start = start_.get(*this)) currentWaypointIndex = start->firstwayPoint;
 }
 
 bool GameAiCarController::canDriveThisStep() {

@@ -63,12 +63,9 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
       map.add(&src, &dst);
       for (auto& c : src.components_) {
         if (c->pendingDestroy_) continue;
-        std::unique_ptr<Component> copy = c->clone();
-        copy->owner_ = &dst;
-        map.add(c.get(), copy.get());
-        comps.push_back(copy.get());
-        if (auto* b = dynamic_cast<Behaviour*>(copy.get())) dst.behaviours_.push_back(b);
-        dst.components_.push_back(std::move(copy));
+        Component& copy = dst.adopt(c->clone());
+        map.add(c.get(), &copy);
+        comps.push_back(&copy);
       }
       for (GameObject* ch : src.children_) {
         if (ch->pendingDestroy_) continue;
@@ -572,13 +569,7 @@ void Engine::endOfFrame() {
       } else {
         auto* c = static_cast<Component*>(d.target);
         destroyComponentNow(*c);
-        auto& behaviours = c->owner_->behaviours_;
-        behaviours.erase(std::remove(behaviours.begin(), behaviours.end(), c), behaviours.end());
-        auto& list = c->owner_->components_;
-        list.erase(
-            std::remove_if(list.begin(), list.end(),
-                           [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-            list.end());
+        c->owner_->release(*c);
       }
     }
   }

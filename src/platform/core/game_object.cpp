@@ -108,12 +108,21 @@ std::string GameObject::path() const {
   return p;
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+Component& GameObject::adopt(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(b);
-  engine_->componentAttached(ref);
+  return ref;
+}
+
+void GameObject::release(const Component& c) {
+  std::erase(behaviours_, &c);
+  std::erase_if(components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+  engine_->componentAttached(adopt(std::move(c)));
 }
 
 }  // namespace engine

@@ -108,6 +108,10 @@ class GameObject final : public Object {
   GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
   void attach(std::unique_ptr<Component> c);
+  // The only ways a component joins or leaves the object, so the behaviour list always follows
+  // the component list. `adopt` tells nobody; `attach` adopts and tells the engine.
+  Component& adopt(std::unique_ptr<Component> c);
+  void release(const Component& c);
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;

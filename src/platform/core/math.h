@@ -67,6 +67,10 @@ inline Vec3 normalize(Vec3 v) {
   float l = length(v);
   return l > 1e-6f ? v / l : Vec3{};
 }
+// On the ground plane: the height dropped.
+constexpr Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
   return a + (b - a) * t;
 }

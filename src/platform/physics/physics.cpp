@@ -152,7 +152,7 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
     return;
   }
   auto set = [&](int x, int y) {
-    uint32_t bit = 1u << y;
+    uint32_t bit = layerBit(y);
     auto& m = w.layerMasks[static_cast<std::size_t>(x)];
     m = collide ? (m | bit) : (m & ~bit);
   };

@@ -65,13 +65,6 @@ Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher
   setNearCallback(nearCallback);
 }
 
-bool FilteredRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
-  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  if (object == ignore_) return false;
-  if (!hitTriggers_ && !object->hasContactResponse()) return false;
-  return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layers_) != 0;
-}
-
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -105,7 +98,7 @@ Vec3 absMin(Vec3 v, float lo) {
   return {std::max(std::abs(v.x), lo), std::max(std::abs(v.y), lo), std::max(std::abs(v.z), lo)};
 }
 int filterGroup(uint32_t layer) {
-  return static_cast<int>(1u << layer);
+  return static_cast<int>(layerBit(static_cast<int>(layer)));
 }
 int filterMask(uint32_t mask) {
   return static_cast<int>(mask);

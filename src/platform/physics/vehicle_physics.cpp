@@ -169,10 +169,9 @@ class WheelRaycaster final : public btVehicleRaycaster {
   struct Collect final : btBroadphaseAabbCallback {
     explicit Collect(WheelRaycaster& r) : r_(r) {}
     bool process(const btBroadphaseProxy* proxy) override {
-      auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (object == &r_.chassis_ || !object->hasContactResponse()) return true;
-      if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & r_.layers_) == 0) return true;
-      r_.candidates_.push_back({object, proxy->m_aabbMin, proxy->m_aabbMax});
+      if (!physics_detail::rayMayHit(*proxy, r_.layers_, false, &r_.chassis_)) return true;
+      r_.candidates_.push_back({static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                proxy->m_aabbMin, proxy->m_aabbMax});
       return true;
     }
     WheelRaycaster& r_;

@@ -17,10 +17,6 @@ namespace {
 constexpr float kStuckKmh = 2;
 constexpr float kObstacleDecel = 3;  // m/s^2 planned when slowing for an obstacle
 
-Vec3 flat(Vec3 v) {
-  return {v.x, 0, v.z};
-}
-
 }  // namespace
 
 void AiCarController::start() {

@@ -12,10 +12,6 @@ using engine::Vec3;
 
 namespace {
 
-Vec3 flat(Vec3 v) {
-  return {v.x, 0, v.z};
-}
-
 // Where p lies on segment a-b: the fraction along it and the flat distance to it.
 void nearestOnSegment(Vec3 p, Vec3 a, Vec3 b, float& t, float& dist) {
   Vec3 ab = flat(b - a), ap = flat(p - a);
@@ -158,10 +154,14 @@ void Autopilot::onDisabled() {
   }
 }
 
+CarController* Autopilot::car() const {
+  return car_.get(*this);
+}
+
 void Autopilot::fixedUpdate() {
-  CarController* car = getComponent<CarController>();
-  if (!car || segmentCount() == 0) return;
-  drive(*car);
+  CarController* c = car();
+  if (!c || segmentCount() == 0) return;
+  drive(*c);
 }
 
 void Autopilot::drive(CarController& car) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 
 namespace vehicle {
@@ -57,6 +58,8 @@ class Autopilot : public engine::Behaviour {
   void onEnabled() override;
   void onDisabled() override;
   void fixedUpdate() override;
+  // The vehicle it drives, looked up once (it is asked every step).
+  CarController* car() const;
 
  private:
   struct Point {
@@ -79,6 +82,7 @@ class Autopilot : public engine::Behaviour {
   float along_ = 0;
   float offLine_ = 0;
   float targetKmh_ = 0;
+  engine::CachedComponent<CarController> car_;
 };
 
 }  // namespace vehicle

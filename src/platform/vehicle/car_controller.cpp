@@ -24,10 +24,6 @@ constexpr float kStoppedKmh = 1.5f;     // slower than this counts as standing
 constexpr float kReverseDelay = 0.25f;  // braking this long while stopped engages reverse
 constexpr float kIdleRpm = 800, kMaxRpm = 2600;
 
-float clean(float v, float lo, float hi) {
-  return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
-}
-
 float moveTowards(float from, float to, float maxStep) {
   if (std::abs(to - from) <= maxStep) return to;
   return from + (to > from ? maxStep : -maxStep);

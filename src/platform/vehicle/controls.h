@@ -2,6 +2,9 @@
 // all write and the car controller turns into forces.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace vehicle {
 
 struct Controls {
@@ -10,6 +13,11 @@ struct Controls {
   float steering = 0;   // -1 (left) .. 1 (right)
   float handbrake = 0;  // 0..1
 };
+
+// An input value within [lo, hi]; anything not finite (a broken device, a bad script) is 0.
+inline float clean(float v, float lo, float hi) {
+  return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+}
 
 // Where a vehicle's Controls come from.
 enum class InputSource { Player, External };

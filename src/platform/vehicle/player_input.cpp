@@ -18,7 +18,7 @@ Controls readPlayerControls(engine::Engine& engine) {
 
   auto axis = [&](const char* name) {
     float v = in.axis(name);
-    return std::isfinite(v) && std::abs(v) > 0.08f ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    return std::abs(v) > 0.08f ? clean(v, -1, 1) : 0.0f;
   };
   float h = axis("Horizontal"), v = axis("Vertical");
   if (std::abs(h) > std::abs(steer)) steer = h;
@@ -27,7 +27,7 @@ Controls readPlayerControls(engine::Engine& engine) {
   handbrake = std::max(handbrake, axis("Handbrake"));
 
   if (const DrivingControls* dc = engine.system<DrivingControls>()) {
-    float wheel = std::isfinite(dc->wheelSteer) ? std::clamp(dc->wheelSteer, -1.0f, 1.0f) : 0.0f;
+    float wheel = clean(dc->wheelSteer, -1, 1);
     float screen = dc->mode() == ControlMode::SteeringWheel
                        ? wheel
                        : (dc->rightHeld ? 1.0f : 0.0f) - (dc->leftHeld ? 1.0f : 0.0f);

@@ -75,21 +75,27 @@ struct BodySlot {
   BodyAttachment* attachment = nullptr;
 };
 
-// Closest hit along a ray among bodies on the given layers, optionally skipping triggers and
-// one body (a vehicle's own chassis).
+// Whether a ray may hit the body of `proxy`: not `ignore` (a vehicle's own chassis), not a
+// trigger unless `hitTriggers`, and on one of `layers`.
+inline bool rayMayHit(const btBroadphaseProxy& proxy, uint32_t layers, bool hitTriggers,
+                      const btCollisionObject* ignore = nullptr) {
+  auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+  if (object == ignore) return false;
+  if (!hitTriggers && !object->hasContactResponse()) return false;
+  return (static_cast<uint32_t>(proxy.m_collisionFilterGroup) & layers) != 0;
+}
+
+// Closest hit along a ray among bodies on the given layers, optionally skipping triggers.
 struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  FilteredRayCallback(const btVector3& from, const btVector3& to, uint32_t layers, bool hitTriggers,
-                      const btCollisionObject* ignore = nullptr)
-      : ClosestRayResultCallback(from, to),
-        layers_(layers),
-        hitTriggers_(hitTriggers),
-        ignore_(ignore) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  FilteredRayCallback(const btVector3& from, const btVector3& to, uint32_t layers, bool hitTriggers)
+      : ClosestRayResultCallback(from, to), layers_(layers), hitTriggers_(hitTriggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return rayMayHit(*proxy, layers_, hitTriggers_);
+  }
 
  private:
   uint32_t layers_;
   bool hitTriggers_;
-  const btCollisionObject* ignore_;
 };
 
 // Trigger pairs are examined once per step, on its last sub-step: triggers report per step, and
