@@ -16,6 +16,17 @@ void ScrollList::scrollBy(float canvasUnits) {
   offset_ += canvasUnits;
 }
 
+bool ScrollList::isLaidOut(const engine::GameObject& row, float width) const {
+  if (!laid_ || laid_->offset != offset_ || laid_->width != width ||
+      laid_->itemWidth != itemWidth || laid_->spacing != spacing ||
+      laid_->items.size() != row.childCount())
+    return false;
+  // A destroyed entry's handle reads empty, so a new entry in its place counts as a change.
+  for (std::size_t i = 0; i < laid_->items.size(); ++i)
+    if (laid_->items[i].get() != row.child(i)) return false;
+  return true;
+}
+
 void ScrollList::lateUpdate() {
   engine::GameObject* row = content.get();
   const auto* viewport = getComponent<engine::RectTransform>();
@@ -26,9 +37,13 @@ void ScrollList::lateUpdate() {
   // The row stops at its ends: the first entry at the left edge, the last at the right.
   const float rowWidth = n * step - spacing;
   offset_ = std::clamp(offset_, 0.0f, std::max(0.0f, rowWidth - width));
+  if (isLaidOut(*row, width)) return;
+  Layout& laid = laid_.emplace(Layout{offset_, width, itemWidth, spacing, {}});
+  laid.items.reserve(static_cast<std::size_t>(n));
   const float start = -width / 2 + itemWidth / 2 - offset_;
   for (int i = 0; i < n; ++i) {
     engine::GameObject& item = *row->child(i);
+    laid.items.emplace_back(&item);
     const float x = start + i * step;
     const engine::Vec3 at{x, 0, 0};
     if (item.transform().localPosition() != at) item.transform().setLocalPosition(at);

@@ -4,6 +4,9 @@
 // taps).
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/ui/ui.h"
 
@@ -27,7 +30,14 @@ class ScrollList : public engine::Behaviour, public engine::PointerTarget {
   void lateUpdate() override;
 
  private:
+  // What a layout was made for: while it stays the same, the row stands as it was laid out.
+  struct Layout {
+    float offset = 0, width = 0, itemWidth = 0, spacing = 0;
+    std::vector<engine::Ref<engine::GameObject>> items;
+  };
   void scrollBy(float canvasUnits);
+  bool isLaidOut(const engine::GameObject& row, float width) const;
   float offset_ = 0;  // canvas units the row has moved left
   float lastX_ = 0;
+  std::optional<Layout> laid_;
 };

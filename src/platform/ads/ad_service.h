@@ -42,7 +42,8 @@ enum class AdEvent : uint8_t {
   RewardedVideoRewarded,    // text: the placement
   RewardedVideoShowFailed,  // text: the error
 };
-inline constexpr std::size_t kAdEventCount = 20;
+inline constexpr std::size_t kAdEventCount =
+    static_cast<std::size_t>(AdEvent::RewardedVideoShowFailed) + 1;  // one past the last event
 
 struct AdEventInfo {
   AdEvent event;

@@ -61,16 +61,8 @@ GameObject& adPage(engine::Engine& e, GameObject& root, const std::string& name,
   return page;
 }
 
-}  // namespace
-
-TestAdService::TestAdService(engine::Engine& engine, TestAdSettings settings)
-    : engine_(engine), settings_(settings), random_(settings.seed ^ 0xad5eedull) {
-  settings_.fillRate = std::clamp(settings_.fillRate, 0.0f, 1.0f);
-  settings_.loadSeconds = std::max(settings_.loadSeconds, 0.0f);
-  settings_.videoSeconds = std::max(settings_.videoSeconds, 0.0f);
-}
-
-Vec2 TestAdService::bannerSize(BannerSize size, float canvasWidth) {
+// The banner's size in canvas units on the 1280 x 720 reference canvas.
+Vec2 bannerSize(BannerSize size) {
   switch (size) {
     case BannerSize::Standard:
       return {320, 50};
@@ -81,7 +73,16 @@ Vec2 TestAdService::bannerSize(BannerSize size, float canvasWidth) {
     case BannerSize::Smart:
       break;
   }
-  return {canvasWidth, 50};  // the whole width, at the height a landscape phone gets
+  return {kReferenceWidth, 50};  // the whole width, at the height a landscape phone gets
+}
+
+}  // namespace
+
+TestAdService::TestAdService(engine::Engine& engine, TestAdSettings settings)
+    : engine_(engine), settings_(settings), random_(settings.seed ^ 0xad5eedull) {
+  settings_.fillRate = std::clamp(settings_.fillRate, 0.0f, 1.0f);
+  settings_.loadSeconds = std::max(settings_.loadSeconds, 0.0f);
+  settings_.videoSeconds = std::max(settings_.videoSeconds, 0.0f);
 }
 
 void TestAdService::start(Load& load) {
@@ -135,7 +136,7 @@ void TestAdService::loadBanner(BannerSize size, BannerPosition position) {
   GameObject* banner = banner_.get();
   if (!banner) return;
   auto* rect = banner->getComponent<engine::RectTransform>();
-  const Vec2 wh = bannerSize(size, kReferenceWidth);
+  const Vec2 wh = bannerSize(size);
   const bool top = position == BannerPosition::Top;
   rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, top ? 1.0f : 0.0f};
   rect->sizeDelta = wh;

@@ -47,10 +47,6 @@ class TestAdService : public AdService {
 
   void onInput(engine::Engine& engine) override;
 
-  const TestAdSettings& settings() const { return settings_; }
-  // The banner's size in canvas units (1280 x 720 reference) for a canvas `canvasWidth` wide.
-  static engine::Vec2 bannerSize(BannerSize size, float canvasWidth);
-
  private:
   // A load in flight: when it ends and whether it fills.
   struct Load {

@@ -11,7 +11,6 @@
 namespace engine {
 
 struct LocaleClock::Impl {
-  icu::Locale locale;
   std::unique_ptr<icu::SimpleDateFormat> format;
 };
 
@@ -34,11 +33,11 @@ icu::UnicodeString datePattern(const icu::Locale& locale) {
 
 LocaleClock::LocaleClock(std::string_view locale, std::string_view zone)
     : impl_(std::make_unique<Impl>()) {
-  impl_->locale = locale.empty() ? icu::Locale::getDefault()
-                                 : icu::Locale::createCanonical(std::string(locale).c_str());
+  const icu::Locale used = locale.empty()
+                               ? icu::Locale::getDefault()
+                               : icu::Locale::createCanonical(std::string(locale).c_str());
   UErrorCode status = U_ZERO_ERROR;
-  impl_->format =
-      std::make_unique<icu::SimpleDateFormat>(datePattern(impl_->locale), impl_->locale, status);
+  impl_->format = std::make_unique<icu::SimpleDateFormat>(datePattern(used), used, status);
   if (U_FAILURE(status)) {
     status = U_ZERO_ERROR;
     impl_->format = std::make_unique<icu::SimpleDateFormat>("yyyy-MM-dd HH:mm:ss",
@@ -78,10 +77,6 @@ std::optional<DeviceClock::TimePoint> LocaleClock::parse(std::string_view text) 
   constexpr double kLimitMillis = 250.0 * 365.25 * 24 * 3600 * 1000;
   if (!std::isfinite(millis) || std::fabs(millis) > kLimitMillis) return std::nullopt;
   return TimePoint(std::chrono::seconds(static_cast<long long>(std::floor(millis / 1000.0))));
-}
-
-std::string LocaleClock::localeName() const {
-  return impl_->locale.getName();
 }
 
 }  // namespace engine

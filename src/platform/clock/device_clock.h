@@ -41,8 +41,6 @@ class LocaleClock : public DeviceClock {
   TimePoint now() const override;
   std::string format(TimePoint t) const override;
   std::optional<TimePoint> parse(std::string_view text) const override;
-  // The locale actually used (ICU falls back to a parent or the root locale).
-  std::string localeName() const;
 
  private:
   struct Impl;

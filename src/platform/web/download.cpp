@@ -7,6 +7,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -28,6 +29,9 @@ struct DownloadState {
 };
 
 namespace {
+
+// How long an idle worker waits: `submit` and shutdown end the wait with `curl_multi_wakeup`.
+constexpr int kIdleWaitMs = std::numeric_limits<int>::max();
 
 const std::string kEmpty;
 const engine::Bitmap kNoPicture;
@@ -248,7 +252,7 @@ struct WebClient::Worker {
   }
 
   void loop() {
-    // Kept across turns: a deque allocates as it is made, and an idle worker wakes every second.
+    // Kept across turns: a deque allocates as it is made.
     std::deque<std::shared_ptr<DownloadState>> fresh;
     for (;;) {
       {
@@ -264,7 +268,8 @@ struct WebClient::Worker {
       int left = 0;
       while (CURLMsg* msg = curl_multi_info_read(multi, &left))
         if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      // A running transfer is looked at every second at least, so a dropped download stops soon.
+      curl_multi_poll(multi, nullptr, 0, running.empty() ? kIdleWaitMs : 1000, nullptr);
     }
   }
 };
@@ -279,10 +284,6 @@ bool WebClient::busy() const {
 
 Download WebClient::text(std::string url) {
   return fetch(std::move(url), DownloadKind::Document);
-}
-
-Download WebClient::picture(std::string url) {
-  return fetch(std::move(url), DownloadKind::Picture);
 }
 
 Download WebClient::fetch(std::string url, DownloadKind kind) {

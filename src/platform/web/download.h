@@ -84,7 +84,6 @@ class WebClient : public engine::EngineSystem, public engine::BackgroundWork {
   WebClient& operator=(const WebClient&) = delete;
 
   Download text(std::string url);
-  Download picture(std::string url);
   Download fetch(std::string url, DownloadKind kind);
   // Downloads started and not yet done.
   bool busy() const override;
