@@ -14,24 +14,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.h"
-#include "app/standard_systems.h"
-#include "game/content/content.h"
-#include "game/progress/static_variables.h"
-#include "game/scenes/game_scenes.h"
-#include "game/scenes/level_start.h"
+#include "bench_support.h"
 #include "platform/ads/test_ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
-#include "platform/storage/prefs.h"
-#include "platform/storage/storage.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
 #include "support/game_process.h"
+#include "window_game.h"
 
 namespace {
 
@@ -46,17 +41,6 @@ constexpr int kSettle = 4;    // frames after a switch that are not measured
 struct Side {
   std::vector<double> ms, calls;
   std::size_t allocations = 0;
-  double median() const {
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    return s.empty() ? 0 : s[s.size() / 2];
-  }
-  double meanCalls() const {
-    double sum = 0;
-    for (double c : calls)
-      sum += c;
-    return calls.empty() ? 0 : sum / static_cast<double>(calls.size());
-  }
 };
 
 }  // namespace
@@ -72,41 +56,22 @@ int main(int argc, char** argv) {
     std::printf("ad_banner_bench: no display available, skipped (run under xvfb-run)\n");
     return 0;
   }
-  auto content = content::loadContent(engine::assetsDir().string());
-  if (!content.ok()) {
-    std::printf("ad_banner_bench: content rejected: %s\n", content.error.c_str());
-    return 1;
-  }
-  const content::LevelRef busiest = content::busiestLevel(*content.value);
+  const std::optional<content::LevelRef> busiest = bench::busiestShippedLevel("ad_banner_bench");
+  if (!busiest) return 1;
 
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("ad_banner_bench_" + std::to_string(::getpid()));
   int rc = 0;
   {
-    engine::Engine::Options options;
-    options.dataDir = data;
-    engine::Engine e(options);
-    e.log().setEcho(false);
-    auto prefs = app::openPreferences(e);
-    app::addStandardSystems(e, app::AudioOutput::Silent);
-    auto& ads = e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{1, 0, 5, 1});
-    scenes::GameScenesOptions sceneOptions;
-    sceneOptions.inGame.autopilot = true;
-    sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
-    scenes::addGameScenes(e, sceneOptions);
-    StaticVariables::selectLevel(busiest.theme, busiest.number);
+    bench::WindowGame game;
+    engine::Engine& e = game.engine;
+    ads::TestAdService* service = nullptr;
+    game.addGame(bench::autopilotScenes(), [&](engine::Engine&) {
+      service = &e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{1, 0, 5, 1});
+    });
+    ads::TestAdService& ads = *service;
     // The configuration objects bring the ad adapter, which loads and shows the banner.
-    scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
-    e.scenes().loadFirst(e.scenes().indexOf("InGame"));
-
-    engine::GameWindowOptions wo = app::gameWindowOptions(e);
-    wo.vsync = false;
-    auto window = engine::GameWindow::open(e, wo);
-    if (!window) {
-      std::printf("ad_banner_bench: no window or GL ES 3 context, skipped\n");
-      StaticVariables::bindStore(nullptr);
-      return 0;
-    }
+    game.startLevel(busiest->theme, busiest->number);
+    if (!game.openWindow("ad_banner_bench")) return 0;
+    engine::GameWindow* window = game.window.get();
     engine::Renderer& renderer = window->renderer();
     for (int f = 0; f < kWarmup; ++f)
       window->frame(kFrame);
@@ -131,30 +96,28 @@ int main(int argc, char** argv) {
           const std::size_t before = bench::allocations();
           const Clock::time_point t0 = Clock::now();
           window->frame(kFrame);
-          const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+          const double took = bench::ms(Clock::now() - t0);
           if (f < kSettle) continue;
           side.ms.push_back(took);
           side.calls.push_back(renderer.stats().drawCalls);
           side.allocations += bench::allocations() - before;
         }
       }
-      const double withMs = with.median(), withoutMs = without.median();
+      const double withMs = bench::summarize(with.ms).median,
+                   withoutMs = bench::summarize(without.ms).median;
+      const double withCalls = bench::summarize(with.calls).mean,
+                   withoutCalls = bench::summarize(without.calls).mean;
       std::printf("ad_banner_bench: level %d:%d, %d blocks of %d frames (%d measured each)\n",
-                  busiest.theme, busiest.number, rounds, kBlock, kBlock - kSettle);
+                  busiest->theme, busiest->number, rounds, kBlock, kBlock - kSettle);
       std::printf("  frame time median: banner %.2f ms, none %.2f ms, ratio %.3f\n", withMs,
                   withoutMs, withoutMs > 0 ? withMs / withoutMs : 0);
-      std::printf("  draw calls per frame: banner %.1f, none %.1f, ratio %.3f\n", with.meanCalls(),
-                  without.meanCalls(),
-                  without.meanCalls() > 0 ? with.meanCalls() / without.meanCalls() : 0);
+      std::printf("  draw calls per frame: banner %.1f, none %.1f, ratio %.3f\n", withCalls,
+                  withoutCalls, withoutCalls > 0 ? withCalls / withoutCalls : 0);
       std::printf("  heap allocations per frame while the banner shows: %.3f (target 0)\n",
                   with.ms.empty() ? 0.0
                                   : static_cast<double>(with.allocations) /
                                         static_cast<double>(with.ms.size()));
     }
-    window.reset();
-    StaticVariables::bindStore(nullptr);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
   return rc;
 }

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +41,10 @@ using Level = content::LevelRef;
 
 constexpr int kRushHourCars = 64;
 
+// The lists hold only the levels that loaded, so a level is found by its number, not its slot.
+// `c` is the bench's own copy, so editing the level in it is safe.
 content::LevelData& levelIn(content::GameContent& c, Level at) {
-  return c.levels[static_cast<std::size_t>(at.theme - 1)][static_cast<std::size_t>(at.number - 1)];
+  return const_cast<content::LevelData&>(*c.level(at.theme, at.number));
 }
 
 // The waypoints of a route that can carry a car (each has a next one), farthest from `from`
@@ -164,18 +165,6 @@ std::size_t awakeCars() {
   return n;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 struct Stretch {
   std::vector<double> ms;
   double awakeSum = 0;
@@ -186,9 +175,9 @@ struct Stretch {
 void timeStretch(const Version& v, Level at, int frames, Stretch& out) {
   auto rig = driving(v, at);
   for (int i = 0; i < frames; ++i) {
-    const double t0 = threadCpuMs();
+    const double t0 = bench::threadCpuMs();
     rig->frames(1);
-    out.ms.push_back(threadCpuMs() - t0);
+    out.ms.push_back(bench::threadCpuMs() - t0);
     out.awakeSum += static_cast<double>(awakeCars());
     ++out.frames;
   }
@@ -212,7 +201,7 @@ void BM_TrafficFrame(benchmark::State& state) {
   state.counters["level"] = at.theme * 10 + at.number;
   for (int i = 0; i < 4; ++i) {
     const std::string l = labels[i];
-    state.counters[l + "_ms"] = median(s[i].ms);
+    state.counters[l + "_ms"] = bench::summarize(s[i].ms).median;
     state.counters[l + "_placed"] = static_cast<double>(s[i].placed);
     state.counters[l + "_awake"] =
         s[i].frames ? s[i].awakeSum / static_cast<double>(s[i].frames) : 0;
@@ -227,14 +216,14 @@ void BM_WholeLevel(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<scenes::AutopilotResult> result;
     const auto t0 = Clock::now();
-    const double c0 = threadCpuMs();
+    const double c0 = bench::threadCpuMs();
     test::InGameRig rig(test::shippedInGameAssets(), autopilot(&result));
     rig.start(at.theme, at.number);
     const double from = rig.engine.time().time();
     while (!result && rig.engine.time().time() - from < 600)
       rig.frames(1);
     wall += std::chrono::duration<double>(Clock::now() - t0).count();
-    cpu += (threadCpuMs() - c0) / 1e3;
+    cpu += (bench::threadCpuMs() - c0) / 1e3;
     simulated += rig.engine.time().time() - from;
     if (!result || !result->complete)
       state.SkipWithError("the autopilot did not complete the level");

@@ -15,41 +15,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.h"
-#include "app/standard_systems.h"
-#include "game/progress/static_variables.h"
+#include "bench_support.h"
 #include "game/remote_ads/game_configs.h"
-#include "game/scenes/game_scenes.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
-#include "platform/storage/prefs.h"
-#include "platform/storage/storage.h"
-#include "platform/ui/ui.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
 #include "support/game_process.h"
+#include "support/scene_input.h"
+#include "window_game.h"
 
 namespace {
 
+using bench::ms;
 using test::displayAvailable;
+using test::tapButton;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
 constexpr double kLaunchWaits = 9.5;  // splash 5.0 s, session check 2.0 s, menu load 2.5 s
-
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool click(engine::Engine& e, const char* path) {
-  engine::GameObject* o = e.find(path);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  return b && b->click();
-}
 
 struct Measured {
   double median = 0, p99 = 0, meanCalls = 0, maxCalls = 0, allocsPerFrame = 0;
@@ -79,13 +67,11 @@ Measured measure(engine::GameWindow& window, int frames) {
   }
   Measured m;
   m.frames = frames;
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
-  m.median = sorted[sorted.size() / 2];
-  m.p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-  m.maxCalls = *std::max_element(calls.begin(), calls.end());
-  for (double c : calls)
-    m.meanCalls += c / frames;
+  const bench::Series frameMs = bench::summarize(times), drawCalls = bench::summarize(calls);
+  m.median = frameMs.median;
+  m.p99 = frameMs.p99;
+  m.maxCalls = drawCalls.max;
+  m.meanCalls = drawCalls.mean;
   std::size_t total = 0;
   for (std::size_t a : allocs) {
     total += a;
@@ -120,28 +106,15 @@ int main(int argc, char** argv) {
     std::printf("menu_bench: no display available, skipped (run under xvfb-run)\n");
     return 0;
   }
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("menu_bench_" + std::to_string(::getpid()));
   int rc = 0;
   {
-    engine::Engine::Options options;
-    options.dataDir = data;
-    engine::Engine e(options);
-    e.log().setEcho(false);
-    auto prefs = app::openPreferences(e);
+    bench::WindowGame game;
+    engine::Engine& e = game.engine;
     GameConfigs::SessionCount(1);  // a returning player: no first-launch popups
-    app::addStandardSystems(e, app::AudioOutput::Silent);
-    scenes::addGameScenes(e, {});
+    game.addGame({});
     e.scenes().loadFirst(0);
-
-    engine::GameWindowOptions wo = app::gameWindowOptions(e);
-    wo.vsync = false;
-    auto window = engine::GameWindow::open(e, wo);
-    if (!window) {
-      std::printf("menu_bench: no window or GL ES 3 context, skipped\n");
-      StaticVariables::bindStore(nullptr);
-      return 0;
-    }
+    if (!game.openWindow("menu_bench")) return 0;
+    engine::GameWindow* window = game.window.get();
     engine::Renderer& renderer = window->renderer();
 
     // The launch in real time, as the game's loop runs it (paced to 60 frames a second).
@@ -174,28 +147,32 @@ int main(int argc, char** argv) {
           menuReady, menuReady - kLaunchWaits * 1000, kLaunchWaits);
 
       // Today's bonus first; then each page idle after its entrance.
-      click(e, "MenuCanvas/DailyBonus/DailyBonusPage/Panel/ClaimBtn");
+      tapButton(e, "MenuCanvas/DailyBonus/DailyBonusPage/Panel/ClaimBtn");
       struct Page {
         const char* name;
         const char* open;  // clicked to get there from the page before
+        // Clicked 30 frames after `open`, when the way to the page passes another page.
+        const char* then = nullptr;
+        const char* thenName = nullptr;
       };
       const Page pages[] = {{"main menu", nullptr},
-                            {"level page", "MenuCanvas/MainMenuPage/Panel/PlayBtn"},
+                            {"level page", "MenuCanvas/MainMenuPage/Panel/PlayBtn",
+                             "MenuCanvas/ThemeSelectionPage/Panel/Theme1Btn", "theme 1"},
                             {"garage", "MenuCanvas/LevelSelectionPage/Panel/Theme1Levels/Level1"}};
       for (const Page& p : pages) {
-        if (p.open && !click(e, p.open)) {
+        if (p.open && !tapButton(e, p.open)) {
           std::printf("menu_bench: cannot open the %s\n", p.name);
           rc = 1;
           break;
         }
-        if (p.open && std::string(p.name) == "level page")
+        if (p.then) {
           for (int f = 0; f < 30; ++f)
             window->frame(kFrame);
-        if (p.open && std::string(p.name) == "level page" &&
-            !click(e, "MenuCanvas/ThemeSelectionPage/Panel/Theme1Btn")) {
-          std::printf("menu_bench: cannot open theme 1\n");
-          rc = 1;
-          break;
+          if (!tapButton(e, p.then)) {
+            std::printf("menu_bench: cannot open %s\n", p.thenName);
+            rc = 1;
+            break;
+          }
         }
         for (int f = 0; f < 240; ++f)  // entrances, pop-ins and stars settle
           window->frame(kFrame);
@@ -204,10 +181,6 @@ int main(int argc, char** argv) {
         bench::gTraceAllocations = false;
       }
     }
-    window.reset();
-    StaticVariables::bindStore(nullptr);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
   return rc;
 }

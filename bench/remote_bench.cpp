@@ -7,9 +7,6 @@
 //   startup    game time and wall time from launch to the menu scene for a returning player, with
 //              the configuration server reachable, refusing, and accepting but never answering
 // Wall-clock (with a GPU for `pictures`): no callgrind mode.
-#include <time.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +17,7 @@
 
 #include "app/allocator.h"
 #include "app/standard_systems.h"
+#include "bench_support.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/exit_page.h"
 #include "game/remote_ads/remote_pictures.h"
@@ -43,9 +41,7 @@ namespace {
 using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::ms;
 
 void parse() {
   test::RemoteRig rig;
@@ -89,14 +85,6 @@ struct PictureHost : engine::Behaviour {
   ENGINE_COMPONENT(PictureHost)
 };
 
-struct FrameTimes {
-  double median = 0, max = 0;
-};
-FrameTimes summary(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return {t.empty() ? 0 : t[t.size() / 2], t.empty() ? 0 : t.back()};
-}
-
 // `root` serves the eight pictures `names`.
 void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
                           const std::vector<std::string>& names, bool textureThread = true) {
@@ -135,15 +123,10 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
   }
   constexpr float kFrame = 1.0f / 60.0f;
   // The main thread's own CPU time: what it spends, not what the busy machine takes from it.
-  auto threadMs = [] {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-  };
   auto timedFrame = [&] {
-    const double t0 = threadMs();
+    const double t0 = bench::threadCpuMs();
     window->frame(kFrame);
-    return threadMs() - t0;
+    return bench::threadCpuMs() - t0;
   };
   // Warm up: the same pictures once before the measurement, so the driver's first-use work (the
   // software rasterizer compiles a shader variant per new kind of texture, tens of ms each) is
@@ -181,7 +164,8 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
   std::vector<double> after;
   for (int i = 0; i < 120; ++i)
     after.push_back(timedFrame());
-  const FrameTimes a = summary(idle), b = summary(busy), c = summary(after);
+  const bench::Series a = bench::summarize(idle), b = bench::summarize(busy),
+                      c = bench::summarize(after);
   int slow = 0;
   for (double t : busy)
     slow += t > a.max + 2;
@@ -206,9 +190,7 @@ void startupWith(const char* what, const std::string& xmlLink) {
   options.dataDir = dir.path();
   engine::Engine e(options);
   e.log().setEcho(false);
-  auto prefs = engine::PreferenceStore::open(dir / engine::kPrefsFileName, e.log());
-  e.setPrefs(prefs.get());
-  StaticVariables::bindStore(prefs.get());
+  auto prefs = app::openPreferences(e);
   GameConfigs::SessionCount(1);
   app::addStandardSystems(e, app::AudioOutput::Silent);
   e.addSystem<engine::SpriteSizes>();

@@ -16,28 +16,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.h"
-#include "app/standard_systems.h"
-#include "game/content/content.h"
-#include "game/progress/static_variables.h"
-#include "game/scenes/game_scenes.h"
-#include "game/scenes/level_start.h"
+#include "bench_support.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
-#include "platform/storage/prefs.h"
-#include "platform/storage/storage.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window.h"
 #include "support/game_process.h"
+#include "window_game.h"
 
 namespace {
 
+using bench::ms;
 using test::displayAvailable;
 
 using Clock = std::chrono::steady_clock;
@@ -45,10 +41,6 @@ constexpr float kFrame = 1.0f / 60;
 // The level's opening: the briefing, the autopilot's start, the traffic placed, and the proximity
 // sphere switched on at 5 s (a new body, made once). What follows is the steady state.
 constexpr int kWarmup = 360;
-
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 std::atomic<std::size_t> gBulletAllocations{0};
 
@@ -80,44 +72,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (theme == 0) {
-    auto content = content::loadContent(engine::assetsDir().string());
-    if (!content.ok()) {
-      std::printf("window_bench: content rejected: %s\n", content.error.c_str());
-      return 1;
-    }
-    const content::LevelRef busiest = content::busiestLevel(*content.value);
-    theme = busiest.theme;
-    level = busiest.number;
+    const std::optional<content::LevelRef> busiest = bench::busiestShippedLevel("window_bench");
+    if (!busiest) return 1;
+    theme = busiest->theme;
+    level = busiest->number;
   }
 
   // Set up as main does for `--level T:L --autopilot`, on a throw-away data folder.
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("window_bench_" + std::to_string(::getpid()));
   const Clock::time_point start = Clock::now();
   int rc = 0;
   {
-    engine::Engine::Options options;
-    options.dataDir = data;
-    engine::Engine e(options);
-    e.log().setEcho(false);
-    auto prefs = app::openPreferences(e);
-    app::addStandardSystems(e, app::AudioOutput::Silent);
-    scenes::GameScenesOptions sceneOptions;
-    sceneOptions.inGame.autopilot = true;
-    sceneOptions.inGame.onResult = [](const scenes::AutopilotResult&) {};
-    scenes::addGameScenes(e, sceneOptions);
-    StaticVariables::selectLevel(theme, level);
-    scenes::createConfigurationObjects(e, GameConfigs::NetworkReachability::NotReachable);
-    e.scenes().loadFirst(e.scenes().indexOf("InGame"));
-
-    engine::GameWindowOptions wo = app::gameWindowOptions(e);
-    wo.vsync = false;
-    auto window = engine::GameWindow::open(e, wo);
-    if (!window) {
-      std::printf("window_bench: no window or GL ES 3 context, skipped\n");
-      StaticVariables::bindStore(nullptr);
-      return 0;
-    }
+    bench::WindowGame game;
+    engine::Engine& e = game.engine;
+    game.addGame(bench::autopilotScenes());
+    game.startLevel(theme, level);
+    if (!game.openWindow("window_bench")) return 0;
+    engine::GameWindow* window = game.window.get();
     engine::Renderer& renderer = window->renderer();
     double startup = -1;
     for (int f = 0; f < 600 && startup < 0; ++f) {
@@ -159,14 +129,7 @@ int main(int argc, char** argv) {
       std::printf("window_bench: the attempt ended before any frame was measured\n");
       rc = 1;
     } else {
-      std::vector<double> sorted = times;
-      std::sort(sorted.begin(), sorted.end());
-      const double median = sorted[sorted.size() / 2];
-      const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-      const double maxCalls = *std::max_element(calls.begin(), calls.end());
-      double meanCalls = 0;
-      for (double c : calls)
-        meanCalls += c / measured;
+      const bench::Series frameMs = bench::summarize(times), drawCalls = bench::summarize(calls);
       size_t total = 0, allocFrames = 0;
       for (size_t a : allocs) {
         total += a;
@@ -178,9 +141,9 @@ int main(int argc, char** argv) {
                   theme, level, px.width, px.height, measured, kWarmup);
       std::printf("  start-up to the first drawn frame: %.0f ms (%.0f ms from launch)\n", startup,
                   startup + ms(start - launched));
-      std::printf("  frame time: median %.2f ms, p99 %.2f ms\n", median, p99);
+      std::printf("  frame time: median %.2f ms, p99 %.2f ms\n", frameMs.median, frameMs.p99);
       std::printf("  draw calls per frame: mean %.1f, max %.0f (target <= 150); %d triangles\n",
-                  meanCalls, maxCalls, renderer.stats().triangles);
+                  drawCalls.mean, drawCalls.max, renderer.stats().triangles);
       std::printf(
           "  the game's heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
           static_cast<double>(total) / measured, allocFrames, measured);
@@ -197,10 +160,6 @@ int main(int argc, char** argv) {
       std::printf("  scene: %d static renderers in %d batch groups, %d rescans, %d batch builds\n",
                   counts.staticRenderers, counts.batchGroups, counts.rescans, counts.batchBuilds);
     }
-    window.reset();
-    StaticVariables::bindStore(nullptr);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
   return rc;
 }

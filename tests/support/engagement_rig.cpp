@@ -1,11 +1,11 @@
 #include "support/engagement_rig.h"
 
-#include "game/progress/static_variables.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/toast_message.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "support/scene_input.h"
+#include "support/vehicle_rig.h"
 
 namespace test {
 
@@ -14,9 +14,6 @@ EngagementRig::EngagementRig()
       opener(engine.addSystem<engine::RecordingUrlOpener>()),
       notifications(engine.addSystem<notifications::RecordingNotificationService>()) {
   engine.addSystem<tween::TweenSystem>();
-  prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
-  engine.setPrefs(prefs_.get());
-  StaticVariables::bindStore(prefs_.get());
   engine.batch([&] {
     canvas = &engine.createObject("Canvas");
     canvas->addComponent<engine::Canvas>();
@@ -24,19 +21,14 @@ EngagementRig::EngagementRig()
   });
 }
 
-EngagementRig::~EngagementRig() {
-  StaticVariables::bindStore(nullptr);
-}
-
 void EngagementRig::frames(int n) {
-  for (int i = 0; i < n; ++i)
-    engine.runFrame(1.0f / 60.0f);
+  test_support::runFrames(engine, n, kFrame);
 }
 
 void EngagementRig::run(double seconds) {
   const double end = engine.time().time() + seconds - 1e-6;
   while (engine.time().time() < end)
-    engine.runFrame(1.0f / 60.0f);
+    engine.runFrame(kFrame);
 }
 
 std::string EngagementRig::toast() const {

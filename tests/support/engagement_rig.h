@@ -3,24 +3,19 @@
 // canvas "Canvas" with the toast box. Fixed 1/60 s frames.
 #pragma once
 
-#include <memory>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/notifications/notifications.h"
 #include "platform/url/url_opener.h"
+#include "support/bound_prefs.h"
 #include "support/fake_clock.h"
-#include "support/temp_dir.h"
-
-namespace engine {
-class PreferenceStore;
-}
 
 namespace test {
 
 class EngagementRig {
  public:
   EngagementRig();
-  ~EngagementRig();
 
   engine::Engine engine;
   FakeClock& clock;
@@ -36,8 +31,7 @@ class EngagementRig {
   std::string toast() const;
 
  private:
-  TempDir dir_;
-  std::unique_ptr<engine::PreferenceStore> prefs_;
+  BoundPrefs prefs_{engine};
 };
 
 }  // namespace test

@@ -1,6 +1,5 @@
 #include "support/ingame_rig.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "app/standard_systems.h"
@@ -12,8 +11,8 @@
 #include "game/scenes/launch_scenes.h"
 #include "game/scenes/level_start.h"
 #include "game/scenes/menu_scene.h"
-#include "platform/storage/prefs.h"
-#include "platform/ui/ui.h"
+#include "platform/storage/storage.h"
+#include "support/vehicle_rig.h"
 
 namespace test {
 
@@ -29,21 +28,16 @@ std::shared_ptr<const scenes::InGameAssets> shippedInGameAssets() {
 InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
                      scenes::InGameOptions options) {
   engine.log().setEcho(false);
-  prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
-  engine.setPrefs(prefs_.get());
-  StaticVariables::bindStore(prefs_.get());
   StaticVariables::resetSession();
   app::addStandardSystems(engine, app::AudioOutput::Silent);
   engine.scenes().add("InGame", [assets, options](engine::Engine& e) {
     if (assets) scenes::buildInGameScene(e, *assets, options);
   });
-  engine.scenes().add("MainMenu",
-                      [assets](engine::Engine& e) { scenes::buildMainMenuScene(e, assets.get()); });
+  engine.scenes().add("MainMenu", [assets](engine::Engine& e) {
+    scenes::buildMainMenuScene(e, assets.get(),
+                               scenes::engagementSheet(e, engine::assetsDir().string()));
+  });
   engine.scenes().add("Loading", scenes::buildLoadingScene);
-}
-
-InGameRig::~InGameRig() {
-  StaticVariables::bindStore(nullptr);
 }
 
 void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
@@ -54,18 +48,15 @@ void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability net
 }
 
 void InGameRig::frames(int n) {
-  for (int i = 0; i < n; ++i)
-    engine.runFrame(kInGameFrame);
+  test_support::runFrames(engine, n, kFrame);
 }
 
 void InGameRig::run(float seconds) {
-  frames(static_cast<int>(std::ceil(seconds / kInGameFrame - 1e-3f)));
+  runFor(engine, seconds);
 }
 
 bool InGameRig::tap(std::string_view path) {
-  engine::GameObject* o = engine.find(path);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  return b && b->click();
+  return tapButton(engine, path);
 }
 
 bool InGameRig::acceptBriefing() {

@@ -10,19 +10,14 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/scenes/ingame_scene.h"
 #include "platform/core/engine.h"
-#include "support/temp_dir.h"
-
-namespace engine {
-class PreferenceStore;
-}
+#include "support/bound_prefs.h"
+#include "support/scene_input.h"
 
 namespace scenes {
 struct InGameAssets;
 }
 
 namespace test {
-
-inline constexpr float kInGameFrame = 1.0f / 60.0f;
 
 // The shipped content and everything generated from it; null (with the reason on stderr) when
 // the content is rejected.
@@ -32,7 +27,6 @@ class InGameRig {
  public:
   explicit InGameRig(std::shared_ptr<const scenes::InGameAssets> assets = shippedInGameAssets(),
                      scenes::InGameOptions options = {});
-  ~InGameRig();
   InGameRig(const InGameRig&) = delete;
   InGameRig& operator=(const InGameRig&) = delete;
 
@@ -54,8 +48,7 @@ class InGameRig {
   engine::Engine engine;
 
  private:
-  TempDir dir_;
-  std::unique_ptr<engine::PreferenceStore> prefs_;
+  BoundPrefs prefs_{engine};
 };
 
 }  // namespace test

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "game/level/enable_goods_in_truck.h"
 #include "game/level/finish_point.h"
 #include "game/level/game_controller.h"
@@ -18,10 +16,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/car_controller.h"
+#include "support/vehicle_rig.h"
 
 namespace test {
 
@@ -30,17 +28,10 @@ using engine::GameObject;
 LevelScene::LevelScene(LevelSceneOptions options) : options_(std::move(options)) {
   engine.log().setEcho(false);
   engine.addSystem<tween::TweenSystem>();  // the pages' entrances, as in the game
-  prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
-  engine.setPrefs(prefs_.get());
-  StaticVariables::bindStore(prefs_.get());
   StaticVariables::resetSession();
   engine.scenes().add("InGame", [this](engine::Engine& e) { build(e); });
   engine.scenes().add("MainMenu", [](engine::Engine&) {});
   engine.scenes().add("Loading", [](engine::Engine&) {});
-}
-
-LevelScene::~LevelScene() {
-  StaticVariables::bindStore(nullptr);
 }
 
 void LevelScene::start() {
@@ -48,12 +39,11 @@ void LevelScene::start() {
 }
 
 void LevelScene::frames(int n) {
-  for (int i = 0; i < n; ++i)
-    engine.runFrame(kFrame);
+  test_support::runFrames(engine, n, kFrame);
 }
 
 void LevelScene::run(float s) {
-  frames(static_cast<int>(std::ceil(s / kFrame - 1e-3f)));
+  runFor(engine, s);
 }
 
 GameController& LevelScene::game() const {
@@ -74,8 +64,7 @@ GameObject* LevelScene::truck() const {
 }
 
 bool LevelScene::active(std::string_view path) const {
-  GameObject* o = engine.findIncludingInactive(path);
-  return o && o->activeInHierarchy();
+  return shownAt(engine, path);
 }
 
 std::string LevelScene::text(std::string_view path) const {
@@ -85,10 +74,7 @@ std::string LevelScene::text(std::string_view path) const {
 }
 
 void LevelScene::click(std::string_view path) {
-  GameObject* o = engine.find(path);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  ASSERT_NE(b, nullptr) << "no active button " << path;
-  EXPECT_TRUE(b->click());
+  ASSERT_TRUE(tapButton(engine, path)) << "no active button " << path;
 }
 
 void LevelScene::acceptBriefing() {

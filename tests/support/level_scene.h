@@ -9,23 +9,17 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/core/engine.h"
-#include "support/temp_dir.h"
+#include "support/bound_prefs.h"
+#include "support/scene_input.h"
 
 class GameController;
 class IngameUIHandler;
 class LevelDetails;
 
-namespace engine {
-class PreferenceStore;
-}
-
 namespace test {
-
-inline constexpr float kFrame = 1.0f / 60.0f;
 
 struct LevelSceneOptions {
   int levelsPerTheme = 5;
@@ -42,7 +36,6 @@ struct LevelSceneOptions {
 class LevelScene {
  public:
   explicit LevelScene(LevelSceneOptions options = {});
-  ~LevelScene();
   LevelScene(const LevelScene&) = delete;
   LevelScene& operator=(const LevelScene&) = delete;
 
@@ -72,8 +65,7 @@ class LevelScene {
   void build(engine::Engine& e);
 
   LevelSceneOptions options_;
-  TempDir dir_;
-  std::unique_ptr<engine::PreferenceStore> prefs_;
+  BoundPrefs prefs_{engine};
 };
 
 }  // namespace test

@@ -1,32 +1,29 @@
 #include "support/menu_rig.h"
 
-#include <cmath>
-
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
+#include "game/scenes/level_start.h"
 #include "game/scenes/menu_scene.h"
-#include "platform/storage/prefs.h"
-#include "platform/ui/ui.h"
+#include "platform/storage/storage.h"
 #include "support/ingame_rig.h"
+#include "support/scene_input.h"
+#include "support/vehicle_rig.h"
 
 namespace test {
 
 MenuRig::MenuRig() {
   engine.log().setEcho(false);
-  prefs_ = engine::PreferenceStore::open(dir_ / "prefs.sqlite", engine.log());
-  engine.setPrefs(prefs_.get());
-  StaticVariables::bindStore(prefs_.get());
   StaticVariables::resetSession();
   app::addStandardSystems(engine, app::AudioOutput::Silent);
   engine.scenes().add("MainMenu", [](engine::Engine& e) {
-    scenes::buildMainMenuScene(e, shippedInGameAssets().get());
+    scenes::buildMainMenuScene(e, shippedInGameAssets().get(),
+                               scenes::engagementSheet(e, engine::assetsDir().string()));
   });
   engine.scenes().add("Loading", [](engine::Engine&) {});
   engine.scenes().add("InGame", [](engine::Engine&) {});
 }
 
 MenuRig::~MenuRig() {
-  StaticVariables::bindStore(nullptr);
   StaticVariables::resetSession();
 }
 
@@ -36,25 +33,21 @@ void MenuRig::start() {
 }
 
 void MenuRig::frames(int n) {
-  for (int i = 0; i < n; ++i)
-    engine.runFrame(kInGameFrame);
+  test_support::runFrames(engine, n, kFrame);
 }
 
 void MenuRig::run(float seconds) {
-  frames(static_cast<int>(std::ceil(seconds / kInGameFrame - 1e-3f)));
+  runFor(engine, seconds);
 }
 
 bool MenuRig::tap(std::string_view path) {
-  engine::GameObject* o = engine.find(path);
-  auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-  const bool clicked = b && b->click();
+  const bool clicked = tapButton(engine, path);
   frames(1);
   return clicked;
 }
 
 bool MenuRig::active(std::string_view path) const {
-  engine::GameObject* o = engine.findIncludingInactive(path);
-  return o && o->activeInHierarchy();
+  return shownAt(engine, path);
 }
 
 }  // namespace test

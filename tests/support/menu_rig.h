@@ -4,15 +4,10 @@
 // scene changes can be seen.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/core/engine.h"
-#include "support/temp_dir.h"
-
-namespace engine {
-class PreferenceStore;
-}
+#include "support/bound_prefs.h"
 
 namespace test {
 
@@ -35,8 +30,7 @@ class MenuRig {
   engine::Engine engine;
 
  private:
-  TempDir dir_;
-  std::unique_ptr<engine::PreferenceStore> prefs_;
+  BoundPrefs prefs_{engine};
 };
 
 }  // namespace test

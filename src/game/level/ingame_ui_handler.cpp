@@ -7,6 +7,7 @@
 #include "game/progress/sound_setting.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
+#include "game/ui/popup_entrance.h"
 #include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr float kCaptionSeconds = 5;    // pre-complete and time-up captions
 constexpr float kStopTimeDelay = 0.5f;  // the pause page's panel settles before time stops
 constexpr float kReviveSeconds = 30;
-constexpr float kOfferScaleSeconds = 0.35f;
 
 // Nearest integer, halves to the even neighbour (so 2.5 gives 2 and 3.5 gives 4).
 int roundHalfEven(float v) {
@@ -63,10 +63,14 @@ void IngameUIHandler::start() {
                                                  : vehicle::ControlMode::SteeringWheel);
 }
 
+void IngameUIHandler::ShowTime(float seconds) {
+  if (engine::Text* text = levelTimerText.get()) text->text = FormatTime(seconds);
+}
+
 void IngameUIHandler::update() {
   if (isStartTimer) {
     totalTime -= engine().time().deltaTime();
-    if (engine::Text* text = levelTimerText.get()) text->text = FormatTime(totalTime);
+    ShowTime(totalTime);
     if (totalTime <= 0) {
       isTimeUp = true;
       ShowPreLfobj();
@@ -155,9 +159,7 @@ void IngameUIHandler::ShowSkipLevelObj() {
     engine().log().error("IngameUIHandler: the revive offer has no panel (child 0) to scale in");
     return;
   }
-  tween::scaleFrom(
-      *panel,
-      {{"x", 0}, {"y", 0}, {"time", kOfferScaleSeconds}, {"easetype", tween::Ease::spring}});
+  ui::popupEntrance(*panel);
 }
 
 void IngameUIHandler::SkipLevelSuccessCallback() {

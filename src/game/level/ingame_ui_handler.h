@@ -59,6 +59,8 @@ class IngameUIHandler : public engine::Behaviour {
 
   // The countdown's display: whole minutes and the rounded rest, "MM:SS"; never below 00:00.
   static std::string FormatTime(float seconds);
+  // Puts `seconds` on the level's clock, as FormatTime shows it.
+  void ShowTime(float seconds);
 
  protected:
   void onCreated() override;

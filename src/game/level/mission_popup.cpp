@@ -23,9 +23,7 @@ void MissionPopup::onEnabled() {
   if (engine::Text* t = timerText.get()) t->text = GeneralNumber(details->levelTime) + " SEC";
   if (engine::Text* t = rewardText.get()) t->text = std::to_string(details->levelReward);
   // The HUD's clock behind the briefing shows the time the briefing offers, not 00:00.
-  if (IngameUIHandler* hud = IngameUIHandler::instance.get())
-    if (engine::Text* clock = hud->levelTimerText.get())
-      clock->text = IngameUIHandler::FormatTime(details->levelTime);
+  if (IngameUIHandler* hud = IngameUIHandler::instance.get()) hud->ShowTime(details->levelTime);
 }
 
 void MissionPopup::OkayBtnClicked() {

@@ -67,8 +67,7 @@ void LevelSelectionHandler::LevelLockCheck() {
 }
 
 void LevelSelectionHandler::LevelIconClicked(int lvlNum) {
-  SV::currentLevelNumber = lvlNum;
-  if (int* field = SV::themeLevel(SV::currentThemeNumber)) *field = lvlNum;
+  SV::selectLevel(SV::currentThemeNumber, lvlNum);
   gameObject().setActive(false);
   refs::setActive(upgradePage, true);
   if (UiInputHandler* router = UiInputHandler::instance.get())

@@ -74,15 +74,13 @@ void UpgradeManager::ShowCarPrice() {
 void UpgradeManager::step(int by) {
   const int next = carIndex + by;
   if (next < 0 || next >= truckCount()) return;  // the ends: no wrap
-  refs::setActive(by > 0 ? prevBtn : nextBtn, true);
   showTruck(carIndex, false);
   carIndex = next;
   showTruck(carIndex, true);
   ShowCarPrice();
   CarUnlockCheck(carIndex);
   GetCarDetails(carIndex);
-  if (by > 0 && carIndex == truckCount() - 1) refs::setActive(nextBtn, false);
-  if (by < 0 && carIndex == 0) refs::setActive(prevBtn, false);
+  setArrows();
 }
 
 void UpgradeManager::NextBtnClicked() {

@@ -1,6 +1,7 @@
 #include "game/scenes/game_scenes.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "game/progress/static_variables.h"
@@ -64,19 +65,34 @@ struct InGameSource {
   }
 };
 
+// The engagement settings of the same folder, read once per launch: the configuration scene and
+// every later menu build share them.
+struct EngagementSource {
+  std::string dir;
+  std::optional<content::EngagementSheet> sheet;
+
+  const content::EngagementSheet& load(engine::Engine& e) {
+    if (!sheet) sheet = engagementSheet(e, dir);
+    return *sheet;
+  }
+};
+
 }  // namespace
 
 void addGameScenes(engine::Engine& engine, GameScenesOptions options) {
   auto source = std::make_shared<InGameSource>();
   source->dir = options.assetsDir.empty() ? engine::assetsDir().string() : options.assetsDir;
   source->options = std::move(options.inGame);
+  auto engagement = std::make_shared<EngagementSource>();
+  engagement->dir = source->dir;
   engine.scenes().add("Splash", buildSplashScene);
   engine.scenes().add("GameConfiguration",
-                      [configuration = options.configuration](engine::Engine& e) {
-                        buildConfigScene(e, configuration);
+                      [configuration = options.configuration, engagement](engine::Engine& e) {
+                        buildConfigScene(e, configuration, engagement->load(e));
                       });
-  engine.scenes().add("MainMenu",
-                      [source](engine::Engine& e) { buildMainMenuScene(e, source->load(e)); });
+  engine.scenes().add("MainMenu", [source, engagement](engine::Engine& e) {
+    buildMainMenuScene(e, source->load(e), engagement->load(e));
+  });
   engine.scenes().add("Loading", buildLoadingScene);
   engine.scenes().add("InGame", [source](engine::Engine& e) { source->build(e); });
 }

@@ -78,8 +78,9 @@ void buildSplashScene(Engine& e) {
   canvasObj.addComponent<Quendral>();
 }
 
-void buildConfigScene(Engine& e, const ConfigurationSettings& settings) {
-  GameConfigs& configs = createConfigurationObjects(e, settings);
+void buildConfigScene(Engine& e, const ConfigurationSettings& settings,
+                      const content::EngagementSheet& engagement) {
+  GameConfigs& configs = createConfigurationObjects(e, settings, engagement);
   configs.runsLaunch = true;
   configs.loadingPage->setActive(true);
   ConfigScene s{e, configs};

@@ -23,7 +23,8 @@ void scrollingRoad(engine::Engine& engine);
 // The title over the road; Quendral hands over to position 1 after 5 s.
 void buildSplashScene(engine::Engine& engine);
 // The configuration objects with the launch flow on and the loading page up.
-void buildConfigScene(engine::Engine& engine, const ConfigurationSettings& settings);
+void buildConfigScene(engine::Engine& engine, const ConfigurationSettings& settings,
+                      const content::EngagementSheet& engagement);
 // LoadingPage with its bar: opens the scene stored under "scenetoload".
 void buildLoadingScene(engine::Engine& engine);
 

@@ -17,8 +17,8 @@ void DontDestroy::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
 }
 
-content::EngagementSheet engagementSheet(engine::Engine& e) {
-  auto loaded = content::loadEngagement(engine::assetsDir().string());
+content::EngagementSheet engagementSheet(engine::Engine& e, const std::string& assetsDir) {
+  auto loaded = content::loadEngagement(assetsDir);
   if (!loaded.ok()) {
     e.log().error("content: " + loaded.error +
                   "; no welcome bonus, daily bonus amounts, legal links or reminders");
@@ -82,7 +82,8 @@ void adsManager(engine::Engine& e) {
 
 }  // namespace
 
-GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSettings& settings) {
+GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSettings& settings,
+                                        const content::EngagementSheet& engagement) {
   GameConfigs* configs = nullptr;
   e.batch([&] {
     engine::GameObject& object = e.createObject("GameConfigs");
@@ -120,11 +121,14 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
     };
     adsManager(e);
   });
-  const content::EngagementSheet sheet = engagementSheet(e);
-  configs->welcomeBonus = sheet.welcomeBonus;
-  configs->legalHosts = sheet.legalHosts;
-  addLocalNotificationsManager(e, sheet);
+  configs->welcomeBonus = engagement.welcomeBonus;
+  configs->legalHosts = engagement.legalHosts;
+  addLocalNotificationsManager(e, engagement);
   return *configs;
+}
+
+GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSettings& settings) {
+  return createConfigurationObjects(e, settings, engagementSheet(e, engine::assetsDir().string()));
 }
 
 GameConfigs& createConfigurationObjects(engine::Engine& e,

@@ -25,9 +25,9 @@ class DontDestroy : public engine::Behaviour {
   void onCreated() override;
 };
 
-// The first-launch, daily-bonus and reminder settings of the asset folder; empty ones (with an
-// error line) when the file is missing or rejected.
-content::EngagementSheet engagementSheet(engine::Engine& engine);
+// The first-launch, daily-bonus and reminder settings of `assetsDir`; empty ones (with an error
+// line) when the file is missing or rejected.
+content::EngagementSheet engagementSheet(engine::Engine& engine, const std::string& assetsDir);
 
 // What the configuration scene sets on those objects beyond the game's data: the network the
 // device reports and where the remote configuration lives.
@@ -45,7 +45,11 @@ struct ConfigurationSettings {
 // Creates "GameConfigs" and "XMLReader" as persistent objects, the loading page hidden, and the
 // reminder manager. The reader keeps its initial values (every ad and prompt off) until a
 // configuration document is read; the configuration object takes the welcome bonus and the
-// legal hosts of the settings.
+// legal hosts of `engagement`.
+GameConfigs& createConfigurationObjects(engine::Engine& engine,
+                                        const ConfigurationSettings& settings,
+                                        const content::EngagementSheet& engagement);
+// The same with the engagement settings read from engine::assetsDir().
 GameConfigs& createConfigurationObjects(engine::Engine& engine,
                                         const ConfigurationSettings& settings = {});
 // The same with only the network set.

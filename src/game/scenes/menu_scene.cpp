@@ -12,7 +12,6 @@
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/launch_scenes.h"
-#include "game/scenes/level_start.h"
 #include "game/scenes/promo_panels.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/attention_animations.h"
@@ -310,8 +309,8 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
 }
 
 // Where the other subsystems add their pages and panels to the menu (one call each).
-void addMenuExtras(MenuScene& s) {
-  buildDailyBonus(s.engine, s.canvas, engagementSheet(s.engine));
+void addMenuExtras(MenuScene& s, const content::EngagementSheet& engagement) {
+  buildDailyBonus(s.engine, s.canvas, engagement);
   buildMoreGamesPanels(s.engine, s.canvas);
   if (GameObject* menu = s.page(UiInputHandler::kMenuPage))
     buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, 90});
@@ -322,7 +321,8 @@ void addMenuExtras(MenuScene& s) {
 
 }  // namespace
 
-void buildMainMenuScene(Engine& e, const InGameAssets* assets) {
+void buildMainMenuScene(Engine& e, const InGameAssets* assets,
+                        const content::EngagementSheet& engagement) {
   scrollingRoad(e);
   GameObject& routerObj = e.createObject("UiInputHandler");
   auto& music = routerObj.addComponent<engine::AudioSource>();
@@ -346,7 +346,7 @@ void buildMainMenuScene(Engine& e, const InGameAssets* assets) {
   if (auto* levels = s.page(UiInputHandler::kLevelSelectionPage))
     levels->getComponent<LevelSelectionHandler>()->upgradePage =
         s.page(UiInputHandler::kUpgradePage);
-  addMenuExtras(s);
+  addMenuExtras(s, engagement);
   toastBox(e, canvasObj);
 }
 

@@ -7,6 +7,7 @@
 // under `canvas` (or a page), and may put a page in a free router slot (3, 4, 6).
 #pragma once
 
+#include "game/content/engagement_data.h"
 #include "game/menu/ui_input_handler.h"
 #include "platform/core/engine.h"
 
@@ -26,7 +27,9 @@ struct MenuScene {
   }
 };
 
-// Builds the scene; the garage shows the trucks of `assets` (none when null).
-void buildMainMenuScene(engine::Engine& engine, const InGameAssets* assets);
+// Builds the scene; the garage shows the trucks of `assets` (none when null) and the daily bonus
+// pays the amounts of `engagement`.
+void buildMainMenuScene(engine::Engine& engine, const InGameAssets* assets,
+                        const content::EngagementSheet& engagement);
 
 }  // namespace scenes

@@ -23,9 +23,8 @@ using Reach = GameConfigs::NetworkReachability;
 
 struct AdFlows : ::testing::Test {
   test::InGameRig rig;
-  engine::Console console{
-      rig.engine,
-      {[this] { rig.engine.runFrame(test::kInGameFrame); }, nullptr, test::kInGameFrame}};
+  engine::Console console{rig.engine,
+                          {[this] { rig.engine.runFrame(test::kFrame); }, nullptr, test::kFrame}};
 
   void start(float fillRate, float loadSeconds = 1) {
     rig.engine.addSystem<ads::TestAdService>(rig.engine,
