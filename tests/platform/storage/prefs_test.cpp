@@ -387,9 +387,11 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
+      // The files too: a player running the game (unlike root, who gives up root to open it)
+      // owns them, and could otherwise write them in place.
       for (const auto& e : fs::directory_iterator(folder))
-        fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
-                                      fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(e.path(),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     const Opened o = openAs(f, readOnly);
     if (readOnly) fs::permissions(folder, fs::perms::owner_all);
