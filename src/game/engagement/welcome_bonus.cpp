@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/popup_entrance.h"
 #include "game/ui/toast_message.h"
@@ -52,7 +53,7 @@ void WelcomeBonus::Close() {
   if (!shown(doubleRewardPopup)) return;
   refs::setActive(doubleRewardPopup, false);
   gameObject().setActive(false);
-  GameConfigs::SessionCount(GameConfigs::SessionCount() + 1);
+  GameConfigs::SessionCount(StaticVariables::addSaturated(GameConfigs::SessionCount(), 1));
   GameConfigs* configs = GameConfigs::instance.get();
   if (!configs) {
     engine().log().error("WelcomeBonus::no configuration object to go on to the menu");

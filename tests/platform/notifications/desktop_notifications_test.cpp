@@ -99,8 +99,8 @@ TEST_F(Desktop, ACorruptStoreIsMovedAsideAndRebuilt) {
       "not a store at all",
       good.substr(0, good.size() - 5),  // cut off mid-line
       good + "pending\tc\tnot-a-number\t-\tt\tx\ts\tl\tg\t-\n",
-      good + "pending\tc\t99999999999999\t-\tt\tx\ts\tl\tg\t-\n",  // beyond the clock
-      good + "pending\tc\t0\t0\tt\tx\ts\tl\tg\t-\n",               // a repeat of nothing
+      good + "pending\tc\t99999999999999999999\t-\tt\tx\ts\tl\tg\t-\n",  // beyond 64 bits
+      good + "pending\tc\t0\t0\tt\tx\ts\tl\tg\t-\n",                     // a repeat of nothing
       good + "pending\tc\t0\t-\tbad\\escape\tx\ts\tl\tg\t-\n",
       std::string("cargohaul-notifications 1\nchannel\tonly two\n"),
   };
