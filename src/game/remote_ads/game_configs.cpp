@@ -111,7 +111,8 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
     if (more) more->EnableMoreGamesAd();
     return;
   }
-  if (currentPage == PageType::playarea && !isInterstitialRequested) {
+  if (currentPage == PageType::playarea && !isInterstitialRequested &&
+      !AdsManager::waitingForConsent()) {
     // One load per level end; it stays requested until the level-end page has used it.
     if (auto* service = engine().system<ads::AdService>()) service->loadInterstitial();
     isInterstitialRequested = true;
@@ -136,7 +137,8 @@ void GameConfigs::CheckAndDisplayPopups(int lvlNo) {
 engine::Routine GameConfigs::ShowMenuAD(float waittime) {
   co_await engine::seconds(waittime);
   const XMLReader* reader = XMLReader::instance.get();
-  if (reader && reader->showMenuAd == 1 && !isMenuAdShown) startRoutine(MenuAd(0));
+  if (reader && reader->showMenuAd == 1 && !isMenuAdShown && !AdsManager::waitingForConsent())
+    startRoutine(MenuAd(0));
 }
 
 engine::Routine GameConfigs::MenuAd(float waittime) {
@@ -169,6 +171,8 @@ void GameConfigs::MenuAd_CloseBtn() {
 }
 
 void GameConfigs::ShowAdLoadingPage() {
+  // Without the player's consent no interstitial can come, so no page announces one.
+  if (AdsManager::waitingForConsent()) return;
   refs::setActive(adLoadingPage, true);
   invoke(&GameConfigs::ShowInterstitial, kInterstitialDelay);
 }

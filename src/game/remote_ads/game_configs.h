@@ -92,6 +92,10 @@ class GameConfigs : public engine::Behaviour {
   engine::Routine LoadNextScene(float waittime);
   // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
   void LoadNextLevelNow();
+  // The player has accepted the user agreement (I AGREE this run, or a launch counted before):
+  // from now on the ad adapter may talk to the ad service. Before it there is no banner, no
+  // interstitial, no menu ad.
+  void AgreementAccepted();
 
   // The engagement popups live in a folder that builds on this one, so the scene composition
   // points these at them: the rate and share prompts the level-complete page may open, and the

@@ -56,6 +56,29 @@ TEST_F(Configs, NetworkTestFollowsTheReportedReachability) {
   EXPECT_FALSE(GameConfigs::isWifi_OR_Data_Availble()) << "no configuration object, no network";
 }
 
+// An adapter still waiting for the player's agreement: the page actions request no interstitial,
+// announce none and bring no menu ad.
+TEST_F(Configs, NoAdActionBeforeTheAgreement) {
+  configs->networkReachability = Reach::ReachableViaLocalAreaNetwork;
+  GameObject* menuAd = nullptr;
+  engine.batch([&] {
+    engine.createObject("AdsManager").addComponent<AdsManager>().usingInterstitialAds = true;
+    engine.createObject("XMLReader").addComponent<XMLReader>().showMenuAd = 1;
+    menuAd = &engine.createObject("MenuAd", &configs->gameObject());
+    menuAd->setActive(false);
+  });
+  configs->menuAdObj = menuAd;
+  show(PageType::menu);
+  show(PageType::playarea);
+  configs->ShowAdLoadingPage();
+  for (int i = 0; i < 180; ++i)
+    engine.runFrame(test::kFrame);
+  EXPECT_FALSE(configs->isInterstitialRequested);
+  EXPECT_FALSE(adLoadingPage->activeSelf());
+  EXPECT_FALSE(menuAd->activeSelf());
+  EXPECT_FALSE(configs->isMenuAdShown);
+}
+
 TEST_F(Configs, PagesReportThemselvesWithTheirLine) {
   configs->networkReachability = Reach::ReachableViaLocalAreaNetwork;
   lines();
@@ -153,6 +176,7 @@ struct Ads : Configs {
       reader = &engine.createObject("XMLReader").addComponent<XMLReader>();
       auto& adapter = engine.createObject("AdsManager").addComponent<AdsManager>();
       adapter.usingInterstitialAds = adapter.usingRewardedVideoAds = true;
+      adapter.ConsentGiven();
       menuAd = &engine.createObject("MenuAd", &configs->gameObject());
       menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAd);
       menuAd->setActive(false);
