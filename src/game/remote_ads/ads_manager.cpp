@@ -86,11 +86,14 @@ void AdsManager::registerHandlers(ads::AdService& s) {
       s.on(e, none);
   }
   if (usingInterstitialAds) {
-    for (AdEvent e :
-         {AdEvent::InterstitialReady, AdEvent::InterstitialLoadFailed,
-          AdEvent::InterstitialShowSucceeded, AdEvent::InterstitialShowFailed,
-          AdEvent::InterstitialClicked, AdEvent::InterstitialOpened, AdEvent::InterstitialClosed})
+    for (AdEvent e : {AdEvent::InterstitialReady, AdEvent::InterstitialLoadFailed,
+                      AdEvent::InterstitialShowSucceeded, AdEvent::InterstitialClicked,
+                      AdEvent::InterstitialOpened})
       s.on(e, none);
+    for (AdEvent e : {AdEvent::InterstitialShowFailed, AdEvent::InterstitialClosed})
+      s.on(e, [self](const ads::AdEventInfo&) {
+        if (AdsManager* m = self.get()) m->interstitialOnScreen_ = false;
+      });
   }
   if (usingRewardedVideoAds) {
     for (AdEvent e : {AdEvent::RewardedVideoOpened, AdEvent::RewardedVideoClosed,
@@ -112,6 +115,13 @@ bool AdsManager::isInterstitialAdAvailable() const {
 bool AdsManager::isRewardedVideoAvailable() const {
   const ads::AdService* s = service();
   return consent_ && s && s->isRewardedVideoAvailable();
+}
+
+void AdsManager::showInterstitial() {
+  if (!isInterstitialAdAvailable()) return;
+  service()->showInterstitial();
+  // Only an adapter that hears the close can say when the ad has gone.
+  interstitialOnScreen_ = usingInterstitialAds;
 }
 
 void AdsManager::showRewardedVideo() {

@@ -42,6 +42,10 @@ class AdsManager : public engine::Behaviour {
   static bool waitingForConsent() { return Instance() && !Instance()->consent_; }
 
   bool isInterstitialAdAvailable() const;
+  // Shows the ready interstitial; it counts as on screen until the service reports it closed
+  // (or failed), so what comes after it can wait its turn.
+  void showInterstitial();
+  bool interstitialOnScreen() const { return interstitialOnScreen_; }
   bool isRewardedVideoAvailable() const;
   void showRewardedVideo();
   void displayBanner();
@@ -70,4 +74,5 @@ class AdsManager : public engine::Behaviour {
   bool consent_ = false;
   bool started_ = false;  // first activation done
   bool bannerRequested_ = false;
+  bool interstitialOnScreen_ = false;
 };

@@ -125,6 +125,8 @@ class GameConfigs : public engine::Behaviour {
 
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);
+  // Opens the level's prompt once no full-screen layer (ad-loading page, interstitial, another
+  // popup) is up.
   void CheckAndDisplayPopups(int lvlNo);
   // The menu ad: after `waittime` seconds, once per run, when the configuration switches it on.
   engine::Routine ShowMenuAD(float waittime);
@@ -150,4 +152,9 @@ class GameConfigs : public engine::Behaviour {
  protected:
   void onCreated() override;
   void start() override;
+
+ private:
+  // The ad-loading page or the interstitial is on screen.
+  bool adLayerShown() const;
+  engine::Routine OpenPromptInTurn(std::function<void()> open);
 };
