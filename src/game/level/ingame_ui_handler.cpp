@@ -130,6 +130,8 @@ void IngameUIHandler::LoadLevelComplete() {
 }
 
 void IngameUIHandler::ShowPreLcobj() {
+  // One caption at a time: the latest outcome's stands where the earlier one stood.
+  refs::setActive(preLfObj, false);
   refs::setActive(preLcObj, true);
   isStartTimer = false;
   refs::setActive(playareaUI, false);
@@ -156,6 +158,7 @@ void IngameUIHandler::LoadLC_Page() {
 
 void IngameUIHandler::ShowPreLfobj() {
   if (isTimeUp) NoteFailReason(fail_reason::kTimeUp);
+  refs::setActive(preLcObj, false);
   refs::setActive(preLfObj, true);
   isStartTimer = false;
   refs::setActive(playareaUI, false);
@@ -211,6 +214,7 @@ void IngameUIHandler::NoteFailReason(std::string_view reason) {
 
 void IngameUIHandler::ShowFailCaption(std::string_view reason) {
   NoteFailReason(reason);
+  refs::setActive(preLcObj, false);
   refs::setActive(preLfObj, true);
 }
 

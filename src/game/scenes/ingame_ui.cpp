@@ -88,8 +88,9 @@ void shadowed(engine::Text& text) {
 // A row of cargo icons centred at `at` in `parent`, one slot for each item the biggest load
 // carries.
 void cargoRow(Engine& e, GameObject& parent, engine::Vec2 at) {
-  GameObject& row = group(e, parent, "CargoRow", {kCenter, at, {260, 40}});
+  GameObject& row = group(e, parent, "CargoRow", {kCenter, at, {230, 40}});
   auto& cargo = row.addComponent<CargoRow>();
+  cargo.pitch = 38;
   constexpr int kSlots = 6;
   for (int i = 0; i < kSlots; ++i) {
     engine::Image& slot =
@@ -116,17 +117,17 @@ void gauges(Engine& e, GameObject& area) {
       engine::Text::Align::Left;
 
   GameObject& route =
-      image(e, area, "ProgressPanel", {kTop, {0, -118}, {440, 40}}, "panel").gameObject();
-  image(e, route, "ProgressTrack", {kCenter, {-40, 0}, {320, 14}}, "", Color::hex(0x0b1524, 0.85f));
+      image(e, area, "ProgressPanel", {kTop, {0, -120}, {420, 36}}, "panel").gameObject();
+  image(e, route, "ProgressTrack", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x0b1524, 0.85f));
   engine::Image& fill =
-      image(e, route, "ProgressFill", {kCenter, {-40, 0}, {320, 14}}, "", Color::hex(0x3ccf72));
+      image(e, route, "ProgressFill", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x3ccf72));
   fill.fillMethod = engine::Image::FillMethod::Horizontal;
   fill.fillAmount = 0;
   hud.progressFill = fill;
   hud.progressText = label(e, route, "ProgressText", {kRight, {-50, 0}, {90, 40}}, "", 22, true);
 
   GameObject& cargo =
-      image(e, area, "CargoPanel", {kTopRight, {-290, -60}, {270, 80}}, "panel").gameObject();
+      image(e, area, "CargoPanel", {kTopRight, {-280, -60}, {250, 80}}, "panel").gameObject();
   cargoRow(e, cargo, {0, 0});
 
   GameObject& way = group(e, area, "WayWarning", {kTop, {0, -250}, {420, 170}}, false);

@@ -330,6 +330,34 @@ TEST(FailReasonTest, TheFirstFailNamesItAndARevivedAttemptNamesItsNextFail) {
       << "shown again, the caption names the new reason";
 }
 
+// A finish reached after the cargo caption: one caption at a time (the finish's), and both
+// pages still come in turn, the fail's when its 4 s are up and the complete's 5 s after the
+// finish.
+TEST(FailReasonTest, OneCaptionAtATimeAndBothPagesInTurn) {
+  test::LevelScene scene;
+  scene.start();
+  scene.run(0.5f);
+  scene.acceptBriefing();
+  EnableGoodsInTruck& cargo = *EnableGoodsInTruck::instance;
+  for (int i = 0; i < 2; ++i) {
+    ++cargo.noOfGoodsFallenDown;
+    cargo.CheckGoodsFallen();
+  }
+  scene.frames(1);
+  EXPECT_TRUE(scene.active("IngameCanvas/PreLevelFail"));
+  scene.run(1);
+  scene.hud().LoadLevelComplete();
+  scene.frames(1);
+  EXPECT_TRUE(scene.active("IngameCanvas/PreLevelComplete"));
+  EXPECT_FALSE(scene.active("IngameCanvas/PreLevelFail"));
+  scene.run(3.1f);
+  EXPECT_TRUE(scene.active("IngameCanvas/LevelFail"));
+  EXPECT_EQ(scene.text("IngameCanvas/LevelFail/Panel/FailReason"), fail_reason::kCargoLost);
+  EXPECT_FALSE(scene.active("IngameCanvas/LevelComplete"));
+  scene.run(2);
+  EXPECT_TRUE(scene.active("IngameCanvas/LevelComplete"));
+}
+
 // Escape or P pause while driving and resume on the pause page; neither acts before the
 // briefing is accepted.
 TEST(DrivingKeysTest, PauseKeysPauseAndResume) {
