@@ -3,6 +3,7 @@
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 
+#include "game/remote_ads/ads_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 
@@ -19,6 +20,10 @@ void GameConfigs::start() {
   if (runsLaunch) startRoutine(Loading(kCaptionStart));
   GetCommonMenuAdUrlLink();
   if (runsLaunch) invoke(&GameConfigs::ShowUserAgreement, kSessionCheckDelay);
+}
+
+void GameConfigs::AgreementAccepted() {
+  if (AdsManager* adapter = AdsManager::Instance()) adapter->ConsentGiven();
 }
 
 engine::Routine GameConfigs::Loading(float waittime) {
@@ -46,6 +51,7 @@ void GameConfigs::ShowUserAgreement() {
     return;
   }
   engine().log().error("GameConfigs: no user agreement in the scene; the first launch goes on");
+  AgreementAccepted();
   SessionCount(1);
   LoadNextLevelNow();
 }
