@@ -173,7 +173,9 @@ TEST(LocalAddresses, OnlyTheBundledContentReachesItsOwnRegularFiles) {
   const std::string bundledDocument = web::fileUrl(content / "commonmenuadxml" / "simulation.xml");
   const std::string remoteDocument = "https://content.example/commonmenuadxml/simulation.xml";
   const std::vector<std::filesystem::path> folders = {content};
-  const auto inContent = [&](const char* name) { return web::fileUrl(content / "pictures" / name); };
+  const auto inContent = [&](const char* name) {
+    return web::fileUrl(content / "pictures" / name);
+  };
   struct Case {
     std::string picture;
     std::string document;
@@ -226,6 +228,20 @@ TEST(AtomicWrites, ReplaceTheWholeFileAndLeaveNoTemporary) {
   EXPECT_EQ(text, "second");
   EXPECT_FALSE(std::filesystem::exists(dir / "allcommon.part"));
   EXPECT_FALSE(engine::writeFileAtomically(dir / "no-folder" / "x", "y", log));
+  // A temporary left in the way, whatever it is, is dropped: never waited on, never followed.
+  std::ofstream(dir / "elsewhere") << "keep";
+  for (int kind = 0; kind < 2; ++kind) {
+    if (kind == 0) {
+      ASSERT_EQ(mkfifo((dir / "allcommon.part").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink(dir / "elsewhere", dir / "allcommon.part");
+    }
+    ASSERT_TRUE(engine::writeFileAtomically(file, "third", log));
+    std::ifstream again(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "third");
+  }
+  std::ifstream kept(dir / "elsewhere");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
 }
 
 }  // namespace
