@@ -95,8 +95,10 @@ int run(const CommandLine& cl) {
     engine.dontDestroyOnLoad(notice);
   }
 
-  app::addStandardSystems(engine,
-                          cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // A headless run hears nothing and sees nothing: sounds are only their lengths and
+  // downloaded pictures only their sizes.
+  app::addStandardSystems(engine, cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device,
+                          cl.headless ? app::PictureUse::SizesOnly : app::PictureUse::Drawn);
   // The device's services. Headless runs open no browser, share into a clipboard of their own
   // and show no desktop notifications; the reminders are still kept, so a scripted run can list
   // them.

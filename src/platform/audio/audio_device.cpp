@@ -90,16 +90,6 @@ std::unique_ptr<AudioDevice> AudioDevice::open(Log& log) {
 }
 
 ClipId AudioDevice::addClip(std::string name, std::vector<float> samples, int sampleRate) {
-  auto refuse = [&](const std::string& why) {
-    log_.error("audio: clip \"" + name + "\" refused: " + why);
-    return ClipId{};
-  };
-  if (name.empty()) return refuse("empty name");
-  if (findClip(name)) return refuse("name already taken");
-  if (samples.empty()) return refuse("no samples");
-  if (sampleRate < kMinClipRate || sampleRate > kMaxClipRate)
-    return refuse("sample rate " + std::to_string(sampleRate) + " out of range");
-
   std::size_t nonFinite = 0;
   for (float& s : samples) {
     if (!std::isfinite(s)) {
@@ -108,24 +98,61 @@ ClipId AudioDevice::addClip(std::string name, std::vector<float> samples, int sa
     }
     s = std::clamp(s, -1.0f, 1.0f);
   }
-  if (nonFinite > 0)
-    log_.error("audio: clip \"" + name + "\" had " + std::to_string(nonFinite) +
+  AudioClip clip;
+  clip.samples = std::move(samples);
+  clip.sampleRate = sampleRate;
+  const std::string shown = name;
+  ClipId id = add(std::move(name), std::move(clip));
+  if (id && nonFinite > 0)
+    log_.error("audio: clip \"" + shown + "\" had " + std::to_string(nonFinite) +
                " non-finite samples, set to 0");
+  return id;
+}
 
-  auto clip = std::make_unique<AudioClip>();
-  clip->samples = std::move(samples);
-  clip->sampleRate = sampleRate;
-  clips_.push_back({std::move(name), std::move(clip)});
+ClipId AudioDevice::addSilentClip(std::string name, std::size_t frames, int sampleRate) {
+  AudioClip clip;
+  clip.silentFrames = frames;
+  clip.sampleRate = sampleRate;
+  return add(std::move(name), std::move(clip));
+}
+
+ClipId AudioDevice::add(std::string name, AudioClip clip) {
+  auto refuse = [&](const std::string& why) {
+    log_.error("audio: clip \"" + name + "\" refused: " + why);
+    return ClipId{};
+  };
+  if (name.empty()) return refuse("empty name");
+  if (findClip(name)) return refuse("name already taken");
+  if (clip.frames() == 0) return refuse("no samples");
+  if (clip.sampleRate < kMinClipRate || clip.sampleRate > kMaxClipRate)
+    return refuse("sample rate " + std::to_string(clip.sampleRate) + " out of range");
+  clips_.push_back({std::move(name), std::make_unique<const AudioClip>(std::move(clip))});
   return ClipId{static_cast<std::uint32_t>(clips_.size())};
 }
 
+void AudioDevice::addClipsLater(std::function<void(AudioDevice&)> fill) {
+  fillPending();  // an earlier batch first, so clips keep the order they were given in
+  pending_ = std::move(fill);
+}
+
+void AudioDevice::fillPending() const {
+  if (!pending_) return;
+  // Taken out first: the filler adds clips, and adding looks names up. Looking up is const to
+  // callers; the clips it waits for were the device's from the start.
+  auto fill = std::move(pending_);
+  pending_ = nullptr;
+  fill(const_cast<AudioDevice&>(*this));
+}
+
 ClipId AudioDevice::findClip(std::string_view name) const {
+  fillPending();
   for (std::size_t i = 0; i < clips_.size(); ++i)
     if (clips_[i].name == name) return ClipId{static_cast<std::uint32_t>(i + 1)};
   return {};
 }
 
 const AudioDevice::Clip* AudioDevice::clipEntry(ClipId id) const {
+  fillPending();
   if (id.value == 0 || id.value > clips_.size()) return nullptr;
   return &clips_[id.value - 1];
 }

@@ -13,7 +13,9 @@
 // as errors, stale voice ids are ignored, non-finite volumes and pitches are ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +47,12 @@ class AudioDevice {
   // or a sample rate outside 8000..192000. Non-finite samples become 0, the rest are clamped to
   // [-1, 1]. Clips live as long as the device.
   ClipId addClip(std::string name, std::vector<float> monoSamples, int sampleRate);
+  // A clip that is silence `frames` long, refused as addClip refuses: all a device nobody hears
+  // needs, since its voices end and loop by length alone.
+  ClipId addSilentClip(std::string name, std::size_t frames, int sampleRate);
+  // Clips still being made: `fill` adds them, run once just before anything first looks a clip
+  // up or plays one, so that making them overlaps whatever start-up does meanwhile.
+  void addClipsLater(std::function<void(AudioDevice&)> fill);
   // Empty id when no clip has that name.
   ClipId findClip(std::string_view name) const;
   // Length at pitch 1; 0 for an unknown id.
@@ -79,11 +87,14 @@ class AudioDevice {
     std::unique_ptr<const AudioClip> clip;
   };
   const Clip* clipEntry(ClipId id) const;
+  ClipId add(std::string name, AudioClip clip);
+  void fillPending() const;
 
   Log& log_;
   std::unique_ptr<AudioMixer> mixer_;
   std::unique_ptr<Output> output_;  // null: silent
   std::vector<Clip> clips_;
+  mutable std::function<void(AudioDevice&)> pending_;
   double pendingFrames_ = 0.0;
   std::uint64_t droppedReported_ = 0;
 };
