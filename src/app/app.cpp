@@ -1,4 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/launch_clock.h"
 #include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
@@ -141,6 +143,8 @@ int run(const CommandLine& cl) {
   int rc = 0;
   bool played = false;
   if (!cl.headless) {
+    engine.log().info({"start-up: game set up at ",
+                       std::to_string(std::lround(engine::millisecondsSinceLaunch())), " ms"});
     engine::GameWindowOptions wo = gameWindowOptions(engine);
     wo.fullscreen = cl.fullscreen;
     wo.width = cl.width;

@@ -47,7 +47,7 @@ GameWindowOptions gameWindowOptions(Engine& engine) {
   GameWindowOptions options;
   options.assetRoot = assetsDir();
   options.render.groundProbe = physicsGroundProbe(engine);
-  options.renderer.sprites = content::spriteCatalogue();
+  options.renderer.sprites = content::spriteCataloguePaintedAhead();
   return options;
 }
 
@@ -75,18 +75,21 @@ std::unique_ptr<PreferenceStore> openPreferences(Engine& engine) {
 }
 
 void registerStandardClips(AudioDevice& device) {
-  if (device.silent()) {
-    // Nobody hears them: their lengths end and loop the voices as the sounds would.
-    for (content::SynthClip& clip : content::standardClipLengths())
-      device.addSilentClip(std::move(clip.name), clip.frames, clip.sampleRate);
-    return;
-  }
-  // Made while the window and the renderer start; the first sound waits for what is left.
-  auto made = std::make_shared<std::future<std::vector<content::SynthClip>>>(
-      std::async(content::synthesizeStandardClips));
-  device.addClipsLater([made](AudioDevice& d) {
-    for (content::SynthClip& clip : made->get())
-      d.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
+  // Once the sound card has opened or failed to: the sounds are made only for a card, in the
+  // background (the first sound waits for what is left); a device nobody hears takes their
+  // lengths, which end and loop the voices as the sounds would.
+  device.whenSettled([](AudioDevice& settled) {
+    if (settled.silent()) {
+      for (content::SynthClip& clip : content::standardClipLengths())
+        settled.addSilentClip(std::move(clip.name), clip.frames, clip.sampleRate);
+      return;
+    }
+    auto made = std::make_shared<std::future<std::vector<content::SynthClip>>>(
+        std::async(content::synthesizeStandardClips));
+    settled.addClipsLater([made](AudioDevice& d) {
+      for (content::SynthClip& clip : made->get())
+        d.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
+    });
   });
 }
 

@@ -74,6 +74,10 @@ TEST_F(SilentDevice, ClipsAddedLaterArriveOnceBeforeTheFirstLookUp) {
   EXPECT_TRUE(device->isPlaying(voice));
   EXPECT_TRUE(device->findClip("late"));
   EXPECT_EQ(fills, 1);
+  // Without a card to wait for, what waits for the card runs at once.
+  bool settled = false;
+  device->whenSettled([&](AudioDevice& d) { settled = d.silent(); });
+  EXPECT_TRUE(settled);
   EXPECT_TRUE(log.lines().empty());
 }
 
