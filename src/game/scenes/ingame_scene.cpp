@@ -43,10 +43,11 @@ using engine::Quat;
 using engine::Ref;
 using engine::Vec3;
 
-// The vehicle package's controllers with the game's hooks: the rock check on every car (traffic
-// included), the spawner's start waypoint and drive gate on the traffic's AI.
+// The vehicle package's controllers with the game's hooks: the rock check on the player's truck
+// (only the player's truck can fail the level over rocks, so traffic casts no rock rays), the
+// spawner's start waypoint and drive gate on the traffic's AI.
 using TruckController = GameCarController;
-using TrafficController = GameCarController;
+using TrafficController = vehicle::CarController;
 using TrafficAi = GameAiCarController;
 
 // Suspension shared by every vehicle: per-kilogram springs, so every truck sits alike.
