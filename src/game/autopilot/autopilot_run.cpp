@@ -109,12 +109,11 @@ AutopilotResult AutopilotRun::outcome(bool complete) const {
 void AutopilotRun::report(AutopilotResult result) {
   if (reported_) return;
   reported_ = true;
-  if (TruckAutopilot* pilot = [] {
-        GameController* game = GameController::instance.get();
-        GameObject* truck = game ? game->playerVehicle.get() : nullptr;
-        return truck ? truck->getComponent<TruckAutopilot>() : nullptr;
-      }())
-    pilot->setEnabled(false);
+  GameController* game = GameController::instance.get();
+  if (GameObject* truck = game ? game->playerVehicle.get() : nullptr) {
+    if (auto* pilot = truck->getComponent<TruckAutopilot>()) pilot->setEnabled(false);
+    if (auto* driver = truck->getComponent<KeyboardDriver>()) driver->setEnabled(false);
+  }
   if (onResult) onResult(result);
 }
 
@@ -134,7 +133,16 @@ bool AutopilotRun::startDriving() {
   GameObject* truck = game ? game->playerVehicle.get() : nullptr;
   GameObject* level = game ? game->currentLevelObj.get() : nullptr;
   auto* line = level ? level->getComponent<AutopilotLine>() : nullptr;
-  if (!truck || !line || !truck->getComponent<vehicle::CarController>()) return false;
+  if (!truck || !truck->getComponent<vehicle::CarController>()) return false;
+  if (keyDriver) {
+    auto* road = level ? level->getComponent<RoadAhead>() : nullptr;
+    if (!road) return false;
+    auto& driver = truck->addComponent<KeyboardDriver>();
+    driver.settings = *keyDriver;
+    driver.road = road;
+    return true;
+  }
+  if (!line) return false;
   auto& pilot = truck->addComponent<TruckAutopilot>();
   pilot.setLine(line->points);
   return true;
@@ -163,7 +171,7 @@ void AutopilotRun::update() {
     driving_ = startDriving();
     if (!driving_) {
       AutopilotResult r = outcome(false);
-      r.error = "the level has no truck or no driving line to follow";
+      r.error = "the level has no truck, or no driving line or road to follow";
       return report(r);
     }
   }

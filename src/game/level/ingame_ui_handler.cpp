@@ -76,7 +76,13 @@ void IngameUIHandler::update() {
       ShowPreLfobj();
     }
   }
-  if (engine().input().getKeyDown("Space")) LoadLevelComplete();
+  if (devKeys && engine().input().getKeyDown("Space") && !hasOutcome()) LoadLevelComplete();
+}
+
+bool IngameUIHandler::hasOutcome() const {
+  for (const auto* page : {&preLcObj, &preLfObj, &levelCompleteObj, &levelFailObj, &skipLevelObj})
+    if (const engine::GameObject* o = page->get(); o && o->activeSelf()) return true;
+  return false;
 }
 
 // --- The truck and the level's ambient sound -------------------------------------------------

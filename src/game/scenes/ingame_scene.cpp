@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/content/geometry/spline.h"
 #include "game/level/enable_goods_in_truck.h"
 #include "game/level/finish_point.h"
 #include "game/level/game_car_controller.h"
 #include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
 #include "game/level/player_trigger_events.h"
 #include "game/level/scene_behaviours.h"
@@ -475,6 +477,12 @@ GameObject& levelObject(Engine& e, const InGameAssets& a, const LevelData& data,
   traffic(e, level, data, la, traffic_);
 
   level.addComponent<AutopilotLine>().points = autopilotLine(data, la);
+  auto& road = level.addComponent<RoadAhead>();
+  for (const content::RoadSample& s : content::RoadSpline(data.roadPoints).sample(4))
+    road.centre.push_back(s.position);
+  road.width = data.roadWidth;
+  road.lane = data.driveLane;
+  road.finishDistance = data.finishDistance;
   return level;
 }
 
@@ -536,11 +544,12 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   }
 
   GameObject& rig = cameraRig(e);
-  buildIngameUi(e, &rig);
+  buildIngameUi(e, &rig).devKeys = options.devKeys;
 
   if (options.autopilot) {
     auto& run = e.createObject("AutopilotRun").addComponent<AutopilotRun>();
     run.onResult = options.onResult;
+    run.keyDriver = options.keyDriver;
   }
 }
 
