@@ -8,6 +8,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
+#include "game/level/level_road.h"
 #include "game/progress/static_variables.h"
 #include "game/traffic/spawn_traffic.h"
 #include "platform/core/engine.h"
@@ -135,7 +136,7 @@ bool AutopilotRun::startDriving() {
   auto* line = level ? level->getComponent<AutopilotLine>() : nullptr;
   if (!truck || !truck->getComponent<vehicle::CarController>()) return false;
   if (keyDriver) {
-    auto* road = level ? level->getComponent<RoadAhead>() : nullptr;
+    auto* road = level ? level->getComponent<LevelRoad>() : nullptr;
     if (!road) return false;
     auto& driver = truck->addComponent<KeyboardDriver>();
     driver.settings = *keyDriver;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/level/enable_goods_in_truck.h"
+#include "game/level/level_road.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
@@ -56,41 +57,23 @@ float KeyboardDriver::tapLength(float planned) {
 }
 
 Vec3 KeyboardDriver::centreAt(float s) const {
-  const std::vector<Vec3>& c = road->centre;
+  const std::vector<LevelRoad::Point>& c = road->centre;
   if (c.empty()) return {};
-  if (s <= 0 || c.size() == 1) return c.front();
-  auto it = std::upper_bound(distance_.begin(), distance_.end(), s);
-  if (it == distance_.end()) {
-    // Straight on past the end.
-    const Vec3 d = engine::normalize(c.back() - c[c.size() - 2]);
-    return c.back() + d * (s - distance_.back());
-  }
-  const std::size_t i = static_cast<std::size_t>(it - distance_.begin());
-  const float t = (s - distance_[i - 1]) / std::max(1e-3f, distance_[i] - distance_[i - 1]);
-  return c[i - 1] + (c[i] - c[i - 1]) * t;
+  auto it = std::upper_bound(c.begin(), c.end(), s,
+                             [](float v, const LevelRoad::Point& p) { return v < p.distance; });
+  if (it == c.begin()) return c.front().position;
+  if (it == c.end()) return c.back().position + c.back().direction * (s - c.back().distance);
+  const LevelRoad::Point& a = *(it - 1);
+  const LevelRoad::Point& b = *it;
+  const float t = (s - a.distance) / std::max(1e-3f, b.distance - a.distance);
+  return a.position + (b.position - a.position) * t;
 }
 
 float KeyboardDriver::along(Vec3 p) {
-  const std::vector<Vec3>& c = road->centre;
-  // Near where the truck was: a little back, a stretch ahead.
-  const std::size_t from = nearest_ > 3 ? nearest_ - 3 : 0;
-  const std::size_t to = std::min(c.size(), nearest_ + 12);
-  float best = 1e30f;
-  for (std::size_t i = from; i < to; ++i) {
-    const float d = engine::length(engine::flat(c[i] - p));
-    if (d < best) best = d, nearest_ = i;
-  }
-  // Between the nearest point and its neighbours.
-  const std::size_t i = nearest_;
-  const std::size_t j = i + 1 < c.size() ? i + 1 : i;
-  const std::size_t h = i > 0 ? i - 1 : i;
-  auto project = [&](std::size_t a, std::size_t b) {
-    const Vec3 ab = engine::flat(c[b] - c[a]), ap = engine::flat(p - c[a]);
-    const float len2 = engine::dot(ab, ab);
-    const float t = len2 > 1e-6f ? engine::clamp01(engine::dot(ap, ab) / len2) : 0.0f;
-    return distance_[a] + t * (distance_[b] - distance_[a]);
-  };
-  return std::max(project(h, i), project(i, j));
+  LevelRoad::Where where;
+  if (!road->locate(p, where, nearest_)) return 0;
+  nearest_ = where.index;
+  return where.distance;
 }
 
 float KeyboardDriver::bendAhead(float from, float to) const {
@@ -118,16 +101,12 @@ void KeyboardDriver::look(double now, const vehicle::CarController& car) {
 
 void KeyboardDriver::update() {
   vehicle::CarController* car = car_.get(*this);
-  RoadAhead* r = road.get();
+  LevelRoad* r = road.get();
   if (!car || !r || r->centre.size() < 2) return;
   const double now = engine().time().time();
   if (!started_) {
     started_ = true;
     random_.seed(settings.seed ^ 0x6B65797364726976ull);
-    distance_.assign(r->centre.size(), 0);
-    for (std::size_t i = 1; i < r->centre.size(); ++i)
-      distance_[i] = distance_[i - 1] + engine::distance(r->centre[i - 1], r->centre[i]);
-    along(car->transform().position());
     nextDecision_ = now;
     feltAt_ = now;
   }
@@ -173,7 +152,7 @@ void KeyboardDriver::decide(double now, const vehicle::CarController& car) {
   const float s = along(position);
 
   // Steering: toward a point of its lane a little way ahead.
-  const RoadAhead& r = *road;
+  const LevelRoad& r = *road;
   const float lookAhead = std::clamp(6 + 0.8f * v, 9.0f, 32.0f);
   const Vec3 at = centreAt(s + lookAhead);
   const Vec3 dir =

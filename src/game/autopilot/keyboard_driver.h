@@ -6,15 +6,17 @@
 // before (and, as people do, reckons on from there by the speed and the turn it saw then); each
 // tap it decides on lasts its planned length give or take up to `noise` of it, drawn from its
 // own random source seeded by --seed. What it sees is what a player sees: the road ahead (its
-// centre line and width, up to the finish gate), the truck's speed and heading, and whether
-// cargo has gone over the side. It keeps to the lane it starts in, slows for the bends it
-// sees coming, and rolls up to the finish gently, as a careful driver with a load would.
+// centre line, width and the lane it starts in, up to the finish gate), the truck's speed and
+// heading, and whether cargo has gone over the side. It keeps to the lane it starts in, slows for
+// the bends it sees coming, and rolls up to the finish gently, as a careful driver with a load
+// would.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "game/level/level_road.h"
 #include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -25,16 +27,6 @@ class CarController;
 }
 
 namespace scenes {
-
-// On each level object: the road as a driver sees it.
-class RoadAhead : public engine::Component {
-  ENGINE_COMPONENT(RoadAhead)
- public:
-  std::vector<engine::Vec3> centre;  // the centre line, a point every few metres
-  float width = 10;                  // m, kerb to kerb
-  float lane = 2.5f;                 // m right of the centre line: the lane the truck starts in
-  float finishDistance = 0;          // m along the centre line to the middle of the finish gate
-};
 
 struct KeyDriverSettings {
   float rate = 8;         // decisions a second
@@ -47,7 +39,7 @@ class KeyboardDriver : public engine::Behaviour {
   ENGINE_COMPONENT(KeyboardDriver)
  public:
   KeyDriverSettings settings;
-  engine::Ref<RoadAhead> road;
+  engine::Ref<LevelRoad> road;
   // How hard it takes the bends (sideways m/s^2) and its cruising speed (km/h); after a loss
   // it drives more gently still.
   float bendAccel = 1.9f;
@@ -74,15 +66,14 @@ class KeyboardDriver : public engine::Behaviour {
   void decide(double now, const vehicle::CarController& car);
   void press(Key& key, double now, float seconds);
   void letGo(Key& key);
-  float along(engine::Vec3 p);  // distance of the nearest centre-line point to p
+  float along(engine::Vec3 p);  // how far along the road p is (m)
   engine::Vec3 centreAt(float s) const;
   float bendAhead(float from, float to) const;  // the sharpest curvature between (1/m)
   float tapLength(float planned);               // the planned length, give or take the noise
 
   engine::CachedComponent<vehicle::CarController> car_;
   std::deque<Seen> seen_;
-  std::vector<float> distance_;  // along the centre line at each point
-  std::size_t nearest_ = 0;
+  std::size_t nearest_ = static_cast<std::size_t>(-1);  // the stretch it was last found on
   double nextDecision_ = 0;
   float steerFelt_ = 0;  // how far the wheels are turned, as the driver feels them (-1..1)
   double feltAt_ = 0;
