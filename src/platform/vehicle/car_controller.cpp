@@ -23,8 +23,9 @@ constexpr float kLimiterBandKmh = 4;    // the torque fades out over this much b
 constexpr float kStoppedKmh = 1.5f;     // slower than this counts as standing
 constexpr float kReverseDelay = 0.25f;  // braking this long while stopped engages reverse
 constexpr float kIdleRpm = 800, kMaxRpm = 2600;
-// The lean the righting help works in: from 8 degrees to where the body lies on its side.
-constexpr float kLeanHelpedFrom = 8 * engine::kDeg2Rad;
+// The lean the righting help works in: from 8 degrees (its sine) to where the body lies on its
+// side.
+constexpr float kSinLeanHelpedFrom = 0.139f;
 constexpr float kLeanHelpedUpTo = 0.2f;  // the body's up, straight up = 1
 
 float moveTowards(float from, float to, float maxStep) {
@@ -104,7 +105,7 @@ void CarController::resetTo(Vec3 position, Quat rotation) {
     rb->setAngularVelocity({});
   }
   state_.steerSmoothed = 0;
-  state_.oneSided = 0;
+  state_.leaning = 0;
   state_.reverse = false;
   state_.stoppedBraking = 0;
   state_.gear = 1;
@@ -226,22 +227,29 @@ void CarController::fixedUpdate() {
 // even the lower wheels' rays short of the ground, so the lean decides, not the contacts below.
 void CarController::helpOntoAllWheels(float dt) {
   const CarSettings& s = settings;
-  float& oneSided = state_.oneSided;
-  oneSided += dt;
-  // The lean about the length: positive when the right side is down.
-  const float lean = std::asin(std::clamp(-transform().right().y, -1.0f, 1.0f));
-  const float upperSide = lean > 0 ? -1.0f : 1.0f;
-  bool upperDown = false;
+  float& leaning = state_.leaning;
+  const Quat turn = transform().rotation();
+  // The sine of the lean about the length: positive when the right side is down. Level driving
+  // ends here.
+  const float sinLean = -(turn * Vec3::right()).y;
+  if (s.rightingTorque <= 0 || std::abs(sinLean) < kSinLeanHelpedFrom ||
+      (turn * Vec3::up()).y < kLeanHelpedUpTo) {
+    leaning = 0;
+    return;
+  }
+  const float upperSide = sinLean > 0 ? -1.0f : 1.0f;
   for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSide.size(); ++i) {
     const Wheel* w = wheels[i].get();
-    upperDown = upperDown || (w && w->grounded_ && state_.wheelSide[i] == upperSide);
+    if (w && w->grounded_ && state_.wheelSide[i] == upperSide) {
+      leaning = 0;
+      return;
+    }
   }
-  if (s.rightingTorque <= 0 || upperDown || std::abs(lean) < kLeanHelpedFrom ||
-      transform().up().y < kLeanHelpedUpTo)
-    oneSided = 0;
+  leaning += dt;
   engine::RigidBody* rb = body();
-  if (!rb || oneSided < s.rightingDelay || oneSided == 0) return;
-  const Vec3 forward = transform().forward();
+  if (!rb || leaning < s.rightingDelay) return;
+  const Vec3 forward = turn * Vec3::forward();
+  const float lean = std::asin(std::clamp(sinLean, -1.0f, 1.0f));
   const float rate = engine::dot(rb->angularVelocity(), forward);
   const float mass = std::max(0.0f, rb->mass);
   rb->addTorque(forward * (mass * (s.rightingTorque * lean - s.rightingDamping * rate)));

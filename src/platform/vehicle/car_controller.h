@@ -175,7 +175,7 @@ class CarController : public engine::Behaviour {
     float stoppedBraking = 0;
     float rpm = 800;
     float steerSmoothed = 0;
-    float oneSided = 0;   // seconds on the wheels of one side only
+    float leaning = 0;    // seconds leaning with the upper side's wheels in the air
     float wheelBase = 0;  // measured when the vehicle is made (the wheels hang where they are)
   } state_;
 };
