@@ -132,15 +132,18 @@ std::optional<Bitmap> fromSurface(SDL_Surface* loaded, std::string_view what, Lo
   return image;
 }
 
-std::optional<Bitmap> decode(std::span<const uint8_t> bytes, std::string_view what, Log& log,
-                             int maxSide) {
+// The size the header of a PNG or JPEG claims, when it is within the caps; nullopt after one
+// error line for anything else. Nothing is decoded.
+std::optional<std::pair<uint32_t, uint32_t>> acceptedSize(std::span<const uint8_t> bytes,
+                                                          std::string_view what, Log& log,
+                                                          int maxSide, Format& format) {
   if (bytes.empty()) {
     log.error("image: cannot decode " + std::string(what) + ": it is empty");
     return std::nullopt;
   }
   // Only the two formats whose size we read before decoding: every other decoder of the
   // library (GIF, SVG, BMP, TGA, ...) would allocate whatever its header claims.
-  const Format format = formatOf(bytes);
+  format = formatOf(bytes);
   if (format == Format::Other) {
     log.error("image: cannot decode " + std::string(what) + ": it is " + guessFormat(bytes) +
               ", not a PNG or JPEG picture");
@@ -154,6 +157,13 @@ std::optional<Bitmap> decode(std::span<const uint8_t> bytes, std::string_view wh
   }
   if (!withinCaps(size->first, size->second, what, log, maxSide, " says it is "))
     return std::nullopt;
+  return size;
+}
+
+std::optional<Bitmap> decode(std::span<const uint8_t> bytes, std::string_view what, Log& log,
+                             int maxSide) {
+  Format format = Format::Other;
+  if (!acceptedSize(bytes, what, log, maxSide, format)) return std::nullopt;
   // The codecs' own set-up is lazy and not thread-safe; pictures are decoded on worker threads.
   static std::once_flag codecs;
   std::call_once(codecs, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
@@ -167,6 +177,16 @@ std::optional<Bitmap> decode(std::span<const uint8_t> bytes, std::string_view wh
 
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log, int maxSide) {
   return decode(bytes, "picture from memory", log, maxSide);
+}
+
+std::optional<Bitmap> readBitmapSize(std::span<const uint8_t> bytes, Log& log, int maxSide) {
+  Format format = Format::Other;
+  const auto size = acceptedSize(bytes, "picture from memory", log, maxSide, format);
+  if (!size) return std::nullopt;
+  Bitmap sized;
+  sized.width = static_cast<int>(size->first);
+  sized.height = static_cast<int>(size->second);
+  return sized;
 }
 
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log, int maxSide) {

@@ -32,6 +32,10 @@ inline constexpr std::size_t kMaxBitmapFileBytes = 16 << 20;
 // thread.
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log,
                                    int maxSide = kMaxBitmapSide);
+// The size alone (a Bitmap without pixels), for a picture nobody will see: read from a PNG or
+// JPEG header without decoding, refused (with its error line) as decodeBitmap refuses it.
+std::optional<Bitmap> readBitmapSize(std::span<const uint8_t> bytes, Log& log,
+                                     int maxSide = kMaxBitmapSide);
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log,
                                  int maxSide = kMaxBitmapSide);
 // Frees what the codecs keep for the calling thread (their error texts); a thread other than the
