@@ -293,6 +293,17 @@ const std::vector<Console::Entry>& Console::table() {
                << number(std::round(r.h)) << "\n";
          return true;
        }},
+      {{"pose", "pose PATH",
+        "-> \"pose PATH: X Y Z YAW\", the object's world position and heading in degrees"},
+       1,
+       [](Call& c) {
+         GameObject* o = c.object(c.arg(0));
+         if (!o) return true;
+         const Vec3 p = o->transform().position();
+         c.out << "pose " << c.arg(0) << ": " << number(p.x) << " " << number(p.y) << " "
+               << number(p.z) << " " << number(o->transform().eulerAngles().y) << "\n";
+         return true;
+       }},
       {{"tap", "tap X Y",
         "press and release a pointer there, through the widgets' pointer handling"},
        2,

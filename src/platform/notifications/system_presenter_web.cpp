@@ -13,14 +13,14 @@ namespace {
 EM_JS(int, chShowNotification, (const char* title, const char* text), {
   if (typeof Notification == "undefined") return 0;
   if (Notification.permission == "default") {
-    Notification.requestPermission().catch(() = > {});
+    Notification.requestPermission().catch(function(){});
     return 0;
   }
   if (Notification.permission != "granted") return 0;
   const shown = Module.chNotifications || (Module.chNotifications = {next : 1, open : {}});
   const id = shown.next++;
   shown.open[id] = new Notification(UTF8ToString(title), {body : UTF8ToString(text)});
-  shown.open[id].onclose = () = > {
+  shown.open[id].onclose = function() {
     delete shown.open[id];
   };
   return id;

@@ -14,11 +14,12 @@ namespace {
 EM_JS(int, chShare, (const char* subject, const char* text), {
   const data = {title : UTF8ToString(subject), text : UTF8ToString(text)};
   if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
-    navigator.share(data).catch((e) = > console.warn("share: " + e));
+    navigator.share(data).catch(function(e) { console.warn("share: " + e); });
     return 2;
   }
   if (navigator.clipboard && navigator.clipboard.writeText) {
-    navigator.clipboard.writeText(data.text).catch((e) = > console.warn("share: clipboard: " + e));
+    navigator.clipboard.writeText(data.text).catch(
+        function(e) { console.warn("share: clipboard: " + e); });
     return 1;
   }
   return 0;
