@@ -147,3 +147,64 @@ TEST_F(Hud, PlayAreaButtonsTakeTheirOwnTaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// While driving, none of the HUD's parts lies over another (the way arrow included, which shows
+// only when needed), on the reference canvas and on wider and narrower phones; and every control
+// a thumb uses is at least 64 pixels each way.
+TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
+  scene.acceptBriefing();
+  scene.frames(2);
+  at("PlayAreaUI/WayWarning")->setActive(true);
+  const char* parts[] = {"PlayAreaUI/ChangeControlsBtn",
+                         "PlayAreaUI/SpeedPanel",
+                         "PlayAreaUI/TimerPanel",
+                         "PlayAreaUI/ProgressPanel",
+                         "PlayAreaUI/CargoPanel",
+                         "PlayAreaUI/PauseBtn",
+                         "PlayAreaUI/HornSound",
+                         "PlayAreaUI/WayWarning",
+                         "KavoCanvas/SteeringWheelSet/SteeringWheel",
+                         "KavoCanvas/TouchButtonSet/LeftBtn",
+                         "KavoCanvas/TouchButtonSet/RightBtn",
+                         "KavoCanvas/BrakePedal",
+                         "KavoCanvas/GasPedal"};
+  const char* controls[] = {"PlayAreaUI/ChangeControlsBtn",
+                            "PlayAreaUI/PauseBtn",
+                            "PlayAreaUI/HornSound",
+                            "KavoCanvas/SteeringWheelSet/SteeringWheel",
+                            "KavoCanvas/TouchButtonSet/LeftBtn",
+                            "KavoCanvas/TouchButtonSet/RightBtn",
+                            "KavoCanvas/BrakePedal",
+                            "KavoCanvas/GasPedal"};
+  auto overlap = [](engine::Rect a, engine::Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const engine::Vec2 screen : {engine::Vec2{1280, 720}, engine::Vec2{2400, 1080},
+                                    engine::Vec2{1600, 1200}, engine::Vec2{960, 540}}) {
+    std::vector<engine::Rect> rects;
+    for (const char* p : parts) {
+      ASSERT_NE(at(p), nullptr) << p;
+      rects.push_back(engine::screenRect(*at(p), screen));
+    }
+    // The left and right buttons and the wheel are never shown together.
+    const auto touchOnly = [](const char* p) {
+      return std::string(p).find("TouchButtonSet") != std::string::npos;
+    };
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const bool exclusive =
+            std::string(parts[i]).find("SteeringWheel") != std::string::npos && touchOnly(parts[j]);
+        if (!exclusive)
+          EXPECT_FALSE(overlap(rects[i], rects[j]))
+              << parts[i] << " over " << parts[j] << " on " << screen.x << "x" << screen.y;
+      }
+    for (const char* c : controls) {
+      const engine::Rect r = engine::screenRect(*at(c), screen);
+      EXPECT_GE(std::min(r.w, r.h), 64) << c << " on " << screen.x << "x" << screen.y;
+    }
+  }
+}
+
+}  // namespace
