@@ -45,7 +45,7 @@ function(ch_web_page target)
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
       -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js
       -sFORCE_FILESYSTEM=1
-      "-sEXPORTED_FUNCTIONS=_main,_ch_console_execute"
+      "-sEXPORTED_FUNCTIONS=_main,_ch_console_execute,_malloc,_free"
       "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,UTF8ToString,addRunDependency,removeRunDependency"
       # SDL's audio resumes the browser's audio context on the first touch or key with these
       # (a file, since their names start with a dollar sign).

@@ -299,9 +299,11 @@ const std::vector<Console::Entry>& Console::table() {
        [](Call& c) {
          GameObject* o = c.object(c.arg(0));
          if (!o) return true;
+         // To the millimetre and the thousandth of a degree (and no "-0").
+         auto rounded = [](float v) { return number(std::round(v * 1000.0) / 1000.0 + 0.0); };
          const Vec3 p = o->transform().position();
-         c.out << "pose " << c.arg(0) << ": " << number(p.x) << " " << number(p.y) << " "
-               << number(p.z) << " " << number(o->transform().eulerAngles().y) << "\n";
+         c.out << "pose " << c.arg(0) << ": " << rounded(p.x) << " " << rounded(p.y) << " "
+               << rounded(p.z) << " " << rounded(o->transform().eulerAngles().y) << "\n";
          return true;
        }},
       {{"tap", "tap X Y",
