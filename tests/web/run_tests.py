@@ -60,12 +60,21 @@ def rect_centre(page, path):
     return x + w / 2, HEIGHT - (y + h / 2)
 
 
-def tap(page, path):
-    x, y = rect_centre(page, path)
-    page.touch("touchStart", [(1, x, y)])
-    page.pump(0.15)
-    page.touch("touchEnd", [])
-    page.pump(0.3)
+def tap(page, path, until_gone=False):
+    """A finger on the widget and off again, between game frames. With `until_gone`, tapped
+    again (up to five times) while the widget is still there: a popup that is still coming in
+    lets its buttons be pressed only once it is in place."""
+    for _ in range(5 if until_gone else 1):
+        x, y = rect_centre(page, path)
+        page.touch("touchStart", [(1, x, y)])
+        page.game("frames 3")
+        page.touch("touchEnd", [])
+        page.game("frames 3")
+        page.pump(0.1)
+        if not until_gone or page.game("active " + path).endswith("false"):
+            return
+        page.game("wait 0.5")
+    raise Failure("%s is still there after five taps" % path)
 
 
 def pose(page, path):
@@ -94,22 +103,23 @@ def test_autopilot_level_completes(address, shots):
 def test_first_launch_survives_reload(address, shots):
     """The agreement and the welcome bonus by taps; after a reload the menu shows the coins, read
     back from IndexedDB."""
-    profile = tempfile.mkdtemp(prefix="cargohaul-profile-")
-    with cdp.Browser(WIDTH, HEIGHT, profile=profile) as browser:
+    with tempfile.TemporaryDirectory(prefix="cargohaul-profile-") as profile, \
+            cdp.Browser(WIDTH, HEIGHT, profile=profile) as browser:
         page = open_page(browser, address)
         wait_first_frame(page)
         check(page.game("pref get totalcoins") == "pref totalcoins: (none)",
               "a fresh profile already has coins")
         page.game("wait 7.6")  # the splash and the first-launch page's entrance
-        page.pump(0.5)
+        page.pump(0.3)
         page.screenshot(os.path.join(shots, "first_agreement.png"))
-        tap(page, "FirstLaunchCanvas/UserAgreement/UserAgreementPopup/AgreeBtn")
-        page.pump(0.8)
+        tap(page, "FirstLaunchCanvas/UserAgreement/UserAgreementPopup/AgreeBtn", until_gone=True)
+        page.game("wait 0.8")
+        page.pump(0.3)
         page.screenshot(os.path.join(shots, "first_welcome.png"))
         tap(page, "ClaimBtn")
-        page.pump(0.8)
+        page.game("wait 0.8")
         tap(page, "CloseBtn")
-        page.pump(1.0)
+        page.game("wait 1")
         check(page.game("pref get totalcoins") == "pref totalcoins: 500",
               "the welcome bonus was not granted: " + page.game("pref get totalcoins"))
         # Within a second of the write the folder is in IndexedDB; the reload is a fresh page.
@@ -139,21 +149,24 @@ def test_touch_gas_and_wheel_together(address, shots):
     with cdp.Browser(WIDTH, HEIGHT) as browser:
         page = open_page(browser, address, "?level=1:1&seed=7")
         wait_first_frame(page)
-        page.pump(1.0)
-        tap(page, "OkBtn")  # the briefing
-        page.pump(1.5)
+        tap(page, "OkBtn", until_gone=True)  # the briefing
+        page.game("wait 1")
         truck = "Truck0(Clone)"
         x0, _, z0, yaw0 = pose(page, truck)
         gx, gy = rect_centre(page, "GasPedal")
         wx, wy = rect_centre(page, "SteeringWheel")
         r = 105  # CSS pixels from the wheel's centre: on its rim, past the dead zone
+        # Game frames run between the touch events (the console's frames, at a fixed 1/60 s),
+        # so what is measured does not depend on how fast the machine draws.
         page.touch("touchStart", [(1, gx, gy), (2, wx, wy - r)])
+        page.game("frames 2")
         # The second finger turns the wheel a quarter clockwise while the first holds the gas.
         for k in range(1, 11):
             a = math.radians(9 * k)
             page.touch("touchMove", [(1, gx, gy), (2, wx + r * math.sin(a), wy - r * math.cos(a))])
-            page.pump(0.05)
-        page.pump(2.5)
+            page.game("frames 2")
+        page.game("wait 2.5")
+        page.pump(0.3)
         page.screenshot(os.path.join(shots, "touch_driving.png"))
         x1, _, z1, yaw1 = pose(page, truck)
         page.touch("touchEnd", [])
@@ -169,6 +182,7 @@ def test_no_webgl2_shows_message(address, shots):
     with cdp.Browser(WIDTH, HEIGHT, extra=["--disable-webgl2"]) as browser:
         page = open_page(browser, address)
         shown = page.wait_for(
+            "!!document.getElementById('message') && "
             "getComputedStyle(document.getElementById('message')).display == 'flex' && "
             "document.querySelector('#message h1').textContent", 20)
         page.screenshot(os.path.join(shots, "no_webgl2.png"))
