@@ -116,8 +116,12 @@ int run(const CommandLine& cl) {
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;
+  sceneOptions.inGame.devKeys = cl.devKeys;
   if (cl.autopilot) {
     sceneOptions.inGame.autopilot = true;
+    if (cl.keyDriver)
+      sceneOptions.inGame.keyDriver =
+          scenes::KeyDriverSettings{cl.driverRate, cl.driverReaction, cl.driverNoise, cl.seed};
     sceneOptions.inGame.onResult = [&](const scenes::AutopilotResult& r) {
       result = r;
       engine.requestQuit();
