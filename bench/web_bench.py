@@ -73,7 +73,7 @@ def first_frame(address, runs):
                                "cargohaul.firstFrameMs", 60)
             if not ms:
                 raise RuntimeError("no first frame")
-            times.append(ms)
+            times.append((ms, page.evaluate("cargohaul.runtimeReadyMs")))
     return times
 
 
@@ -114,9 +114,12 @@ def main():
                                                                               address))
     for name, (raw, gz) in sizes(root).items():
         print("  %-16s %8.2f MB raw  %6.2f MB gzipped" % (name, raw / 1048576, gz / 1048576))
-    times = first_frame(address, runs)
-    print("  first frame after navigation: median %.0f ms (%d runs, %.0f..%.0f ms)"
-          % (statistics.median(times), runs, min(times), max(times)))
+    both = first_frame(address, runs)
+    times = [t for t, _ in both]
+    print("  first frame after navigation: median %.0f ms (%d runs, %.0f..%.0f ms); the "
+          "runtime was up (code, data, saves) at a median %.0f ms"
+          % (statistics.median(times), runs, min(times), max(times),
+             statistics.median([r for _, r in both])))
     d = driving(address, seconds)
     print("  driving 1:1 (autopilot): %.1f frames/s over %d frames; game frame work median "
           "%.2f ms, p95 %.2f ms; frame interval median %.2f ms"

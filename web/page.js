@@ -52,30 +52,31 @@
                          (total / 1048576).toFixed(1) + " MB";
   }
 
-  // The code is fetched here rather than by the module so that its bytes show on the bar.
-  async function fetchWasm(url) {
+  // The code is fetched here rather than by the module so that its bytes show on the bar; it is
+  // compiled while it streams in.
+  async function instantiateWasm(url, imports) {
     const response = await fetch(url);
     if (!response.ok) throw new Error("HTTP " + response.status + " for " + url);
-    const length = Number(response.headers.get("Content-Length")) || 0;
     // A compressed transfer's length counts compressed bytes; the bar then only estimates.
-    progress.wasm[1] = length;
-    if (!response.body) return response.arrayBuffer();
+    progress.wasm[1] = Number(response.headers.get("Content-Length")) || 0;
     const reader = response.body.getReader();
-    const chunks = [];
-    let received = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.length;
-      progress.wasm[0] = received;
-      if (received > progress.wasm[1]) progress.wasm[1] = received;
-      showProgress();
-    }
-    const bytes = new Uint8Array(received);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes.buffer;
+    const counted = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) {
+          controller.close();
+          return;
+        }
+        progress.wasm[0] += value.length;
+        if (progress.wasm[0] > progress.wasm[1]) progress.wasm[1] = progress.wasm[0];
+        showProgress();
+        controller.enqueue(value);
+      },
+    });
+    const streamed = new Response(counted, { headers: { "Content-Type": "application/wasm" } });
+    if (WebAssembly.instantiateStreaming)
+      return (await WebAssembly.instantiateStreaming(streamed, imports)).instance;
+    return (await WebAssembly.instantiate(await streamed.arrayBuffer(), imports)).instance;
   }
 
   const canvas = document.getElementById("canvas");
@@ -93,9 +94,8 @@
       }
     },
     instantiateWasm: (imports, receive) => {
-      fetchWasm("cargohaul.wasm")
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((result) => receive(result.instance))
+      instantiateWasm("cargohaul.wasm", imports)
+        .then((instance) => receive(instance))
         .catch((e) => showMessage("Cargo Haul could not start.", String(e)));
       return {};
     },
@@ -107,10 +107,13 @@
       window.cargohaul.firstFrameMs = ms;
     },
     onAbort: (what) => showMessage("Cargo Haul stopped.", String(what)),
+    // The runtime is up (code compiled, data unpacked, saves read): main starts next.
+    onRuntimeInitialized: () => { window.cargohaul.runtimeReadyMs = performance.now(); },
   };
 
   window.cargohaul = {
     firstFrameMs: -1,
+    runtimeReadyMs: -1,
     // One automation console command; its answer lines as one string.
     console: (line) => Module.ccall("ch_console_execute", "string", ["string"], [line]),
   };
