@@ -31,7 +31,8 @@ foreach(absent CURL GLES ICU DBUS)
   add_library(PkgConfig::${absent} INTERFACE IMPORTED GLOBAL)
 endforeach()
 
-# The toolchain's gaps (no <coroutine>, no float <charconv>), filled in one place.
+# The toolchain's gaps, filled here and nowhere else: no <coroutine>, no float <charconv>
+# (cmake/web/include), no threads (cmake/web/threads.cpp, linked into the game).
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/include)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # emscripten's optimizer needs acorn from Debian's node modules.
@@ -40,6 +41,7 @@ set(ENV{NODE_PATH} /usr/share/nodejs)
 # The page: the game's .js/.wasm, its packaged data (assets and the bundled remote configuration),
 # and our own shell (web/), all in CH_WEB_OUT.
 function(ch_web_page target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/web/threads.cpp)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CH_WEB_OUT}")
   set(flags
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
