@@ -1,8 +1,5 @@
 #include "platform/storage/folder_lock.h"
 
-#include <utility>
-
-#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,17 +9,15 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/core/regular_file.h"
 #include "platform/storage/storage.h"
-#endif
 
 namespace engine {
 
 FolderLock::~FolderLock() {
-#ifndef __EMSCRIPTEN__
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets go of the lock
-#endif
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
@@ -36,16 +31,6 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   }
   return *this;
 }
-
-#ifdef __EMSCRIPTEN__
-
-FolderLock FolderLock::take(const std::filesystem::path&, Log&) {
-  FolderLock lock;
-  lock.state_ = State::Held;
-  return lock;
-}
-
-#else
 
 namespace {
 
@@ -114,7 +99,5 @@ FolderLock FolderLock::take(const std::filesystem::path& dir, Log& log) {
   lock.state_ = State::Held;
   return lock;
 }
-
-#endif
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 // progress and write it over the other's, so a game holds an advisory lock on a file in the
 // folder for as long as it runs; the system lets go of it when the process ends, however it ends.
 //
-// This is the platform's seam: on a desktop the lock is flock(2) on "cargohaul.lock"; a build
-// where one page is one game (the browser) has nothing to share and always holds it.
+// This is the platform's seam: on a desktop (folder_lock.cpp) the lock is flock(2) on
+// "cargohaul.lock"; in the browser (folder_lock_web.cpp) a page is one game with storage of its
+// own, so the lock is always held.
 #pragma once
 
 #include <filesystem>
