@@ -138,6 +138,31 @@ TEST_F(RendererTest, HorizonTakesTheFogColourAndTheSkyGradientAboveIt) {
   }
 }
 
+TEST_F(UnsampledRendererTest, ASlopeSeenAtAGrazingAngleIsLitOnTheSideTheCameraSees) {
+  // A ground whose smooth normals lean forward, away from a camera low over it (as on a road
+  // embankment that steepens ahead): every pixel's normal points away from the eye, yet the
+  // camera sees the lit side of every triangle. The light shines straight along the normals.
+  const Vec3 lean = normalize(Vec3{0, 0.3f, 1});
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "wound the other way" : "wound as the content rule says");
+    auto ground = std::make_shared<MeshData>();
+    ground->positions = {{-100, 0, 0}, {-100, 0, 200}, {100, 0, 200}, {100, 0, 0}};
+    ground->normals.assign(4, lean);
+    ground->uvs.assign(4, Vec2{0, 0});
+    ground->colors.assign(4, Color::white());
+    ground->indices = reversed ? std::vector<uint32_t>{0, 2, 1, 0, 3, 2}
+                               : std::vector<uint32_t>{0, 1, 2, 0, 2, 3};
+    RenderFrame frame = plainScene(ground);
+    frame.light.direction = lean * -1.0f;
+    frame.light.ambient = Color(0.2f, 0.2f, 0.2f);
+    Bitmap shot = shoot(frame);
+    // Halfway down from the horizon: ground some 3.5 m ahead, fully lit (0.5 grey times
+    // ambient plus light is over 140); lit from the wrong side it would be ambient alone (~20).
+    Rgb ahead = at(shot, width / 2, height / 4);
+    EXPECT_GT(ahead.r, 140) << ahead;
+  }
+}
+
 TEST_F(RendererTest, TextDrawsInsideItsRectAtItsAlignment) {
   struct Case {
     TextAlign align;

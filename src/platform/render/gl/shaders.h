@@ -56,8 +56,13 @@ void main() {
   vec3 toCamera = u_cameraPos - v_world;
   if (u_unlit < 0.5) {
     vec3 n = normalize(v_normal);
-    // Light the side we see, whatever the winding the content came with.
-    if (dot(n, toCamera) < 0.0) n = -n;
+    // Light the side we see, whatever the winding the content came with. The side is the
+    // triangle's own (from the screen-space slope of its surface), not the smooth normal's: seen
+    // at a grazing angle a smooth normal may lean away from the camera on a face that looks at
+    // it, and flipping it there would paint a dark band across a lit slope.
+    vec3 face = cross(dFdx(v_world), dFdy(v_world));
+    if (dot(face, toCamera) < 0.0) face = -face;
+    if (dot(n, face) < 0.0) n = -n;
     float diffuse = max(dot(n, -u_lightDir), 0.0);
     rgb *= u_ambient * (0.8 + 0.2 * n.y) + u_lightColor * diffuse;
   }
