@@ -53,8 +53,9 @@ class RendererTest : public testing::Test {
     options.vsync = false;
     window = Window::create(options, log);
     if (!window) GTEST_SKIP() << "no display";
-    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log,
-                                {msaa(), content::spriteCatalogue()});
+    RendererOptions drawing{msaa(), content::spriteCatalogue()};
+    drawing.shadowMapSize = shadowMapSize();
+    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, std::move(drawing));
     ASSERT_TRUE(renderer) << "GL set-up failed";
     PixelSize px = window->drawableSize();
     width = px.width;
@@ -66,6 +67,7 @@ class RendererTest : public testing::Test {
     if (window) test::checkLeaksBeforeClosingTheWindow();
   }
   virtual int msaa() const { return 4; }  // the multisampled path, even on a software GPU
+  virtual int shadowMapSize() const { return 1024; }
 
   // Draws `frame` and reads the screenshot back.
   Bitmap shoot(const RenderFrame& frame) {
@@ -93,6 +95,11 @@ class RendererTest : public testing::Test {
 
 class UnsampledRendererTest : public RendererTest {
   int msaa() const override { return 0; }
+};
+
+// Loose items draw once each, with no shadow pass drawing the casters again.
+class UnshadowedRendererTest : public UnsampledRendererTest {
+  int shadowMapSize() const override { return 0; }
 };
 
 // A camera two units over a grey plain, looking level along +Z.
@@ -258,7 +265,7 @@ TEST_F(RendererTest, FilledQuadsLightOnlyTheirFilledPart) {
   }
 }
 
-TEST_F(UnsampledRendererTest, StaticBatchOfAThousandBoxesDrawsInOneCallPerMaterial) {
+TEST_F(UnshadowedRendererTest, StaticBatchOfAThousandBoxesDrawsInOneCallPerMaterial) {
   MeshPtr box = makeBox();
   Material mats[3];
   mats[0].color = Color(0.8f, 0.2f, 0.2f);
@@ -416,6 +423,38 @@ TEST_F(RendererTest, BlobShadowsDarkenTheGroundAndParticlesShow) {
   EXPECT_TRUE(near(particle, {255, 0, 0}, 4)) << particle;
   EXPECT_GT(p->x, width / 2.0f);
   EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1 + 1);  // sky, ground, shadows, particles
+}
+
+TEST_F(RendererTest, MovingThingsCastTheSunsShadowNearTheCameraAndBlobsStandInBeyond) {
+  // A lit ground, a box floating 2 m over it and the sun slanting down towards +X: the box's
+  // shadow falls 2 m to its right. Blob shadows wait near the box (inside the shadow map, where
+  // they would darken the ground twice) and far away (beyond it, where they stand in).
+  MeshPtr ground = makePlane(400, 400);
+  RenderFrame frame = plainScene(ground);
+  frame.camera.position = {0, 8, 0};
+  frame.camera.rotation = Quat::lookRotation(Vec3{1, 0, 12} - frame.camera.position);
+  frame.light.direction = {1, -1, 0};
+  frame.light.ambient = Color(0.2f, 0.2f, 0.2f);
+  Material red;
+  red.color = Color(0.9f, 0.1f, 0.1f);
+  frame.addItem(makeBox(), Mat4::translation({0, 2.5f, 12}), red);
+  frame.shadows.push_back({{-3, 0, 12}, 1.5f, 0.9f});
+  frame.shadows.push_back({{0, 0, 120}, 12, 0.9f});
+  Bitmap shot = shoot(frame);
+  auto pixel = [&](Vec3 p) {
+    auto s = worldToScreen(frame.camera, p, static_cast<float>(width), static_cast<float>(height));
+    EXPECT_TRUE(s);
+    return s ? at(shot, static_cast<int>(s->x), static_cast<int>(s->y)) : Rgb{};
+  };
+  const Rgb shadowed = pixel({2.0f, 0, 12}), sunny = pixel({4.5f, 0, 12}),
+            underNearBlob = pixel({-3, 0, 12}), underFarBlob = pixel({0, 0, 120}),
+            besideFarBlob = pixel({20, 0, 120});
+  // Ambient alone against ambient and the sun: well under half as bright.
+  EXPECT_LT(shadowed.g * 2, sunny.g) << shadowed << " " << sunny;
+  EXPECT_TRUE(near(underNearBlob, sunny, 6)) << underNearBlob << " " << sunny;
+  EXPECT_LT(underFarBlob.g * 2, besideFarBlob.g) << underFarBlob << " " << besideFarBlob;
+  // Box and (loose, so it casts too) ground into the shadow map, sky, ground and box, one blob.
+  EXPECT_EQ(renderer->stats().drawCalls, 2 + 1 + 2 + 1);
 }
 
 TEST_F(RendererTest, BadInputIsReportedOnceAndNotDrawn) {
