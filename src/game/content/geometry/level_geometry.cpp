@@ -1,6 +1,7 @@
 #include "game/content/geometry/level_geometry.h"
 
 #include "game/content/geometry/level_seed.h"
+#include "game/content/geometry/mesh_primitives.h"
 
 namespace content {
 
@@ -20,6 +21,7 @@ LevelGeometry buildLevelGeometry(const LevelData& level, const ThemeLook& theme)
   g.sideRocksMesh = buildSideRocksMesh(g.sideRocks, theme.shoulderColor);
   g.scenery = placeScenery(level, theme, road, seed);
   g.sceneryMesh = buildSceneryMesh(g.scenery, level.isSnowTheme);
+  appendMesh(g.sceneryMesh, buildStreetLamps(level, theme, road), engine::Vec3::zero());
   g.drivingLine = buildDrivingLine(level, road);
   return g;
 }

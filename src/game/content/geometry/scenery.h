@@ -24,8 +24,15 @@ struct PropSpawn {
   float yawDeg = 0;
   float scale = 1;
   float radius = 1;  // footprint radius at this scale, for a collider
+  // The box the prop's mesh fills at this scale: full extents before the yaw, its foot at
+  // `position` (propSize times scale), for a collider that fits what the player sees.
+  engine::Vec3 size;
   uint32_t variant = 0;
 };
+
+// The box a prop of this kind and variant fills at 1x scale (full extents, foot at the origin):
+// the one description of its size, which its mesh is built to.
+engine::Vec3 propSize(SceneryKind kind, uint32_t variant);
 
 // Rocks along both road edges of an off-road level (none on other levels). Each rock pokes a
 // little over the edge, so a truck that drifts off its lane climbs onto them.
@@ -36,6 +43,10 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
                                     const RoadSpline& road, uint64_t seed);
 // One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white.
 engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy);
+// Lamps along both pavements of a paved level every `streetLampSpacing` metres (none on other
+// levels), in world coordinates, their arms over the road.
+engine::MeshData buildStreetLamps(const LevelData& level, const ThemeLook& theme,
+                                  const RoadSpline& road);
 // Every spawn merged into one static mesh in world coordinates.
 engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "game/content/content.h"
 #include "game/content/geometry/level_geometry.h"
@@ -360,6 +361,77 @@ TEST(Placement, SideRocksLineTheEdgesOfOffroadLevelsOnly) {
       EXPECT_GT(inner, std::fabs(l.driveLane) + 1.5f) << l.name;
       EXPECT_LT(centre - r.size.x * 0.5f, l.roadWidth * 0.5f + 1.0f) << l.name;
       EXPECT_GT(distance(r.position, l.playerSpawnPos.position), 8.0f) << l.name;
+    }
+  });
+}
+
+TEST(Placement, EachPropsMeshFillsTheSizeItsColliderTakes) {
+  // The size is the body (walls and roof, trunk and crown): its top is the mesh's top and the
+  // mesh spans its footprint, overhangs (canopies, awnings, eaves) reaching at most 2 m past it.
+  for (int kind = 0; kind <= static_cast<int>(SceneryKind::Bush); ++kind)
+    for (uint32_t variant = 0; variant < 12; ++variant) {
+      const auto k = static_cast<SceneryKind>(kind);
+      const Vec3 size = propSize(k, variant);
+      const MeshData m = buildPropMesh(k, variant, false);
+      Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+      for (const Vec3& p : m.positions) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+      const std::string what = std::string(sceneryKindName(k)) + " " + std::to_string(variant);
+      EXPECT_NEAR(hi.y, size.y, 0.15f) << what;
+      // The box reaches the mesh's far side on each axis (a faceted crown may fall a little
+      // short on the other), and only overhangs go past it.
+      for (auto [a, b, half] :
+           {std::tuple{hi.x, -lo.x, 0.5f * size.x}, std::tuple{hi.z, -lo.z, 0.5f * size.z}}) {
+        EXPECT_GT(std::max(a, b), half - 0.15f) << what;
+        EXPECT_LT(std::max(a, b), half + 2) << what;
+      }
+    }
+  // Spawns carry that size at their scale, and a building's footprint radius covers its body.
+  const LevelData& l = *shipped().level(2, 3);
+  RoadSpline road(l.roadPoints);
+  for (const PropSpawn& p : placeScenery(l, *shipped().theme(2), road, 3)) {
+    const Vec3 expected = propSize(p.kind, p.variant) * p.scale;
+    EXPECT_NEAR(distance(p.size, expected), 0.0f, 1e-3f);
+    if (p.kind == SceneryKind::Building) {
+      EXPECT_NEAR(p.radius, 0.5f * std::hypot(p.size.x, p.size.z), 1e-3f);
+    }
+  }
+}
+
+TEST(Placement, BuildingsFaceTheStreetAndLampsLineThePavements) {
+  forEachLevel([](const LevelData& l, const ThemeLook& theme) {
+    RoadSpline road(l.roadPoints);
+    RoadIndex index(road, 1.0f);
+    for (const PropSpawn& p : placeScenery(l, theme, road, levelSeed(l.theme, l.number))) {
+      if (p.kind != SceneryKind::Building) continue;
+      // The entrance side (+Z of the building) points at the nearest road.
+      const Vec3 front = engine::Quat::euler(0, p.yawDeg, 0) * Vec3::forward();
+      const RoadSample* s = index.nearest(p.position.x, p.position.z, 400);
+      ASSERT_TRUE(s);
+      const Vec3 toRoad =
+          normalize(Vec3{s->position.x - p.position.x, 0, s->position.z - p.position.z});
+      EXPECT_GT(dot(front, toRoad), 0.98f) << l.name;
+    }
+    const MeshData lamps = buildStreetLamps(l, theme, road);
+    if (theme.streetLampSpacing <= 0 || l.isOffroadLevel) {
+      EXPECT_TRUE(lamps.positions.empty()) << l.name;
+      return;
+    }
+    // One lamp is a few dozen triangles; both sides have them all along.
+    EXPECT_GT(lamps.positions.size(), 2 * road.length() / theme.streetLampSpacing) << l.name;
+    // Every post stands on the pavement, outside the kerb and inside its outer edge, and none in
+    // the first metres of the opening shot.
+    for (const Vec3& p : lamps.positions) {
+      if (p.y > 2) continue;  // the arm and the head reach over the road
+      const RoadSample* s = index.nearest(p.x, p.z, 50);
+      ASSERT_TRUE(s) << l.name;
+      const float off = std::hypot(p.x - s->position.x, p.z - s->position.z);
+      EXPECT_GT(off, l.roadWidth * 0.5f + kKerbWidth) << l.name << " s=" << s->distance;
+      EXPECT_LT(off, l.roadWidth * 0.5f + kKerbWidth + kShoulder) << l.name << " s=" << s->distance;
+      EXPECT_FALSE(s->distance > l.spawnDistance && s->distance < l.spawnDistance + 25)
+          << l.name << " s=" << s->distance;
     }
   });
 }
