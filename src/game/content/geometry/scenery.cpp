@@ -1,7 +1,6 @@
 #include "game/content/geometry/scenery.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "game/content/geometry/level_seed.h"
@@ -18,13 +17,7 @@ using engine::Vec3;
 namespace {
 
 // Enough variety in colour and building height without building a mesh per prop.
-constexpr uint32_t kPropVariants = 12;
-
-}  // namespace
-
-Vec3 propSize(SceneryKind kind, uint32_t variant);
-
-namespace {
+constexpr int kPropVariants = 12;
 
 // Footprint radius at 1x scale: a building's is its own (half its diagonal), the rest by kind.
 float footprint(SceneryKind kind, uint32_t variant) {
@@ -34,7 +27,7 @@ float footprint(SceneryKind kind, uint32_t variant) {
     case SceneryKind::Cactus:
       return 0.9f;
     case SceneryKind::Building: {
-      const Vec3 size = propSize(kind, variant);
+      const Vec3 size = buildingSize(variant);
       return 0.5f * std::hypot(size.x, size.z);
     }
     case SceneryKind::PineTree:
@@ -116,7 +109,6 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         p.scale = rule.scale * rng.range(0.8f, 1.3f);
         p.variant = static_cast<uint32_t>(rng.below(kPropVariants));
         p.radius = footprint(rule.kind, p.variant) * p.scale;
-        p.size = propSize(rule.kind, p.variant) * p.scale;
         p.yawDeg = rng.range(0.0f, 360.0f);
         RoadSample rs = road.at(rng.range(0.0f, road.length()));
         float side = rng.value() < 0.5f ? -1.0f : 1.0f;
@@ -315,28 +307,9 @@ void addStreetLamp(MeshData& m) {
 
 }  // namespace
 
-Vec3 propSize(SceneryKind kind, uint32_t variant) {
-  if (kind == SceneryKind::Building) {
-    const BuildingPlan b = buildingPlan(variant);
-    return {b.width, b.wallHeight() + b.roofHeight(), b.depth};
-  }
-  // Trees, rocks and the rest are what their mesh is: measured once per kind and variant.
-  constexpr int kKinds = static_cast<int>(SceneryKind::Bush) + 1;
-  static const std::array<std::array<Vec3, kPropVariants>, kKinds> measured = [] {
-    std::array<std::array<Vec3, kPropVariants>, kKinds> sizes{};
-    for (int k = 0; k < kKinds; ++k)
-      for (uint32_t v = 0; v < kPropVariants; ++v) {
-        Vec3 half;
-        float top = 0;
-        for (const Vec3& p : buildPropMesh(static_cast<SceneryKind>(k), v, false).positions) {
-          half = {std::max(half.x, std::fabs(p.x)), 0, std::max(half.z, std::fabs(p.z))};
-          top = std::max(top, p.y);
-        }
-        sizes[static_cast<std::size_t>(k)][v] = {2 * half.x, top, 2 * half.z};
-      }
-    return sizes;
-  }();
-  return measured[static_cast<std::size_t>(kind)][variant % kPropVariants];
+Vec3 buildingSize(uint32_t variant) {
+  const BuildingPlan b = buildingPlan(variant);
+  return {b.width, b.wallHeight(), b.depth};
 }
 
 MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy) {

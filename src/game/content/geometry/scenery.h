@@ -24,15 +24,13 @@ struct PropSpawn {
   float yawDeg = 0;
   float scale = 1;
   float radius = 1;  // footprint radius at this scale, for a collider
-  // The box the prop's mesh fills at this scale: full extents before the yaw, its foot at
-  // `position` (propSize times scale), for a collider that fits what the player sees.
-  engine::Vec3 size;
   uint32_t variant = 0;
 };
 
-// The box a prop of this kind and variant fills at 1x scale (full extents, foot at the origin):
-// the one description of its size, which its mesh is built to.
-engine::Vec3 propSize(SceneryKind kind, uint32_t variant);
+// A building's walls (width, height, depth) by variant at 1x scale, its foot at the origin and
+// its entrance side facing +Z: what its mesh is built to (roof works stand on top, canopies and
+// awnings reach out from the front) and what its footprint and a solid take.
+engine::Vec3 buildingSize(uint32_t variant);
 
 // Rocks along both road edges of an off-road level (none on other levels). Each rock pokes a
 // little over the edge, so a truck that drifts off its lane climbs onto them.

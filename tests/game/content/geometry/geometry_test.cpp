@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
 
 #include "game/content/content.h"
 #include "game/content/geometry/level_geometry.h"
@@ -365,38 +364,35 @@ TEST(Placement, SideRocksLineTheEdgesOfOffroadLevelsOnly) {
   });
 }
 
-TEST(Placement, EachPropsMeshFillsTheSizeItsColliderTakes) {
-  // The size is the body (walls and roof, trunk and crown): its top is the mesh's top and the
-  // mesh spans its footprint, overhangs (canopies, awnings, eaves) reaching at most 2 m past it.
-  for (int kind = 0; kind <= static_cast<int>(SceneryKind::Bush); ++kind)
-    for (uint32_t variant = 0; variant < 12; ++variant) {
-      const auto k = static_cast<SceneryKind>(kind);
-      const Vec3 size = propSize(k, variant);
-      const MeshData m = buildPropMesh(k, variant, false);
-      Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-      for (const Vec3& p : m.positions) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-      }
-      const std::string what = std::string(sceneryKindName(k)) + " " + std::to_string(variant);
-      EXPECT_NEAR(hi.y, size.y, 0.15f) << what;
-      // The box reaches the mesh's far side on each axis (a faceted crown may fall a little
-      // short on the other), and only overhangs go past it.
-      for (auto [a, b, half] :
-           {std::tuple{hi.x, -lo.x, 0.5f * size.x}, std::tuple{hi.z, -lo.z, 0.5f * size.z}}) {
-        EXPECT_GT(std::max(a, b), half - 0.15f) << what;
-        EXPECT_LT(std::max(a, b), half + 2) << what;
-      }
+TEST(Placement, ABuildingsMeshStandsOnTheWallsItsSolidTakes) {
+  // The walls reach the mesh's sides and back; only the roof works rise over them, and only
+  // canopies and awnings (at the front) and eaves reach past them, by under 2 m.
+  for (uint32_t variant = 0; variant < 12; ++variant) {
+    const Vec3 walls = buildingSize(variant);
+    const MeshData m = buildPropMesh(SceneryKind::Building, variant, false);
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& p : m.positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
-  // Spawns carry that size at their scale, and a building's footprint radius covers its body.
+    const std::string what = "variant " + std::to_string(variant);
+    EXPECT_NEAR(lo.y, 0, 0.01f) << what;
+    EXPECT_GT(hi.y, walls.y + 0.5f) << what;
+    EXPECT_LT(hi.y, walls.y + 4) << what;
+    for (float side : {hi.x, -lo.x, -lo.z}) {
+      EXPECT_GT(side, 0.5f * std::min(walls.x, walls.z) - 0.01f) << what;
+      EXPECT_LT(side, 0.5f * std::max(walls.x, walls.z) + 0.6f) << what;
+    }
+    EXPECT_GT(hi.z, 0.5f * walls.z) << what;
+    EXPECT_LT(hi.z, 0.5f * walls.z + 2) << what;
+  }
+  // A building's footprint radius covers its walls at its scale.
   const LevelData& l = *shipped().level(2, 3);
   RoadSpline road(l.roadPoints);
   for (const PropSpawn& p : placeScenery(l, *shipped().theme(2), road, 3)) {
-    const Vec3 expected = propSize(p.kind, p.variant) * p.scale;
-    EXPECT_NEAR(distance(p.size, expected), 0.0f, 1e-3f);
-    if (p.kind == SceneryKind::Building) {
-      EXPECT_NEAR(p.radius, 0.5f * std::hypot(p.size.x, p.size.z), 1e-3f);
-    }
+    if (p.kind != SceneryKind::Building) continue;
+    const Vec3 walls = buildingSize(p.variant) * p.scale;
+    EXPECT_NEAR(p.radius, 0.5f * std::hypot(walls.x, walls.z), 1e-3f);
   }
 }
 
