@@ -100,6 +100,10 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
   RoadIndex index(road, 5.0f, 32.0f);
   Terrain terrain(theme, seed);
   float edge = level.roadWidth * 0.5f + kShoulder + 2.5f;
+  std::vector<Vec3> opening;
+  for (float s = level.spawnDistance - kOpeningBehind; s < level.spawnDistance + kOpeningAhead;
+       s += 2.0f)
+    opening.push_back(road.at(std::clamp(s, 0.0f, road.length())).position);
   for (const SceneryRule& rule : theme.scenery) {
     int wanted = static_cast<int>(std::lround(rule.density * road.length() / 100.0f));
     for (int n = 0; n < wanted; ++n) {
@@ -123,9 +127,12 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         if (dist < edge + skirt + p.radius || nearAnyZone(level, pos, p.radius)) continue;
         // The opening shot (the briefing, the first metres) frames the road ahead of the spawn
         // under the HUD's corner buttons: nothing stands there to be mistaken for part of them.
-        const bool inOpeningShot = near && near->distance >= level.spawnDistance - kOpeningBehind &&
-                                   near->distance < level.spawnDistance + kOpeningAhead;
-        if (inOpeningShot && dist < edge + kOpeningClear + p.radius) continue;
+        // Measured from that stretch itself: on a bend, a prop nearest to the road beyond it may
+        // still stand close beside it.
+        float toOpening = 1e9f;
+        for (const Vec3& o : opening)
+          toOpening = std::min(toOpening, std::hypot(o.x - pos.x, o.z - pos.z));
+        if (toOpening < edge + kOpeningClear + p.radius) continue;
         bool crowded = false;
         for (const PropSpawn& q : props) {
           float dx = q.position.x - pos.x, dz = q.position.z - pos.z;
@@ -312,42 +319,83 @@ Vec3 buildingSize(uint32_t variant) {
   return {b.width, b.wallHeight(), b.depth};
 }
 
-MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy) {
+MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy, Color stoneColor) {
   MeshData m;
   Color bark{0.42f, 0.29f, 0.18f}, leaf{0.27f, 0.52f, 0.22f}, snow{0.94f, 0.96f, 1.0f};
   float k = 0.9f + 0.2f * static_cast<float>(variant % 5) / 4.0f;
+  // Turned copies of one shape would repeat exactly: each variant leans and sizes its parts.
+  const float a = static_cast<float>(variant % 4), b = static_cast<float>(variant % 3);
   switch (kind) {
-    case SceneryKind::Tree:
-      addCylinder(m, {0, 1.25f, 0}, 0.25f, 2.5f, bark, 6);
-      addSphere(m, {0, 3.4f, 0}, {1.8f, 1.5f, 1.8f}, shade(leaf, k), 3, 7);
+    case SceneryKind::Tree: {
+      // A trunk under a crown of three lumps, greener or yellower by variant.
+      const Color crown = shade(variant % 3 == 2 ? Color{0.42f, 0.55f, 0.2f} : leaf, k);
+      addCylinder(m, {0, 1.3f, 0}, 0.25f, 2.6f, bark, 6);
+      addSphere(m, {0, 3.3f, 0}, {1.7f, 1.4f, 1.7f}, crown, 3, 7);
+      addSphere(m, {0.7f - 0.3f * a, 4.1f, 0.4f}, {1.0f, 0.8f, 1.0f}, shade(crown, 1.08f), 3, 6);
+      addSphere(m, {-0.8f, 3.0f + 0.2f * b, -0.5f}, {0.9f, 0.8f, 0.9f}, shade(crown, 0.92f), 3, 6);
       break;
+    }
     case SceneryKind::Cactus: {
+      // A saguaro: its arms (one, two or none) branch at heights of their own.
       Color green = shade({0.33f, 0.55f, 0.3f}, k);
       addCylinder(m, {0, 1.5f, 0}, 0.35f, 3.0f, green, 8);
-      addCylinder(m, {0.6f, 1.4f, 0}, 0.2f, 0.9f, green, 6, engine::Quat::euler(0, 0, 90));
-      addCylinder(m, {1.0f, 2.0f, 0}, 0.2f, 1.2f, green, 6);
-      addCylinder(m, {-0.55f, 1.9f, 0}, 0.18f, 0.8f, green, 6, engine::Quat::euler(0, 0, 90));
-      addCylinder(m, {-0.9f, 2.3f, 0}, 0.18f, 0.9f, green, 6);
+      addSphere(m, {0, 3.0f, 0}, {0.35f, 0.3f, 0.35f}, green, 2, 8);
+      const bool right = variant % 3 != 1, left = variant % 3 != 0;
+      if (right) {
+        const float y = 1.1f + 0.2f * a;
+        addCylinder(m, {0.6f, y, 0}, 0.2f, 0.9f, green, 6, engine::Quat::euler(0, 0, 90));
+        addCylinder(m, {1.0f, y + 0.6f, 0}, 0.2f, 1.2f, green, 6);
+        addSphere(m, {1.0f, y + 1.2f, 0}, {0.2f, 0.16f, 0.2f}, green, 2, 6);
+      }
+      if (left) {
+        const float y = 1.6f + 0.15f * b;
+        addCylinder(m, {-0.55f, y, 0}, 0.18f, 0.8f, green, 6, engine::Quat::euler(0, 0, 90));
+        addCylinder(m, {-0.9f, y + 0.4f, 0}, 0.18f, 0.9f, green, 6);
+        addSphere(m, {-0.9f, y + 0.85f, 0}, {0.18f, 0.14f, 0.18f}, green, 2, 6);
+      }
+      if (variant % 4 == 0)
+        addSphere(m, {0, 3.28f, 0}, {0.14f, 0.1f, 0.14f}, {0.92f, 0.4f, 0.5f}, 2, 6);
       break;
     }
     case SceneryKind::Building:
       addBuilding(m, variant);
       break;
     case SceneryKind::PineTree: {
+      // Three or four tiers, slimmer or fuller by variant; under snow each tier carries a cap.
       Color needles = shade({0.16f, 0.36f, 0.22f}, k);
+      const int tiers = 3 + static_cast<int>(variant % 2);
+      const float slim = 0.85f + 0.1f * b;
       addCylinder(m, {0, 0.8f, 0}, 0.25f, 1.6f, bark, 6);
-      addCone(m, {0, 1.2f, 0}, 2.0f, 2.8f, needles, 8);
-      addCone(m, {0, 2.6f, 0}, 1.6f, 2.4f, needles, 8);
-      addCone(m, {0, 3.9f, 0}, 1.1f, 2.2f, snowy ? snow : needles, 8);
+      const float top = 6.1f;
+      for (int t = 0; t < tiers; ++t) {
+        const float f = static_cast<float>(t) / static_cast<float>(tiers);
+        const float base = 1.2f + f * (top - 2.4f), height = 2.8f - 0.5f * f;
+        const float radius = (2.0f - 1.1f * f) * slim;
+        const bool last = t == tiers - 1;
+        addCone(m, {0, base, 0}, radius, last ? top - base : height, needles, 8);
+        if (snowy && !last)
+          addCone(m, {0, base + 0.55f * height, 0}, radius * 0.5f, 0.45f * height, snow, 8);
+        if (snowy && last)
+          addCone(m, {0, base + 0.5f * (top - base), 0}, radius * 0.55f, 0.5f * (top - base), snow,
+                  8);
+      }
       break;
     }
-    case SceneryKind::Rock:
-      addSphere(m, {0, 0.5f, 0}, {1.5f, 1.0f, 1.2f}, shade({0.5f, 0.48f, 0.45f}, k), 3, 6);
+    case SceneryKind::Rock: {
+      // A boulder leaning on a smaller one, in two shades of stone.
+      const Color stone = shade(stoneColor, k);
+      const engine::Quat tilt = engine::Quat::euler(6 * a - 9, 0, 5 * b - 5);
+      addSphere(m, {0, 0.5f, 0}, {1.5f, 1.0f, 1.2f}, stone, 3, 6, tilt);
+      addSphere(m, {0.9f, 0.3f, -0.5f + 0.3f * b}, {0.75f, 0.6f, 0.65f}, shade(stone, 0.88f), 2, 5);
       if (snowy) addSphere(m, {0, 1.25f, 0}, {1.0f, 0.35f, 0.8f}, snow, 2, 6);
       break;
-    case SceneryKind::Bush:
-      addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, shade({0.35f, 0.5f, 0.24f}, k), 3, 6);
+    }
+    case SceneryKind::Bush: {
+      const Color green = shade({0.35f, 0.5f, 0.24f}, k);
+      addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, green, 3, 6);
+      addSphere(m, {0.55f, 0.35f, 0.3f - 0.2f * b}, {0.6f, 0.5f, 0.6f}, shade(green, 1.1f), 2, 5);
       break;
+    }
   }
   return m;
 }
@@ -376,7 +424,7 @@ MeshData buildStreetLamps(const LevelData& level, const ThemeLook& theme, const 
   return m;
 }
 
-MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy) {
+MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy, Color stone) {
   MeshData m;
   // Props repeat: build each (kind, variant) once.
   std::vector<std::pair<uint64_t, MeshData>> built;
@@ -385,7 +433,7 @@ MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy) {
     auto it =
         std::find_if(built.begin(), built.end(), [key](const auto& b) { return b.first == key; });
     if (it == built.end()) {
-      built.emplace_back(key, buildPropMesh(p.kind, p.variant, snowy));
+      built.emplace_back(key, buildPropMesh(p.kind, p.variant, snowy, stone));
       it = built.end() - 1;
     }
     appendMesh(m, it->second, p.position, engine::Quat::euler(0, p.yawDeg, 0),

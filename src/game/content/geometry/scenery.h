@@ -39,13 +39,17 @@ engine::MeshData buildSideRocksMesh(const std::vector<SideRock>& rocks, engine::
 
 std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& theme,
                                     const RoadSpline& road, uint64_t seed);
-// One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white.
-engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy);
+// One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white;
+// rocks are of the theme's `stone`.
+inline constexpr engine::Color kGreyStone{0.5f, 0.48f, 0.45f};
+engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy,
+                               engine::Color stone = kGreyStone);
 // Lamps along both pavements of a paved level every `streetLampSpacing` metres (none on other
 // levels), in world coordinates, their arms over the road.
 engine::MeshData buildStreetLamps(const LevelData& level, const ThemeLook& theme,
                                   const RoadSpline& road);
 // Every spawn merged into one static mesh in world coordinates.
-engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy);
+engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy,
+                                  engine::Color stone = kGreyStone);
 
 }  // namespace content
