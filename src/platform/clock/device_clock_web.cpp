@@ -2,6 +2,7 @@
 // browser's zone, written in the US English short form with the full year and seconds
 // ("12/17/2026, 2:48:52 PM", a narrow no-break space before PM), and only that form read back.
 // The locale and zone arguments are not used: the tab's own zone applies.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -39,13 +40,13 @@ LocaleClock::LocaleClock(std::string_view, std::string_view) : impl_(std::make_u
 
 LocaleClock::~LocaleClock() = default;
 
-DeviceClock::TimePoint LocaleClock::now() const {
+DeviceClock::TimePoint LocaleClock::deviceTime() const {
   return std::chrono::system_clock::now();
 }
 
 std::string LocaleClock::format(TimePoint t) const {
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(t));
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::seconds>(saturate(t)));
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return {};
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
@@ -86,7 +87,9 @@ std::optional<DeviceClock::TimePoint> LocaleClock::parse(std::string_view text) 
   if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday ||
       local.tm_mon != asked.tm_mon)
     return std::nullopt;
-  return std::chrono::system_clock::from_time_t(seconds);
+  // Clamped as a count of seconds: the system clock's nanoseconds end in 2262.
+  const std::time_t latest = std::chrono::system_clock::to_time_t(kLatest);
+  return TimePoint(std::chrono::seconds(std::clamp<std::time_t>(seconds, 0, latest)));
 }
 
 }  // namespace engine
