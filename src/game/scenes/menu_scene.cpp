@@ -82,23 +82,28 @@ void title(Engine& e, GameObject& parent, const std::string& text) {
 void mainMenuPage(Engine& e, MenuScene& s) {
   GameObject& p = panelOf(
       routerPage(e, s, UiInputHandler::kMenuPage, "MainMenuPage", PageType::menu, kBackdrop));
-  auto& name = label(e, p, "Title", {kCenter, {0, 190}, {1000, 140}}, "CARGO HAUL", 110, true);
+  // Low enough that a toast slides in above the name, not over it.
+  auto& name = label(e, p, "Title", {kCenter, {0, 100}, {1000, 140}}, "CARGO HAUL", 110, true);
   name.color = kTitle;
   auto& shadow = name.gameObject().addComponent<engine::Shadow>();
   shadow.effectColor = {0, 0, 0, 0.55f};
   shadow.effectDistance = {5, -6};
-  label(e, p, "Tagline", {kCenter, {0, 100}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
+  label(e, p, "Tagline", {kCenter, {0, 18}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
       .color = kMuted;
   // The play button breathes to draw the eye.
   engine::Button& play =
-      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -60}, {340, 120}}, "button", "PLAY");
+      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -95}, {340, 120}}, "button", "PLAY");
   auto& pulse = play.gameObject().addComponent<PingPongAnim>();
   pulse.AnimSpeed = 0.3f;
   pulse.ScaleVal = 1.08f;
   pulse.delay = 1.2f;  // once the entrance has settled
-  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, 90}, {110, 110}}, "settings");
+  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "settings");
   coinCounter(e, p, "CoinsPanel");
-  entrance<Menu_TweenUI>(p, {"Title"}, {"PlayBtn"}, {"Tagline"}, {"SettingsPage"}, {"CoinsPanel"});
+  // Each part comes in on a path that crosses no other (nor a toast under way): the name, the
+  // tagline and PLAY grow where they stand, the corner keys come from their own edges.
+  entrance<Menu_TweenUI>(p, {}, {"Title", "Tagline", "PlayBtn"}, {}, {"SettingsPage"},
+                         {"CoinsPanel"});
 }
 
 void settingsPage(Engine& e, MenuScene& s) {
@@ -109,7 +114,8 @@ void settingsPage(Engine& e, MenuScene& s) {
       image(e, p, "SettingsPanel", {kCenter, {0, -10}, {620, 360}}, "panel").gameObject();
   engine::Button& toggle = button(e, box, "SoundBtn", {kCenter, {-130, 10}, {170, 170}}, "sound");
   auto& caption = label(e, box, "SoundText", {kCenter, {110, 10}, {260, 120}}, "", 40, true);
-  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, 90}, {110, 110}}, "home");
+  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, aboveBanner(110)}, {110, 110}},
+            "home");
 
   // The setting itself sits on an object that is always active, so it is applied as the scene
   // starts, not only once the page is first opened.
@@ -150,7 +156,8 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   }
   // One route, picked at random, breathes to invite a first choice.
   p.addComponent<PingPongRandomBtns>().randBtns = themes.themes;
-  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
 }
 
@@ -199,7 +206,8 @@ void levelSelectionPage(Engine& e, MenuScene& s) {
           &levelIcon(e, g, handler, n, at));
     }
   }
-  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
   entrance<LevelSelection_TweenUI>(p, {"Title"}, {}, {}, {"LS_BackBtn"}, {"CoinsPanel"});
 }
@@ -290,22 +298,23 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   next.onClick.bind(garage, &UpgradeManager::NextBtnClicked);
   garage.nextBtn = next.gameObject();
 
-  engine::Button& select =
-      button(e, p, "SelectBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button", "SELECT");
+  engine::Button& select = button(
+      e, p, "SelectBtn", {kBottomRight, {-190, aboveBanner(100)}, {300, 100}}, "button", "SELECT");
   select.onClick.bind(garage, &UpgradeManager::SelectBtnClicked);
   garage.selectBtn = select.gameObject();
   engine::Button& buy =
-      button(e, p, "BuyBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button_video");
+      button(e, p, "BuyBtn", {kBottomRight, {-190, aboveBanner(100)}, {300, 100}}, "button_video");
   buy.onClick.bind(garage, &UpgradeManager::BuyBtnClick, 0);
   garage.buyBtn = buy.gameObject();
   image(e, buy.gameObject(), "CoinIcon", {{0, 0.5f}, {50, 0}, {56, 56}}, "coin");
   garage.carCostText =
       label(e, buy.gameObject(), "CarCostText", {kCenter, {30, 0}, {200, 70}}, "", 40, true);
 
-  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
-  entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {}, {"Upgrade_BackBtn"},
-                            {"StatsPanel", "CoinsPanel"});
+  entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {"StatsPanel"},
+                            {"Upgrade_BackBtn"}, {"CoinsPanel"});
 }
 
 // Where the other subsystems add their pages and panels to the menu (one call each).
@@ -313,7 +322,7 @@ void addMenuExtras(MenuScene& s, const content::EngagementSheet& engagement) {
   buildDailyBonus(s.engine, s.canvas, engagement);
   buildMoreGamesPanels(s.engine, s.canvas);
   if (GameObject* menu = s.page(UiInputHandler::kMenuPage))
-    buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, 90});
+    buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, aboveBanner(70) + 20});
   if (GameObject* settings = s.page(UiInputHandler::kSettingsPage))
     buildCompanyLogos(s.engine, panelOf(*settings), {kBottom, {0, 200}, {600, 60}});
   buildExitPages(s.engine);
