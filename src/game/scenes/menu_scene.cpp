@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "game/content/geometry/mesh_primitives.h"
 #include "game/level/level_stars.h"
+#include "game/menu/garage_display.h"
 #include "game/menu/level_selection_handler.h"
 #include "game/menu/sound_btn.h"
 #include "game/menu/theme_selection.h"
@@ -37,6 +39,7 @@ const Color kBackdrop = Color::hex(0x1d3557, 0.8f);
 const Color kCard = Color::hex(0x16263d, 0.93f);
 const Color kTitle = Color::hex(0xffc93c);
 const Color kMuted = Color::hex(0xa8b6c8);
+const Color kOwnedPlate = Color::hex(0x2d6cdf);
 
 // A button that reports its own name to the router.
 engine::Button& navButton(Engine& e, GameObject& parent, UiInputHandler& router,
@@ -224,8 +227,68 @@ engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const ch
   return bar;
 }
 
-// The truck on show turns on a turntable in front of the menu camera. The displays are the
-// level's own meshes: the body and a wheel at each mount, nothing that drives.
+// The garage's shed: a concrete floor with its bay marked out, corrugated walls, roof trusses
+// with lamps hanging over the turntable and the pool of light they throw, and the things a
+// workshop keeps (tyres, drums, a bench, a tool board). Drawn from parts once, as two meshes:
+// what the light falls on, and the lamps themselves, which glow.
+void garageShed(Engine& e, GameObject& stage) {
+  using content::addBox;
+  using content::addCylinder;
+  engine::MeshData shed, glow;
+  const Color concrete = Color::hex(0x6b6f75), wall = Color::hex(0x5f7382),
+              rib = Color::hex(0x4e606d), steel = Color::hex(0x3b4248),
+              paint = Color::hex(0xf2c230), rubber = Color::hex(0x1e1f22);
+  addBox(shed, {0, -0.05f, 6}, {34, 0.1f, 40}, concrete);
+  // The bay's painted lines and the pool of light on the floor under the lamps.
+  for (float x : {-6.0f, 6.0f})
+    addBox(shed, {x, 0.01f, 2}, {0.25f, 0.02f, 16}, paint);
+  addCylinder(glow, {0, 0.02f, 0}, 6.2f, 0.02f, Color::hex(0x9a9c9e), 32);
+  // Back wall and the two sides, ribbed.
+  addBox(shed, {0, 5, 14}, {34, 10, 0.3f}, wall);
+  for (float x = -16; x <= 16; x += 1.2f)
+    addBox(shed, {x, 5, 13.8f}, {0.3f, 10, 0.2f}, rib);
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(shed, {side * 16, 5, 2}, {0.3f, 10, 24}, wall);
+    for (float z = -9; z <= 14; z += 1.2f)
+      addBox(shed, {side * 15.8f, 5, z}, {0.2f, 10, 0.3f}, rib);
+  }
+  // A roller door shut in the back wall, with its frame.
+  addBox(shed, {0, 3.2f, 13.75f}, {10, 6.4f, 0.1f}, Color::hex(0x9aa5ad));
+  for (float y = 0.4f; y < 6.4f; y += 0.4f)
+    addBox(shed, {0, y, 13.68f}, {10, 0.05f, 0.05f}, Color::hex(0x7d8890));
+  addBox(shed, {0, 6.6f, 13.7f}, {10.6f, 0.4f, 0.2f}, paint);
+  // Roof trusses and the lamps hanging from them.
+  for (float z : {-4.0f, 2.0f, 8.0f}) {
+    addBox(shed, {0, 9.6f, z}, {32, 0.35f, 0.35f}, steel);
+    for (float x : {-4.0f, 4.0f}) {
+      addBox(shed, {x, 8.8f, z}, {0.05f, 1.6f, 0.05f}, rubber);
+      addBox(shed, {x, 7.9f, z}, {1.4f, 0.3f, 0.6f}, steel);
+      addBox(glow, {x, 7.73f, z}, {1.2f, 0.05f, 0.45f}, Color::hex(0xfff4d0));
+    }
+  }
+  // A workshop's things along the walls: stacked tyres, oil drums, a bench and a tool board.
+  for (int i = 0; i < 4; ++i)
+    addCylinder(shed, {-12.5f, 0.22f + 0.44f * static_cast<float>(i), 10}, 0.9f, 0.4f, rubber, 16);
+  for (int i = 0; i < 3; ++i)
+    addCylinder(shed, {11 + 1.3f * static_cast<float>(i % 2), 0.8f, 10.5f - 1.4f * i}, 0.55f, 1.6f,
+                i == 1 ? Color::hex(0x2e86c1) : Color::hex(0xc0392b), 14);
+  addBox(shed, {-9, 1.0f, 13.2f}, {5, 0.15f, 1.2f}, Color::hex(0x8b5a2b));
+  for (float x : {-11.2f, -6.8f})
+    addBox(shed, {x, 0.5f, 13.2f}, {0.15f, 1.0f, 1.0f}, steel);
+  addBox(shed, {-9, 2.8f, 13.6f}, {4.6f, 2.2f, 0.1f}, Color::hex(0xd6c7a1));
+  for (int i = 0; i < 6; ++i)
+    addBox(shed, {-10.8f + 0.7f * static_cast<float>(i), 2.8f, 13.5f}, {0.12f, 0.9f, 0.08f}, steel);
+  GameObject& shedObj = e.createObject("Shed", &stage);
+  shedObj.addComponent<engine::MeshRenderer>().mesh =
+      std::make_shared<const engine::MeshData>(std::move(shed));
+  GameObject& lamps = e.createObject("Lamps", &stage);
+  auto& lampMesh = lamps.addComponent<engine::MeshRenderer>();
+  lampMesh.mesh = std::make_shared<const engine::MeshData>(std::move(glow));
+  lampMesh.material.unlit = true;
+}
+
+// The truck on show turns on a turntable in the shed, in front of a camera of its own. The
+// displays are the level's own meshes: the body and a wheel at each mount, nothing that drives.
 void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) {
   // Away from the road, with a camera of its own that draws over the road's while the stage is up.
   GameObject& stage = e.createObject("AllCars");
@@ -233,25 +296,25 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
   stage.setActive(false);
   garage.AllCarsParentObj = stage;
   GameObject& cameraObj = e.createObject("GarageCamera", &stage);
-  const Vec3 eye{0, 5.5f, -15}, target{0, 0.3f, 0};
+  const Vec3 eye{0, 5.5f, -15}, target{0, 1.2f, 0};
   cameraObj.transform().setLocalPosition(eye);
   cameraObj.transform().setLocalRotation(engine::Quat::lookRotation(target - eye));
   auto& camera = cameraObj.addComponent<engine::Camera>();
-  camera.fieldOfView = 38;
+  camera.fieldOfView = 40;
   camera.depth = 1;
-  GameObject& ground = e.createObject("Ground", &stage);
-  auto& groundMesh = ground.addComponent<engine::MeshRenderer>();
-  groundMesh.mesh = engine::makePlane(120, 120, {12, 12});
-  groundMesh.material.texture = "grass";
+  garageShed(e, stage);
   // Its z axis points up, so the spinner turns it about the vertical.
   GameObject& turntable = e.createObject("Turntable", &stage);
   turntable.transform().setLocalEulerAngles({-90, 0, 0});
   turntable.addComponent<RotateObj>();
   GameObject& platform = e.createObject("Platform", &turntable);
   platform.transform().setLocalEulerAngles({90, 0, 0});
-  auto& platformMesh = platform.addComponent<engine::MeshRenderer>();
-  platformMesh.mesh = engine::makeBox({9.5f, 0.3f, 9.5f}, {0, 0.05f, 0});
-  platformMesh.material.color = Color::hex(0x34495e);
+  engine::MeshData disc;
+  content::addCylinder(disc, {0, 0.1f, 0}, 5.2f, 0.2f, Color::hex(0x2c3e50), 40);
+  content::addCylinder(disc, {0, 0.21f, 0}, 5.25f, 0.03f, Color::hex(0xf2c230), 40);
+  content::addCylinder(disc, {0, 0.225f, 0}, 5.0f, 0.02f, Color::hex(0x34495e), 40);
+  platform.addComponent<engine::MeshRenderer>().mesh =
+      std::make_shared<const engine::MeshData>(std::move(disc));
   if (!assets) return;
   for (std::size_t i = 0; i < assets->trucks.size(); ++i) {
     const VehicleAssets& v = assets->trucks[i];
@@ -263,7 +326,7 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
       wheel.transform().setLocalPosition(m.center);
       wheel.addComponent<engine::MeshRenderer>().mesh = v.wheel;
     }
-    display.transform().setLocalPosition({0, 0, 0.2f});
+    display.transform().setLocalPosition({0, 0, 0.24f});
     display.addComponent<engine::BlobShadow>().radius = 3;
     display.setActive(false);
     garage.carArray.emplace_back(&display);
@@ -313,8 +376,33 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
             "back");
   coinCounter(e, p, "CoinsPanel");
+
+  // The truck on show: its name, whether it is in use, owned or locked, and a purchase's badge.
+  auto& display = root.addComponent<GarageDisplay>();
+  engine::Image& plate =
+      image(e, p, "StatusPanel", {kTopLeft, {165, -235}, {280, 64}}, "button", kOwnedPlate);
+  display.statusPlate = plate;
+  display.statusText =
+      label(e, plate.gameObject(), "StatusText", {kCenter, {0, 0}, {260, 56}}, "", 30, true);
+  display.priceText = garage.carCostText;
+  GameObject& badge =
+      image(e, p, "BoughtBadge", {kCenter, {0, 40}, {360, 110}}, "button", Color::hex(0x27ae60))
+          .gameObject();
+  label(e, badge, "Label", {kCenter, {0, 0}, {340, 100}}, "BOUGHT!", 56, true);
+  badge.setActive(false);
+  display.boughtBadge = badge;
+  auto& chime = root.addComponent<engine::AudioSource>();
+  chime.clip = "purchase";
+  display.chime = chime;
+  const engine::Ref<GarageDisplay> shown(&display);
+  garage.onTruckShown = [shown] {
+    if (GarageDisplay* d = shown.get()) d->Refresh();
+  };
+  garage.onTruckBought = [shown] {
+    if (GarageDisplay* d = shown.get()) d->Purchased();
+  };
   entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {"StatsPanel"},
-                            {"Upgrade_BackBtn"}, {"CoinsPanel"});
+                            {"Upgrade_BackBtn", "StatusPanel"}, {"CoinsPanel"});
 }
 
 // Where the other subsystems add their pages and panels to the menu (one call each).
