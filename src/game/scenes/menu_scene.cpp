@@ -6,6 +6,7 @@
 #include "game/level/level_stars.h"
 #include "game/menu/garage_display.h"
 #include "game/menu/level_selection_handler.h"
+#include "game/menu/route_cards.h"
 #include "game/menu/sound_btn.h"
 #include "game/menu/theme_selection.h"
 #include "game/menu/upgrade_manager.h"
@@ -143,17 +144,21 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
     const float x = -435 + 290.0f * static_cast<float>(t - 1);
     const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
     engine::Button& b =
-        button(e, p, "Theme" + std::to_string(t) + "Btn", {kCenter, {x, -10}, {250, 330}}, "panel");
+        button(e, p, "Theme" + std::to_string(t) + "Btn", {kCenter, {x, -20}, {250, 330}}, "panel");
     GameObject& o = b.gameObject();
-    // A window onto the theme: its sky over its ground.
-    const Color sky = look ? look->skyHorizon : Color::hex(0x87ceeb);
-    const Color ground = look ? look->groundColor : Color::hex(0x5c8a3a);
-    image(e, o, "Sky", {kTop, {0, -95}, {210, 150}}, "", sky);
-    image(e, o, "Ground", {kTop, {0, -200}, {210, 60}}, "", ground);
-    image(e, o, "Road", {kTop, {0, -200}, {40, 60}}, "",
-          look ? look->roadColor : Color::hex(0x555555));
-    label(e, o, "Name", {kBottom, {0, 45}, {230, 50}},
-          look ? look->name : "Theme " + std::to_string(t), 30, true);
+    // The route pictured by our art (its sky, land, road and what stands beside it), its name,
+    // and how far the player has come on it.
+    image(e, o, "Picture", {kTop, {0, -84}, {226, 141}}, "route_" + std::to_string(t));
+    label(e, o, "Name", {kTop, {0, -182}, {236, 40}},
+          look ? look->name : "Theme " + std::to_string(t), 27, true);
+    auto& progress = o.addComponent<RouteProgress>();
+    progress.theme = t;
+    progress.levelsText = label(e, o, "LevelsDone", {kBottom, {0, 78}, {220, 34}}, "", 24, true);
+    progress.levelsText->color = kMuted;
+    GameObject& starRow = group(e, o, "StarsWon", {kBottom, {0, 38}, {200, 40}});
+    image(e, starRow, "Star", {kCenter, {-46, 0}, {36, 36}}, "star_gold");
+    progress.starsText = label(e, starRow, "Count", {kCenter, {22, 0}, {110, 36}}, "", 26, true);
+    progress.starsText->color = kTitle;
     b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
     themes.themes.emplace_back(&o);
   }
@@ -189,11 +194,17 @@ GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& hand
   return icon;
 }
 
-void levelSelectionPage(Engine& e, MenuScene& s) {
+void levelSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   GameObject& root = routerPage(e, s, UiInputHandler::kLevelSelectionPage, "LevelSelectionPage",
                                 PageType::levelselection, kBackdrop);
   GameObject& p = panelOf(root);
   title(e, p, "CHOOSE A LEVEL");
+  // The title names the route the levels belong to.
+  auto& route = p.findChild("Title")->addComponent<RouteTitle>();
+  for (int t = 1; t <= StaticVariables::kThemes; ++t) {
+    const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
+    route.routeNames.push_back(look ? look->name : "Route " + std::to_string(t));
+  }
   auto& handler = root.addComponent<LevelSelectionHandler>();
   for (int t = 1; t <= StaticVariables::kThemes; ++t) {
     GameObject& g =
@@ -271,8 +282,8 @@ void garageShed(Engine& e, GameObject& stage) {
     addCylinder(shed, {-12.5f, 0.22f + 0.44f * static_cast<float>(i), 10}, 0.9f, 0.4f, rubber, 16);
   for (int i = 0; i < 3; ++i)
     addCylinder(shed, {11 + 1.3f * static_cast<float>(i % 2), 0.8f, 10.5f - 1.4f * i}, 0.55f, 1.6f,
-                i == 1 ? Color::hex(0x2e86c1) : Color::hex(0xc0392b), 14);
-  addBox(shed, {-9, 1.0f, 13.2f}, {5, 0.15f, 1.2f}, Color::hex(0x8b5a2b));
+                i == 1 ? Color::hex(0x2e86c1) : Color::hex(0x3d8b5a), 14);
+  addBox(shed, {-9, 1.0f, 13.2f}, {5, 0.15f, 1.2f}, Color::hex(0x7d7468));
   for (float x : {-11.2f, -6.8f})
     addBox(shed, {x, 0.5f, 13.2f}, {0.15f, 1.0f, 1.0f}, steel);
   addBox(shed, {-9, 2.8f, 13.6f}, {4.6f, 2.2f, 0.1f}, Color::hex(0xd6c7a1));
@@ -437,7 +448,7 @@ void buildMainMenuScene(Engine& e, const InGameAssets* assets,
 
   mainMenuPage(e, s);
   themeSelectionPage(e, s, assets);
-  levelSelectionPage(e, s);
+  levelSelectionPage(e, s, assets);
   garagePage(e, s, assets);
   settingsPage(e, s);
   if (auto* levels = s.page(UiInputHandler::kLevelSelectionPage))

@@ -244,6 +244,26 @@ TEST(LevelIconsStars, EachIconShowsTheStarsStoredForItsLevelNumber) {
   }
 }
 
+// Each route card tells how far the player has come on that route, and the level page is
+// titled with the route chosen.
+TEST(RoutePages, CardsShowTheirRecordAndTheLevelPageNamesItsRoute) {
+  test::MenuRig m;
+  StaticVariables::store()->setString("theme1stars", "32100");
+  StaticVariables::store()->setString("theme3stars", "10000");
+  m.start();
+  ASSERT_TRUE(m.tap(part("MainMenuPage", "PlayBtn")));
+  auto text = [&](const std::string& path) {
+    return m.find(part("ThemeSelectionPage", path))->getComponent<engine::Text>()->text;
+  };
+  EXPECT_EQ(text("Theme1Btn/LevelsDone"), "3/5 DONE");
+  EXPECT_EQ(text("Theme1Btn/StarsWon/Count"), "6/15");
+  EXPECT_EQ(text("Theme2Btn/LevelsDone"), "0/5 DONE");
+  EXPECT_EQ(text("Theme3Btn/StarsWon/Count"), "1/15");
+  ASSERT_TRUE(m.tap(part("ThemeSelectionPage", "Theme3Btn")));
+  EXPECT_EQ(m.find(part("LevelSelectionPage", "Title"))->getComponent<engine::Text>()->text,
+            "SNOW MOUNTAINS");
+}
+
 // --- Garage ------------------------------------------------------------------------------------
 
 std::string garage(const std::string& path) {
