@@ -1,4 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/launch_clock.h"
 #include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
@@ -95,8 +97,10 @@ int run(const CommandLine& cl) {
     engine.dontDestroyOnLoad(notice);
   }
 
-  app::addStandardSystems(engine,
-                          cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // A headless run hears nothing and sees nothing: sounds are only their lengths and
+  // downloaded pictures only their sizes.
+  app::addStandardSystems(engine, cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device,
+                          cl.headless ? app::PictureUse::SizesOnly : app::PictureUse::Drawn);
   // The device's services. Headless runs open no browser, share into a clipboard of their own
   // and show no desktop notifications; the reminders are still kept, so a scripted run can list
   // them.
@@ -110,14 +114,18 @@ int run(const CommandLine& cl) {
   }
   engine.addSystem<notifications::DesktopNotificationService>(
       engine.dataDir(), clock, engine.log(),
-      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
+      cl.headless ? nullptr : notifications::makeSystemPresenter(engine.log()));
   engine.addSystem<ads::TestAdService>(
       engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;
+  sceneOptions.inGame.devKeys = cl.devKeys;
   if (cl.autopilot) {
     sceneOptions.inGame.autopilot = true;
+    if (cl.keyDriver)
+      sceneOptions.inGame.keyDriver =
+          scenes::KeyDriverSettings{cl.driverRate, cl.driverReaction, cl.driverNoise, cl.seed};
     sceneOptions.inGame.onResult = [&](const scenes::AutopilotResult& r) {
       result = r;
       engine.requestQuit();
@@ -136,15 +144,34 @@ int run(const CommandLine& cl) {
     engine.scenes().loadFirst(0);
   }
 
+  // An autopilot run ends with its result line (or why there is none) and the exit status.
+  auto report = [&](int rc) {
+    if (!cl.autopilot || rc != 0) return rc;
+    if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
+    if (!result) {
+      std::fprintf(stderr, "cargohaul: the autopilot run ended without an outcome\n");
+      return 1;
+    }
+    if (!result->error.empty()) {
+      std::fprintf(stderr, "cargohaul: autopilot: %s\n", result->error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", result->line().c_str());
+    std::fflush(stdout);
+    return 0;
+  };
+
   int rc = 0;
   bool played = false;
   if (!cl.headless) {
+    engine.log().info({"start-up: game set up at ",
+                       std::to_string(std::lround(engine::millisecondsSinceLaunch())), " ms"});
     engine::GameWindowOptions wo = gameWindowOptions(engine);
     wo.fullscreen = cl.fullscreen;
     wo.width = cl.width;
     wo.height = cl.height;
     if (auto window = engine::GameWindow::open(engine, wo)) {
-      rc = window->run(cl.script);
+      rc = window->run(cl.script, report);
       played = true;
     } else {
       std::fprintf(stderr, "cargohaul: no display, running headless\n");
@@ -153,20 +180,7 @@ int run(const CommandLine& cl) {
   if (!played) {
     // No renderer: downloaded pictures keep only their sizes.
     engine.addSystem<engine::SpriteSizes>();
-    rc = runHeadless(engine, cl);
-  }
-  if (cl.autopilot && rc == 0) {
-    if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
-    if (!result) {
-      std::fprintf(stderr, "cargohaul: the autopilot run ended without an outcome\n");
-      rc = 1;
-    } else if (!result->error.empty()) {
-      std::fprintf(stderr, "cargohaul: autopilot: %s\n", result->error.c_str());
-      rc = 1;
-    } else {
-      std::printf("%s\n", result->line().c_str());
-      std::fflush(stdout);
-    }
+    rc = report(runHeadless(engine, cl));
   }
   StaticVariables::bindStore(nullptr);
   return rc;

@@ -113,15 +113,18 @@ void DriverHud::showRoad(float dt) {
   auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
   const bool captioned = flow && (shown(flow->preLfObj) || shown(flow->preLcObj));
   refs::setActive(wayWarning, state != WayWarning::State::None && !captioned);
-  if (state == WayWarning::State::None || captioned) return;
-  if (engine::Text* t = wayText.get())
+  if (state == WayWarning::State::None || captioned) {
+    shownState_ = WayWarning::State::None;
+    return;
+  }
+  if (engine::Text* t = wayText.get(); t && state != shownState_)
     t->text = state == WayWarning::State::OffRoad ? "BACK TO THE ROAD" : "WRONG WAY";
-  // Aim at the centre line a little ahead, along the road's direction.
-  const engine::Vec3 p = truck->transform().position();
-  const engine::Vec3 target{p.x + where.direction.x * aimAhead - where.direction.z * where.offset,
-                            0,
-                            p.z + where.direction.z * aimAhead + where.direction.x * where.offset};
-  const engine::Vec3 to = engine::normalize(engine::Vec3{target.x - p.x, 0, target.z - p.z});
+  shownState_ = state;
+  // Aim at the centre line a little ahead: along the road, and back across it by the offset
+  // (right of the road's direction d is (d.z, -d.x) on the ground).
+  const engine::Vec3 d = where.direction;
+  const engine::Vec3 to = engine::normalize(
+      engine::Vec3{d.x * aimAhead - d.z * where.offset, 0, d.z * aimAhead + d.x * where.offset});
   // Degrees clockwise seen from above (to the driver's right) from the heading to the target.
   const float cross = heading.z * to.x - heading.x * to.z;
   const float turn = std::atan2(cross, engine::dot(heading, to)) * engine::kRad2Deg;

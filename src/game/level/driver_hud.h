@@ -67,6 +67,7 @@ class DriverHud : public engine::Behaviour {
 
   int shownSpeed_ = -1;
   int shownRemaining_ = -1;
+  WayWarning::State shownState_ = WayWarning::State::None;  // the words on the arrow
   std::size_t roadHint_ = LevelRoad::kNoHint;
 };
 
@@ -85,7 +86,7 @@ class CargoRow : public engine::Behaviour {
   engine::Color lostColor = engine::Color::hex(0x5b6270, 0.8f);
   engine::Color flashColor = engine::Color::hex(0xff5a4e);
 
-  // Items shown, and of them those lost.
+  // Items the row shows.
   std::size_t shownItems() const { return shown_; }
 
  protected:

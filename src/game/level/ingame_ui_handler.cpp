@@ -78,7 +78,7 @@ void IngameUIHandler::update() {
       ShowPreLfobj();
     }
   }
-  if (engine().input().getKeyDown("Space")) LoadLevelComplete();
+  if (devKeys && engine().input().getKeyDown("Space") && !hasOutcome()) LoadLevelComplete();
   drivingKeys();
 }
 
@@ -87,7 +87,10 @@ void IngameUIHandler::drivingKeys() {
   const engine::Input& in = engine().input();
   const bool pauseKey = in.getKeyDown("Escape") || in.getKeyDown("P");
   const bool paused = pauseObj && pauseObj->activeSelf();
-  const bool driving = isStartTimer && playareaUI && playareaUI->activeSelf();
+  // A fail on its way (the zone's caption leaves the countdown and the HUD running) is no time
+  // to open the pause page over it.
+  const bool driving = isStartTimer && playareaUI && playareaUI->activeSelf() &&
+                       !(preLfObj && preLfObj->activeSelf());
   if (pauseKey && paused)
     OnButtonClick("Pause_CloseBtn");
   else if (pauseKey && driving)
@@ -97,6 +100,12 @@ void IngameUIHandler::drivingKeys() {
     if (auto* camera = rig ? rig->getComponent<vehicle::DrivingCamera>() : nullptr)
       camera->nextView();
   }
+}
+
+bool IngameUIHandler::hasOutcome() const {
+  for (const auto* page : {&preLcObj, &preLfObj, &levelCompleteObj, &levelFailObj, &skipLevelObj})
+    if (const engine::GameObject* o = page->get(); o && o->activeSelf()) return true;
+  return false;
 }
 
 // --- The truck and the level's ambient sound -------------------------------------------------

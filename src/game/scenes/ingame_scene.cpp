@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include "game/level/finish_point.h"
 #include "game/level/game_car_controller.h"
 #include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
 #include "game/level/level_road.h"
 #include "game/level/player_trigger_events.h"
 #include "game/level/scene_behaviours.h"
 #include "game/level/truck_speed_trigger.h"
+#include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/ingame_ui.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
@@ -45,10 +48,11 @@ using engine::Quat;
 using engine::Ref;
 using engine::Vec3;
 
-// The vehicle package's controllers with the game's hooks: the rock check on every car (traffic
-// included), the spawner's start waypoint and drive gate on the traffic's AI.
+// The vehicle package's controllers with the game's hooks: the rock check on the player's truck
+// (only the player's truck can fail the level over rocks, so traffic casts no rock rays), the
+// spawner's start waypoint and drive gate on the traffic's AI.
 using TruckController = GameCarController;
-using TrafficController = GameCarController;
+using TrafficController = vehicle::CarController;
 using TrafficAi = GameAiCarController;
 
 // Suspension shared by every vehicle: per-kilogram springs, so every truck sits alike.
@@ -408,7 +412,7 @@ void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAsset
 // One static body for all the rocks: the ray probes under the wheels and falling cargo meet the
 // rocks' own shape, and the physics has one body instead of hundreds.
 void sideRocks(Engine& e, GameObject& level, const LevelAssets& la) {
-  if (!la.sideRocksMesh) return;
+  if (la.sideRocks.empty()) return;
   GameObject& rocks = child(e, level, "SideRocks");
   rocks.setTag("SideRocks");
   drawStatic(rocks, la.sideRocksMesh);
@@ -451,6 +455,7 @@ std::vector<vehicle::DrivingLinePoint> autopilotLine(const LevelData& data, cons
 void levelRoad(GameObject& level, const LevelData& data, const LevelAssets& la) {
   auto& road = level.addComponent<LevelRoad>();
   road.width = data.roadWidth;
+  road.lane = data.driveLane;
   road.startDistance = data.spawnDistance;
   road.finishDistance = data.finishDistance;
   road.centre.reserve(la.drivingLine.size());
@@ -541,11 +546,21 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
-  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot.
+  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot. Only the
+  // level the game controller loads gets its geometry: the others stay inactive in this build
+  // of the scene (another level is another build), there for what looks them up, without
+  // meshes nobody draws or drives on.
+  const int playedTheme = StaticVariables::currentThemeNumber;
+  const int* playedNumber = StaticVariables::themeLevel(playedTheme);
   for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
     game.themeLevels[t].resize(content::kLevelsPerTheme);
     for (const LevelData& data : a.content.levels[t]) {
-      const LevelAssets* la = a.level(data.theme, data.number);
+      const bool played = data.theme == playedTheme && playedNumber && data.number == *playedNumber;
+      std::optional<LevelAssets> outline;
+      if (!played) outline = a.levelOutline(data.theme, data.number);
+      const LevelAssets* la = played    ? a.level(data.theme, data.number)
+                              : outline ? &*outline
+                                        : nullptr;
       if (!la || !a.content.theme(data.theme) || data.number < 1 ||
           data.number > content::kLevelsPerTheme)
         continue;
@@ -555,11 +570,12 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   }
 
   GameObject& rig = cameraRig(e);
-  buildIngameUi(e, &rig);
+  buildIngameUi(e, &rig).devKeys = options.devKeys;
 
   if (options.autopilot) {
     auto& run = e.createObject("AutopilotRun").addComponent<AutopilotRun>();
     run.onResult = options.onResult;
+    run.keyDriver = options.keyDriver;
   }
 }
 

@@ -1,12 +1,11 @@
 #include "platform/window/game_window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <thread>
 
-#include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/launch_clock.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
@@ -16,14 +15,17 @@ namespace engine {
 
 namespace {
 
-constexpr float kScriptFrame = 1.0f / 60.0f;
-
-double now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+void startupLine(Log& log, const char* what) {
+  log.info(
+      {"start-up: ", what, " at ", std::to_string(std::lround(millisecondsSinceLaunch())), " ms"});
 }
 
 }  // namespace
+
+double GameWindow::now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 GameWindow::GameWindow(Engine& engine) : engine_(engine) {}
 
@@ -39,9 +41,11 @@ std::unique_ptr<GameWindow> GameWindow::open(Engine& engine, const GameWindowOpt
   wo.visible = options.visible;
   game->window_ = Window::create(wo, engine.log());
   if (!game->window_) return nullptr;
+  startupLine(engine.log(), "window open");
   game->renderer_ =
       createGlRenderer(*game->window_, options.assetRoot, engine.log(), options.renderer);
   if (!game->renderer_) return nullptr;
+  startupLine(engine.log(), "renderer ready");
   if (RenderSystem* rs = engine.system<RenderSystem>()) {
     rs->setRenderer(game->renderer_.get());
     game->renderSystem_ = rs;
@@ -82,40 +86,14 @@ void GameWindow::frame(float seconds) {
   if (firstFrame_ < 0 && renderer_->stats().drawCalls > 0) {
     firstFrame_ = now() - openedAt_;
     engine_.log().info("window: first frame drawn " +
-                       std::to_string(static_cast<int>(firstFrame_ * 1000)) + " ms after opening");
+                       std::to_string(std::lround(millisecondsSinceLaunch())) +
+                       " ms after launch, " + std::to_string(std::lround(firstFrame_ * 1000)) +
+                       " ms after the window began to open");
   }
 }
 
 bool GameWindow::screenshot(const std::filesystem::path& png) {
   return renderer_->screenshot(png);
-}
-
-int GameWindow::run(const std::string& script) {
-  if (!script.empty()) {
-    // Fixed frames as fast as they draw: a script plays the same way every time.
-    window_->setVsync(false);
-    Console console(engine_,
-                    {[this] { frame(kScriptFrame); },
-                     [this](const std::string& file) { return screenshot(file); }, kScriptFrame});
-    return console.runScript(script, std::cout, std::cerr);
-  }
-  // Frames are paced to the display's rate: a swap that waits for the display does it already,
-  // but without vsync (or on a virtual display that never blocks) the loop would spin a core.
-  const double period = 1.0 / window_->refreshRate();
-  double last = now();
-  double due = last;
-  while (!engine_.quitRequested()) {
-    double t = now();
-    frame(static_cast<float>(t - last));
-    last = t;
-    due += period;
-    const double after = now();
-    if (due > after)
-      std::this_thread::sleep_for(std::chrono::duration<double>(due - after));
-    else
-      due = after;  // late: start a fresh beat rather than rushing to catch up
-  }
-  return 0;
 }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/ui/held_look.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_input.h"
+#include "platform/vehicle/on_screen_controls.h"
 #include "support/level_scene.h"
 
 namespace {
@@ -204,6 +207,32 @@ TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
       const engine::Rect r = engine::screenRect(*at(c), screen);
       EXPECT_GE(std::min(r.w, r.h), 64) << c << " on " << screen.x << "x" << screen.y;
     }
+  }
+}
+
+// The horn and the touch arrows have dark faces: held, they light up and sink a little, and
+// let go they are as they were.
+TEST_F(Hud, DarkKeysLightUpWhileHeld) {
+  scene.acceptBriefing();
+  vehicle::drivingControls(scene.engine).setMode(vehicle::ControlMode::TouchButtons);
+  scene.frames(2);
+  const engine::Vec2 screen = scene.engine.screenSize();
+  for (const char* path : {"PlayAreaUI/HornSound", "KavoCanvas/TouchButtonSet/LeftBtn",
+                           "KavoCanvas/TouchButtonSet/RightBtn"}) {
+    GameObject& key = *at(path);
+    ASSERT_NE(key.getComponent<HeldLook>(), nullptr) << path;
+    const engine::Color rest = key.getComponent<engine::Image>()->color;
+    engine::UiInputSystem& ui = engine::uiInput(scene.engine);
+    ui.pointerDown(5, engine::screenRect(key, screen).center());
+    scene.frames(2);
+    EXPECT_TRUE(key.getComponent<HeldLook>()->showsHeld()) << path;
+    EXPECT_NE(key.getComponent<engine::Image>()->color, rest) << path;
+    EXPECT_LT(key.transform().localScale().x, 1) << path;
+    ui.pointerUp(5, engine::screenRect(key, screen).center());
+    scene.frames(2);
+    EXPECT_FALSE(key.getComponent<HeldLook>()->showsHeld()) << path;
+    EXPECT_EQ(key.getComponent<engine::Image>()->color, rest) << path;
+    EXPECT_EQ(key.transform().localScale().x, 1) << path;
   }
 }
 

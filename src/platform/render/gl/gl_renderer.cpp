@@ -74,7 +74,7 @@ class GlRenderer final : public Renderer {
         window_(window),
         samples_(options.msaaSamples),
         uploadBytesPerFrame_(options.uploadBytesPerFrame),
-        textureThread_(options.textureThread),
+        startTextureThread_(options.textureThread),
         meshes_(log),
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
@@ -163,13 +163,15 @@ class GlRenderer final : public Renderer {
   RenderSurface& window_;
   int samples_;
   std::size_t uploadBytesPerFrame_;
-  bool textureThread_;
+  bool startTextureThread_;  // still to start, after the first frame
   int width_ = 0, height_ = 0;
   int targetW_ = 0, targetH_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
   bool hasFrame_ = false;
   bool reportedGlError_ = false;
+  // Logs the first GL error there is (once a run).
+  void reportGlError();
   uint64_t frame_ = 0;
   RenderStats stats_;
 
@@ -248,8 +250,6 @@ bool GlRenderer::init() {
                                        {4, GL_UNSIGNED_BYTE, offsetof(UiVertex, r)}});
   glBindVertexArray(0);
 
-  if (textureThread_) sprites_.useUploader(gl::TextureUploader::start(window_, log_));
-
   // Material textures tile; UI pictures must not bleed in from their opposite edge.
   glGenSamplers(1, &repeatSampler_);
   glGenSamplers(1, &clampSampler_);
@@ -267,7 +267,7 @@ bool GlRenderer::init() {
   glSamplerParameteri(textSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(textSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string device = gl::deviceName();
   if (samples_ == RendererOptions::kAutoMsaa) {
     bool software = device.find("llvmpipe") != std::string::npos ||
                     device.find("softpipe") != std::string::npos ||
@@ -606,11 +606,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
   }
   hasFrame_ = true;
-  if (GLenum error = glGetError(); error != GL_NO_ERROR && !reportedGlError_) {
-    reportedGlError_ = true;  // once: a broken state would repeat every frame
-    log_.error("renderer: GL error " + std::to_string(error) + " in frame " +
-               std::to_string(frame_));
-  }
+  // Asked once a second, not every frame: the question waits for the GL to catch up, which in a
+  // browser is a round trip to its GPU process. A screenshot, which waits anyway, asks too.
+  if (frame_ % 60 == 1) reportGlError();
   stats_.cachedMeshes = static_cast<int>(meshes_.size());
   stats_.cachedTexts = static_cast<int>(texts_.size());
 }
@@ -626,6 +624,21 @@ void GlRenderer::endFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   window_.swap();
+  if (startTextureThread_) {
+    // Its GL context is made once the first frame is up: nothing is uploaded before then that
+    // could not be copied in a frame, and start-up does not wait for it.
+    startTextureThread_ = false;
+    sprites_.useUploader(gl::TextureUploader::start(window_, log_));
+  }
+}
+
+void GlRenderer::reportGlError() {
+  if (reportedGlError_) return;  // once: a broken state would repeat every frame
+  if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+    reportedGlError_ = true;
+    log_.error("renderer: GL error " + std::to_string(error) + " in frame " +
+               std::to_string(frame_));
+  }
 }
 
 bool GlRenderer::screenshot(const std::filesystem::path& png) {
@@ -633,6 +646,7 @@ bool GlRenderer::screenshot(const std::filesystem::path& png) {
     log_.error("renderer: no frame drawn yet for " + png.string());
     return false;
   }
+  reportGlError();
   Bitmap image(targetW_, targetH_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
