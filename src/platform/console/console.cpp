@@ -293,6 +293,19 @@ const std::vector<Console::Entry>& Console::table() {
                << number(std::round(r.h)) << "\n";
          return true;
        }},
+      {{"pose", "pose PATH",
+        "-> \"pose PATH: X Y Z YAW\", the object's world position and heading in degrees"},
+       1,
+       [](Call& c) {
+         GameObject* o = c.object(c.arg(0));
+         if (!o) return true;
+         // To the millimetre and the thousandth of a degree (and no "-0").
+         auto rounded = [](float v) { return number(std::round(v * 1000.0) / 1000.0 + 0.0); };
+         const Vec3 p = o->transform().position();
+         c.out << "pose " << c.arg(0) << ": " << rounded(p.x) << " " << rounded(p.y) << " "
+               << rounded(p.z) << " " << rounded(o->transform().eulerAngles().y) << "\n";
+         return true;
+       }},
       {{"tap", "tap X Y",
         "press and release a pointer there, through the widgets' pointer handling"},
        2,
