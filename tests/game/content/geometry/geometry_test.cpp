@@ -364,6 +364,74 @@ TEST(Placement, SideRocksLineTheEdgesOfOffroadLevelsOnly) {
   });
 }
 
+TEST(Placement, ABuildingsMeshStandsOnTheWallsItsSolidTakes) {
+  // The walls reach the mesh's sides and back; only the roof works rise over them, and only
+  // canopies and awnings (at the front) and eaves reach past them, by under 2 m.
+  for (uint32_t variant = 0; variant < 12; ++variant) {
+    const Vec3 walls = buildingSize(variant);
+    const MeshData m = buildPropMesh(SceneryKind::Building, variant, false);
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& p : m.positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const std::string what = "variant " + std::to_string(variant);
+    EXPECT_NEAR(lo.y, 0, 0.01f) << what;
+    EXPECT_GT(hi.y, walls.y + 0.5f) << what;
+    EXPECT_LT(hi.y, walls.y + 4) << what;
+    for (float side : {hi.x, -lo.x, -lo.z}) {
+      EXPECT_GT(side, 0.5f * std::min(walls.x, walls.z) - 0.01f) << what;
+      EXPECT_LT(side, 0.5f * std::max(walls.x, walls.z) + 0.6f) << what;
+    }
+    EXPECT_GT(hi.z, 0.5f * walls.z) << what;
+    EXPECT_LT(hi.z, 0.5f * walls.z + 2) << what;
+  }
+  // A building's footprint radius covers its walls at its scale.
+  const LevelData& l = *shipped().level(2, 3);
+  RoadSpline road(l.roadPoints);
+  for (const PropSpawn& p : placeScenery(l, *shipped().theme(2), road, 3)) {
+    if (p.kind != SceneryKind::Building) continue;
+    const Vec3 walls = buildingSize(p.variant) * p.scale;
+    EXPECT_NEAR(p.radius, 0.5f * std::hypot(walls.x, walls.z), 1e-3f);
+  }
+}
+
+TEST(Placement, BuildingsFaceTheStreetAndLampsLineThePavements) {
+  forEachLevel([](const LevelData& l, const ThemeLook& theme) {
+    RoadSpline road(l.roadPoints);
+    RoadIndex index(road, 1.0f);
+    for (const PropSpawn& p : placeScenery(l, theme, road, levelSeed(l.theme, l.number))) {
+      if (p.kind != SceneryKind::Building) continue;
+      // The entrance side (+Z of the building) points at the nearest road.
+      const Vec3 front = engine::Quat::euler(0, p.yawDeg, 0) * Vec3::forward();
+      const RoadSample* s = index.nearest(p.position.x, p.position.z, 400);
+      ASSERT_TRUE(s);
+      const Vec3 toRoad =
+          normalize(Vec3{s->position.x - p.position.x, 0, s->position.z - p.position.z});
+      EXPECT_GT(dot(front, toRoad), 0.98f) << l.name;
+    }
+    const MeshData lamps = buildStreetLamps(l, theme, road);
+    if (theme.streetLampSpacing <= 0 || l.isOffroadLevel) {
+      EXPECT_TRUE(lamps.positions.empty()) << l.name;
+      return;
+    }
+    // One lamp is a few dozen triangles; both sides have them all along.
+    EXPECT_GT(lamps.positions.size(), 2 * road.length() / theme.streetLampSpacing) << l.name;
+    // Every post stands on the pavement, outside the kerb and inside its outer edge, and none in
+    // the first metres of the opening shot.
+    for (const Vec3& p : lamps.positions) {
+      if (p.y > 2) continue;  // the arm and the head reach over the road
+      const RoadSample* s = index.nearest(p.x, p.z, 50);
+      ASSERT_TRUE(s) << l.name;
+      const float off = std::hypot(p.x - s->position.x, p.z - s->position.z);
+      EXPECT_GT(off, l.roadWidth * 0.5f + kKerbWidth) << l.name << " s=" << s->distance;
+      EXPECT_LT(off, l.roadWidth * 0.5f + kKerbWidth + kShoulder) << l.name << " s=" << s->distance;
+      EXPECT_FALSE(s->distance > l.spawnDistance && s->distance < l.spawnDistance + 25)
+          << l.name << " s=" << s->distance;
+    }
+  });
+}
+
 TEST(DrivingLine, SlowsForCurvesAndCanAlwaysBrakeInTime) {
   // 300 m straight into a tight right-hand hairpin (radius ~25 m).
   LevelData l;
@@ -431,6 +499,102 @@ TEST(Vehicles, TrucksHaveWheelsInOrderAndABedThatHoldsTheCargo) {
         EXPECT_LE(std::fabs(p.z) + item.size.z * 0.5f, t.bodySize.z * 0.5f + 1e-3f);
         EXPECT_GT(p.y, v.wheels[0].center.y);
       }
+    }
+  }
+}
+
+// A truck's outline as its garage picture shows it, turned `yawDegrees` from the side: the body
+// and the wheels at their mounts drawn into a grid of 8 cm cells.
+std::vector<bool> silhouette(const VehicleModel& v, float yawDegrees) {
+  constexpr float kCell = 0.08f, kLeft = -5.5f, kWidth = 11, kHeight = 5;
+  constexpr int kCols = static_cast<int>(kWidth / kCell), kRows = static_cast<int>(kHeight / kCell);
+  std::vector<bool> mask(static_cast<std::size_t>(kCols * kRows), false);
+  const float a = yawDegrees * 3.14159265f / 180.0f;
+  auto project = [&](Vec3 p) { return engine::Vec2{p.x * std::sin(a) + p.z * std::cos(a), p.y}; };
+  auto fill = [&](const engine::MeshData& m, Vec3 offset) {
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const engine::Vec2 p0 = project(m.positions[m.indices[i]] + offset),
+                         p1 = project(m.positions[m.indices[i + 1]] + offset),
+                         p2 = project(m.positions[m.indices[i + 2]] + offset);
+      const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+      if (std::fabs(area) < 1e-9f) continue;
+      const int c0 = std::max(0, static_cast<int>((std::min({p0.x, p1.x, p2.x}) - kLeft) / kCell));
+      const int c1 =
+          std::min(kCols - 1, static_cast<int>((std::max({p0.x, p1.x, p2.x}) - kLeft) / kCell));
+      const int r0 = std::max(0, static_cast<int>(std::min({p0.y, p1.y, p2.y}) / kCell));
+      const int r1 = std::min(kRows - 1, static_cast<int>(std::max({p0.y, p1.y, p2.y}) / kCell));
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const engine::Vec2 q{kLeft + (static_cast<float>(c) + 0.5f) * kCell,
+                               (static_cast<float>(r) + 0.5f) * kCell};
+          const float w0 = ((p1.x - q.x) * (p2.y - q.y) - (p2.x - q.x) * (p1.y - q.y)) / area;
+          const float w1 = ((p2.x - q.x) * (p0.y - q.y) - (p0.x - q.x) * (p2.y - q.y)) / area;
+          if (w0 >= 0 && w1 >= 0 && w0 + w1 <= 1)
+            mask[static_cast<std::size_t>(r * kCols + c)] = true;
+        }
+    }
+  };
+  fill(v.body, {});
+  for (const WheelMount& w : v.wheels)
+    fill(v.wheel, w.center);
+  return mask;
+}
+
+// Shared cells over cells of either: 1 for the same outline.
+float overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+  std::size_t both = 0, either = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    both += a[i] && b[i];
+    either += a[i] || b[i];
+  }
+  return either ? static_cast<float>(both) / static_cast<float>(either) : 1;
+}
+
+// Five trucks of their own, not one recoloured: from the side and three-quarters on, as the
+// garage's turntable shows them, no two outlines share more than 80%. (Head-on every truck is
+// about the same box, the width and height the physics gives it.)
+TEST(Vehicles, EachTruckHasItsOwnSilhouette) {
+  const auto& trucks = shipped().trucks;
+  for (const float yaw : {0.0f, 35.0f}) {
+    std::vector<std::vector<bool>> masks;
+    for (const TruckSheet& t : trucks)
+      masks.push_back(silhouette(buildTruckModel(t), yaw));
+    for (std::size_t i = 0; i < masks.size(); ++i)
+      for (std::size_t j = i + 1; j < masks.size(); ++j)
+        EXPECT_LE(overlap(masks[i], masks[j]), 0.8f)
+            << trucks[i].name << " / " << trucks[j].name << " at " << yaw << " degrees";
+  }
+}
+
+// The look is drawn inside what the physics uses: another cab, bed or roof leaves the solid
+// boxes, the wheels and the bed exactly as they were, and draws nothing inside the load space.
+TEST(Vehicles, ALookChangesNothingTheTruckDrivesOrCarriesWith) {
+  for (const TruckSheet& t : shipped().trucks) {
+    TruckSheet plain = t;
+    plain.cab = CabStyle::CabOver;
+    plain.bed = BedStyle::Dropside;
+    plain.roof = RoofStyle::None;
+    plain.exhausts = 0;
+    plain.bullBar = false;
+    const VehicleModel a = buildTruckModel(t), b = buildTruckModel(plain);
+    ASSERT_EQ(a.solids.size(), b.solids.size()) << t.name;
+    for (std::size_t i = 0; i < a.solids.size(); ++i) {
+      EXPECT_EQ(a.solids[i].center, b.solids[i].center) << t.name << " solid " << i;
+      EXPECT_EQ(a.solids[i].size, b.solids[i].size) << t.name << " solid " << i;
+    }
+    ASSERT_EQ(a.wheels.size(), b.wheels.size());
+    for (std::size_t i = 0; i < a.wheels.size(); ++i)
+      EXPECT_EQ(a.wheels[i].center, b.wheels[i].center) << t.name;
+    EXPECT_EQ(a.bedOrigin, b.bedOrigin);
+    EXPECT_EQ(a.collider.size, b.collider.size);
+    // Nothing of the look stands in the space above the bed floor where the cargo rides.
+    const Vec3 inner = t.bedSize * 0.5f - Vec3{0.01f, 0, 0.01f};
+    for (const Vec3& p : a.body.positions) {
+      const Vec3 d = p - a.bedOrigin;
+      const bool inLoad = std::fabs(d.x) < inner.x && std::fabs(d.z) < inner.z && d.y > 0.01f &&
+                          d.y < t.bedSize.y + 2;
+      EXPECT_FALSE(inLoad) << t.name << " draws at " << p.x << "," << p.y << "," << p.z;
+      if (inLoad) break;
     }
   }
 }
