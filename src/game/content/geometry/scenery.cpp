@@ -391,7 +391,12 @@ MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy, Color sto
       break;
     }
     case SceneryKind::Bush: {
-      const Color green = shade({0.35f, 0.5f, 0.24f}, k);
+      // Scrub takes on some of the ground's stone colour: dry and olive in the desert.
+      const Color leafy{0.35f, 0.5f, 0.24f};
+      const Color green = shade(
+          {engine::lerp(leafy.r, stoneColor.r, 0.45f), engine::lerp(leafy.g, stoneColor.g, 0.45f),
+           engine::lerp(leafy.b, stoneColor.b, 0.45f)},
+          k);
       addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, green, 3, 6);
       addSphere(m, {0.55f, 0.35f, 0.3f - 0.2f * b}, {0.6f, 0.5f, 0.6f}, shade(green, 1.1f), 2, 5);
       break;
