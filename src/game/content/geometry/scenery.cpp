@@ -244,7 +244,15 @@ void addBuilding(MeshData& m, uint32_t variant) {
     const Vec3 centre = faces[i].out * faces[i].half;
     const bool front = i == 0;
     const int first = front && b.style != BuildingPlan::House ? 1 : 0;
-    addWindows(m, centre, faces[i].out, faces[i].width - 1.0f, first, b.floors, variant * 4 + i);
+    if (i != 1) {
+      addWindows(m, centre, faces[i].out, faces[i].width - 1.0f, first, b.floors, variant * 4 + i);
+      continue;
+    }
+    // The back, which the street mostly does not see: one band of glass per floor.
+    for (int f = 0; f < b.floors; ++f)
+      addPanel(
+          m, centre + faces[i].out * 0.04f + Vec3{0, (static_cast<float>(f) + 0.55f) * kStorey, 0},
+          faces[i].out, faces[i].width - 2.0f, 1.5f, {0.2f, 0.26f, 0.34f});
   }
   const Vec3 front{0, 0, d * 0.5f + 0.05f}, out{0, 0, 1};
   switch (b.style) {
