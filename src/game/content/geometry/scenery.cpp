@@ -313,11 +313,13 @@ void addBuilding(MeshData& m, uint32_t variant) {
 // A street lamp in its own frame: its arm reaches towards +Z (over the road).
 void addStreetLamp(MeshData& m) {
   const Color metal{0.34f, 0.36f, 0.4f}, light{1.0f, 0.95f, 0.78f};
-  addCylinder(m, {0, 0.3f, 0}, 0.18f, 0.6f, shade(metal, 0.8f), 6);
-  addCylinder(m, {0, 3.3f, 0}, 0.09f, 6.6f, metal, 6);
+  // Square sections: a street of lamps is many, and at this size round ones read the same.
+  addBox(m, {0, 0.3f, 0}, {0.32f, 0.6f, 0.32f}, shade(metal, 0.8f));
+  addBox(m, {0, 3.3f, 0}, {0.16f, 6.6f, 0.16f}, metal);
   addBox(m, {0, 6.5f, 0.8f}, {0.1f, 0.1f, 1.7f}, metal);
   addBox(m, {0, 6.4f, 1.6f}, {0.34f, 0.14f, 0.7f}, metal);
-  addBox(m, {0, 6.32f, 1.6f}, {0.26f, 0.04f, 0.56f}, light);
+  addQuad(m, {-0.13f, 6.32f, 1.32f}, {0.13f, 6.32f, 1.32f}, {0.13f, 6.32f, 1.88f},
+          {-0.13f, 6.32f, 1.88f}, light);
 }
 
 }  // namespace
