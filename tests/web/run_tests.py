@@ -120,14 +120,17 @@ def test_first_launch_survives_reload(address, shots):
         page.game("wait 0.8")
         page.pump(0.3)
         page.screenshot(os.path.join(shots, "first_welcome.png"))
+        flushes = page.evaluate("Module.saves.state.flushes")
         tap(page, "ClaimBtn")
         page.game("wait 0.8")
         tap(page, "CloseBtn")
         page.game("wait 1")
         check(page.game("pref get totalcoins") == "pref totalcoins: 500",
               "the welcome bonus was not granted: " + page.game("pref get totalcoins"))
-        # Within a second of the write the folder is in IndexedDB; the reload is a fresh page.
-        page.pump(1.5)
+        # Within a second of the write the folder is in IndexedDB, with the tab still shown.
+        stored = page.wait_for("Module.saves.state.flushes > %d && !Module.saves.state.dirty && "
+                               "!Module.saves.state.busy" % flushes, 1.0)
+        check(stored, "the saves were not copied to IndexedDB within a second")
         page.evaluate("window.beforeReload = true")
         page.call("Page.reload", ignoreCache=True)
         page.console.clear()
