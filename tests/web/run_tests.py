@@ -166,7 +166,8 @@ def test_first_launch_survives_reload(address, shots):
         page.pump(1.0)
         reload_to_menu(page)
         check(page.game("active " + page_path).endswith("false"),
-              "the daily bonus shows again a moment after it was claimed")
+              "the daily bonus shows again a moment after it was claimed (%s, %s); console:\n%s"
+              % (due, page.game("pref get DBNextRewardTime"), console_text(page)))
         unread = [t for _, t in page.console if "cannot read the next reward time" in t]
         check(not unread, "the stored date was not read back: %s" % unread)
         check(not page.exceptions, "page exceptions: %s" % page.exceptions)
