@@ -126,7 +126,10 @@ def test_first_launch_survives_reload(address, shots):
     """The agreement and the welcome bonus by taps; after a reload the menu shows the coins, read
     back from IndexedDB, and a claimed daily bonus stays claimed across the next one (its date
     written and read back without ICU)."""
-    with tempfile.TemporaryDirectory(prefix="cargohaul-profile-") as profile, \
+    # Chromium's helper processes may still be writing into the profile as the browser goes;
+    # a profile left half-deleted in /tmp is no failure of the game.
+    with tempfile.TemporaryDirectory(prefix="cargohaul-profile-",
+                                     ignore_cleanup_errors=True) as profile, \
             cdp.Browser(WIDTH, HEIGHT, profile=profile) as browser:
         page = open_page(browser, address)
         wait_first_frame(page)
