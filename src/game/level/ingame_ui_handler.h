@@ -38,6 +38,8 @@ class IngameUIHandler : public engine::Behaviour {
   static inline int& lfCount = StaticVariables::session.lfCount;
   engine::Ref<engine::GameObject> myCamera;  // the object named "KavoCamera"
   bool isTimeUp = false;
+  // Why the attempt failed, for the fail page, when a rule names it ("OUT OF BOUNDS").
+  std::string failReason;
   int num = 0;  // presses of the control-mode toggle in this attempt
   ENGINE_REFS(playareaUI, levelCompleteObj, levelFailObj, pauseObj, missionsObj, preLcObj, preLfObj,
               kavoCanvas, skipLevelObj, kavoCamera, hornSound, levelTimerText, myCamera)

@@ -11,8 +11,9 @@
 #include "game/level/pre_lc_or_lf_random_texts.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
-#include "game/scenes/prompt_popups.h"
 #include "game/scenes/promo_panels.h"
+#include "game/scenes/prompt_popups.h"
+#include "game/scenes/recovery_hud_ui.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/tween_presets.h"
@@ -90,6 +91,7 @@ void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       .onClick.bind(hud, &IngameUIHandler::OnButtonClick, std::string("HornSound"));
   button(e, area, "ChangeControlsBtn", {kTopLeft, {70, -70}, {100, 100}}, "controls")
       .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
+  buildRecoveryHud(e, area);
 }
 
 // The pedals serve both control modes; the steering differs: a wheel turned by dragging, or left

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/level_seed.h"
+#include "game/content/geometry/mesh_primitives.h"
 #include "game/content/geometry/road_builder.h"
 #include "game/content/geometry/road_index.h"
 
@@ -142,6 +142,46 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
   return props;
 }
 
+Vec3 buildingSize(uint32_t variant) {
+  const int floors = 3 + static_cast<int>(variant % 7);
+  return {10 + static_cast<float>(variant % 3) * 3, static_cast<float>(floors) * 3.2f,
+          10 + static_cast<float>(variant % 2) * 4};
+}
+
+PropSolid propSolid(SceneryKind kind, uint32_t variant) {
+  switch (kind) {
+    case SceneryKind::Building: {
+      const Vec3 size = buildingSize(variant);
+      return {SolidShape::Box, {0, size.y * 0.5f, 0}, size};
+    }
+    case SceneryKind::Rock:
+      // Inside the rounded rock, so a wheel that climbs its flank is not stopped in mid-air.
+      return {SolidShape::Box, {0, 0.45f, 0}, {2.4f, 1.5f, 1.9f}};
+    case SceneryKind::Tree:
+      return {SolidShape::Cylinder, {0, 2.5f, 0}, {0.35f, 5.0f, 0}};
+    case SceneryKind::PineTree:
+      // The lowest boughs reach the height of a cab: a wider post than the trunk alone.
+      return {SolidShape::Cylinder, {0, 3.0f, 0}, {0.6f, 6.0f, 0}};
+    case SceneryKind::Cactus:
+      return {SolidShape::Cylinder, {0, 1.5f, 0}, {0.5f, 3.0f, 0}};
+    case SceneryKind::Bush:
+      break;
+  }
+  return {};
+}
+
+std::vector<SceneryCollider> sceneryColliders(const std::vector<PropSpawn>& props) {
+  std::vector<SceneryCollider> out;
+  for (const PropSpawn& p : props) {
+    const PropSolid solid = propSolid(p.kind, p.variant);
+    if (solid.shape == SolidShape::None) continue;
+    const engine::Quat yaw = engine::Quat::euler(0, p.yawDeg, 0);
+    out.push_back(
+        {solid.shape, p.position + yaw * (solid.center * p.scale), solid.size * p.scale, p.yawDeg});
+  }
+  return out;
+}
+
 MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy) {
   MeshData m;
   Color bark{0.42f, 0.29f, 0.18f}, leaf{0.27f, 0.52f, 0.22f}, snow{0.94f, 0.96f, 1.0f};
@@ -161,10 +201,9 @@ MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy) {
       break;
     }
     case SceneryKind::Building: {
-      float w = 10 + static_cast<float>(variant % 3) * 3,
-            d = 10 + static_cast<float>(variant % 2) * 4;
-      int floors = 3 + static_cast<int>(variant % 7);
-      float h = static_cast<float>(floors) * 3.2f;
+      const Vec3 size = buildingSize(variant);
+      const float w = size.x, h = size.y, d = size.z;
+      const int floors = static_cast<int>(std::lround(h / 3.2f));
       Color wall = shade({0.62f, 0.6f, 0.58f}, k), glass{0.18f, 0.24f, 0.32f};
       addBox(m, {0, h * 0.5f, 0}, {w, h, d}, wall);
       addBox(m, {0, h + 0.4f, 0}, {w * 0.5f, 0.8f, d * 0.5f}, shade(wall, 0.8f));
