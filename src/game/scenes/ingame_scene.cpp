@@ -261,6 +261,10 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   trigger(parent, box.size, kTrafficSenseLayer).center = box.center;
 
   GameObject& car = child(e, parent, "AiCar");
+  // First on the car, so the proximity sphere's look at the drive gate is one step. A placed car
+  // waits where the spawner put it until the sphere reaches it: traffic is met along the whole
+  // drive instead of having run off (or come to sleep out of sight) before the truck sets out.
+  car.addComponent<AiCarStartingWaypoint>().moveAiNow = false;
   draw(car, v.body);
   car.addComponent<engine::BlobShadow>().radius = 0.55f * std::max(sheet.size.x, sheet.size.z);
   auto& rb = car.addComponent<engine::RigidBody>();
@@ -278,7 +282,6 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   controller.settings.maxBrakeTorque = sheet.mass * 4.0f;
   controller.settings.topSpeedKmh = sheet.topSpeed;
   car.addComponent<TrafficAi>();
-  car.addComponent<AiCarStartingWaypoint>().moveAiNow = true;
 
   GameObject& sense = child(e, car, "Trigger");
   sense.setTag("Ai_VehicleChildTrigger");

@@ -1,7 +1,29 @@
 #include "game/traffic/game_ai_car_controller.h"
 
 #include "game/traffic/ai_car_starting_waypoint.h"
+#include "game/traffic/sphere_radius.h"
 #include "platform/core/engine.h"
+
+namespace {
+
+// The chase camera looks ahead from a little behind the truck, and the fog hides what is far.
+constexpr float kSightBehind = 30;  // m behind the truck: behind the camera
+constexpr float kSightRange = 350;  // m: the fog's end
+// Never onto the truck itself, seen or not.
+constexpr float kTruckClearance = 15;
+
+}  // namespace
+
+bool GameAiCarController::seenAt(engine::Vec3 place) const {
+  const SphereRadius* sphere = SphereRadius::instance.get();
+  const engine::GameObject* truck = sphere ? sphere->follow.get() : nullptr;
+  if (!truck) return false;
+  const engine::Vec3 at = truck->transform().position();
+  const engine::Vec3 to = place - at;
+  const float d = engine::length(to);
+  if (d < kTruckClearance) return true;
+  return d < kSightRange && engine::dot(to, truck->transform().forward()) > -kSightBehind;
+}
 
 void GameAiCarController::onAiStart() {
   if (auto* start = start_.get(*this)) currentWaypointIndex = start->firstwayPoint;

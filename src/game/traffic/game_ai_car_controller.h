@@ -1,6 +1,7 @@
 // The game's hook in the vehicle package's AI controller: a traffic car starts its route at the
 // waypoint the traffic spawner chose and drives only while its drive gate
-// (AiCarStartingWaypoint.moveAiNow) is open.
+// (AiCarStartingWaypoint.moveAiNow) is open. A stuck car is put back where the player's truck
+// (the one the proximity sphere follows) does not see it appear.
 #pragma once
 
 #include "game/traffic/ai_car_starting_waypoint.h"
@@ -14,6 +15,7 @@ class GameAiCarController : public vehicle::AiCarController {
  protected:
   void onAiStart() override;
   bool canDriveThisStep() override;
+  bool seenAt(engine::Vec3 place) const override;
 
  private:
   bool reportedMissing_ = false;
