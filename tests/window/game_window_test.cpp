@@ -390,7 +390,7 @@ TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
   mouse(SDL_MOUSEBUTTONUP, {c.x + rad, c.y});
   for (int i = 0; i < 30; ++i)
     window->frame(1.0f / 60);
-  EXPECT_EQ(dc.wheelSteer, 0) << "it springs back";
+  EXPECT_EQ(dc.wheelSteer, 0) << "it lets go";
   EXPECT_TRUE(window->screenshot(test::TempDir().path() / "frame.png"));
 
   SDL_Event quit{};

@@ -226,6 +226,15 @@ float swapSdf(Vec2 p) {
   return std::min(d, std::min(capsule(p, {62, 122}, {156, 122}, 11), polygon(p, left)));
 }
 
+// A crate seen from the side: a frame and a diagonal brace in a darker shade of its tint.
+Color crate(Vec2 p) {
+  const Vec2 c{96, 96};
+  float d = roundBox(p, c, {80, 80}, 12);
+  float brace = std::fabs((p.x - c.x) + (p.y - c.y)) * 0.7071f;
+  float g = (d > -16 || brace < 11) ? 0.68f : 1.0f;
+  return {g, g, g, coverage(d)};
+}
+
 Color coin(Vec2 p) {
   const Vec2 c{96, 96};
   const Color rim = Color::hex(0xc98a0c), face = Color::hex(0xf6c02c), star = Color::hex(0xffe27a);
@@ -318,6 +327,7 @@ Shader shaderFor(std::string_view name) {
     });
   if (name == "gear") return whiteShape(gearSdf);
   if (name == "coin") return coin;
+  if (name == "crate") return crate;
   if (name == "close")
     return whiteShape([](Vec2 p) {
       return std::min(capsule(p, {48, 48}, {144, 144}, 15), capsule(p, {144, 48}, {48, 144}, 15));
@@ -366,6 +376,7 @@ constexpr std::array kArt{
     SpriteArt{"play", 192, 192, kNoBorder, false},
     SpriteArt{"gear", 192, 192, kNoBorder, false},
     SpriteArt{"coin", 192, 192, kNoBorder, false},
+    SpriteArt{"crate", 192, 192, kNoBorder, false},
     SpriteArt{"close", 192, 192, kNoBorder, false},
     SpriteArt{"home", 192, 192, kNoBorder, false},
     SpriteArt{"retry", 192, 192, kNoBorder, false},

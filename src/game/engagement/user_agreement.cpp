@@ -18,6 +18,7 @@ void UserAgreement::Close() {
   if (!panel || !panel->activeSelf()) return;
   refs::setActive(popup, false);
   refs::setActive(bg, false);
+  if (GameConfigs* configs = GameConfigs::instance.get()) configs->AgreementAccepted();
   if (WelcomeBonus* bonus = WelcomeBonus::instance.get())
     bonus->Open();
   else

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/ui/popup_entrance.h"
 #include "game/ui/toast_message.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 bool shown(const engine::Ref<engine::GameObject>& object) {
@@ -14,6 +16,15 @@ bool shown(const engine::Ref<engine::GameObject>& object) {
   return o && o->activeInHierarchy();
 }
 }  // namespace
+
+bool WelcomeBonus::GiftPaid() {
+  auto* store = StaticVariables::store();
+  return store && store->getInt(kGiftPaidKey, 0) != 0;
+}
+
+void WelcomeBonus::GiftPaid(bool paid) {
+  if (auto* store = StaticVariables::store()) store->setInt(kGiftPaidKey, paid ? 1 : 0);
+}
 
 void WelcomeBonus::onEnabled() {
   if (const GameConfigs* configs = GameConfigs::instance.get())
@@ -33,8 +44,14 @@ void WelcomeBonus::Open() {
 void WelcomeBonus::BonusClaimBtnClicked() {
   // Only from the open gift: a second tap while the offer scales in must not pay twice.
   if (!shown(popup)) return;
-  GameConfigs::AddCoins(welcomeBonusAmount);
-  ToastMessage::ShowToast(ToastMessage::CoinsAdded(welcomeBonusAmount));
+  // Once per install: a player who quit on the offer meets the agreement and this gift again
+  // (the session is not counted yet), but the coins came with the first claim.
+  if (!GiftPaid()) {
+    // Stored before the coins: a crash between the two loses the gift rather than doubling it.
+    GiftPaid(true);
+    GameConfigs::AddCoins(welcomeBonusAmount);
+    ToastMessage::ShowToast(ToastMessage::CoinsAdded(welcomeBonusAmount));
+  }
   OpenDoubleRewardPopup();
 }
 

@@ -28,6 +28,11 @@ class WelcomeBonus : public engine::Behaviour {
   void DoubleReward_CloseBtnClicked() { Close(); }
   void Close();
 
+  // The gift's claim has paid (the "welcomebonuspaid" preference): once per install.
+  static constexpr const char* kGiftPaidKey = "welcomebonuspaid";
+  static bool GiftPaid();
+  static void GiftPaid(bool paid);
+
  protected:
   void onCreated() override { instance = this; }
   void onEnabled() override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/level/fail_reason.h"
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/progress/static_variables.h"
@@ -54,16 +55,23 @@ void EnableGoodsInTruck::EnableGoods() {
 
 void EnableGoodsInTruck::CheckGoodsFallen() {
   // Every fall from the second on schedules a fail; LoadLF lets only the first one through.
-  if (noOfGoodsFallenDown > 1) invoke(&EnableGoodsInTruck::LoadLF, kFailAfterFall);
+  if (noOfGoodsFallenDown <= 1) return;
+  invoke(&EnableGoodsInTruck::LoadLF, kFailAfterFall);
+  // The driver learns it at once: the caption stands until the page comes.
+  if (noOfGoodsFallenDown == 2)
+    if (IngameUIHandler* hud = IngameUIHandler::instance.get())
+      hud->ShowFailCaption(fail_reason::kCargoLost);
 }
 
 void EnableGoodsInTruck::LoadLF() {
   if (isLf) return;
   isLf = true;
-  if (IngameUIHandler* hud = IngameUIHandler::instance.get())
+  if (IngameUIHandler* hud = IngameUIHandler::instance.get()) {
+    hud->NoteFailReason(fail_reason::kCargoLost);
     hud->LoadLevelFail();
-  else
+  } else {
     engine().log().error("EnableGoodsInTruck: no HUD to show the level fail");
+  }
 }
 
 void EnableGoodsInTruck::onTriggerEnter(engine::GameObject& other) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/level/fail_reason.h"
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
@@ -79,15 +80,5 @@ void GameCarController::StartTimer() {
 }
 
 engine::Routine GameCarController::LoadLevelFail(float waittime) {
-  co_await engine::seconds(waittime);
-  IngameUIHandler* hud = IngameUIHandler::instance.get();
-  if (!hud) {
-    engine().log().error("rock check: no IngameUIHandler to show the level fail");
-    co_return;
-  }
-  if (engine::GameObject* pre = hud->preLfObj.get()) pre->setActive(true);
-  co_await engine::seconds(kPageDelay);
-  hud = IngameUIHandler::instance.get();
-  if (!hud) co_return;
-  if (engine::GameObject* page = hud->levelFailObj.get()) page->setActive(true);
+  return IngameUIHandler::FailRoute(*this, fail_reason::kStuckOnRocks, waittime, kPageDelay);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/level/fail_reason.h"
 #include "game/level/game_controller.h"
 #include "game/level/truck_recovery.h"
 #include "game/progress/sound_setting.h"
@@ -14,6 +15,7 @@
 #include "platform/core/scene_refs.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
+#include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/on_screen_controls.h"
 
 namespace {
@@ -78,6 +80,24 @@ void IngameUIHandler::update() {
     }
   }
   if (engine().input().getKeyDown("Space")) LoadLevelComplete();
+  drivingKeys();
+}
+
+// Escape or P pauses while driving and resumes on the pause page; C changes the chase view.
+void IngameUIHandler::drivingKeys() {
+  const engine::Input& in = engine().input();
+  const bool pauseKey = in.getKeyDown("Escape") || in.getKeyDown("P");
+  const bool paused = pauseObj && pauseObj->activeSelf();
+  const bool driving = isStartTimer && playareaUI && playareaUI->activeSelf();
+  if (pauseKey && paused)
+    OnButtonClick("Pause_CloseBtn");
+  else if (pauseKey && driving)
+    OnButtonClick("PauseBtn");
+  if (driving && !paused && in.getKeyDown("C")) {
+    engine::GameObject* rig = kavoCamera.get();
+    if (auto* camera = rig ? rig->getComponent<vehicle::DrivingCamera>() : nullptr)
+      camera->nextView();
+  }
 }
 
 // --- The truck and the level's ambient sound -------------------------------------------------
@@ -111,6 +131,8 @@ void IngameUIHandler::LoadLevelComplete() {
 }
 
 void IngameUIHandler::ShowPreLcobj() {
+  // One caption at a time: the latest outcome's stands where the earlier one stood.
+  refs::setActive(preLfObj, false);
   refs::setActive(preLcObj, true);
   isStartTimer = false;
   refs::setActive(playareaUI, false);
@@ -136,6 +158,8 @@ void IngameUIHandler::LoadLC_Page() {
 // --- Time-up, revive offer, level fail -------------------------------------------------------
 
 void IngameUIHandler::ShowPreLfobj() {
+  if (isTimeUp) NoteFailReason(fail_reason::kTimeUp);
+  refs::setActive(preLcObj, false);
   refs::setActive(preLfObj, true);
   isStartTimer = false;
   refs::setActive(playareaUI, false);
@@ -165,6 +189,7 @@ void IngameUIHandler::ShowSkipLevelObj() {
 
 void IngameUIHandler::SkipLevelSuccessCallback() {
   refs::setActive(skipLevelObj, false);
+  failReason.clear();  // the attempt goes on: a later fail names its own reason
   totalTime = kReviveSeconds;
   setTruckShown(true);
   // The extra time is for driving on: a truck that stood off the road starts again on it.
@@ -186,6 +211,37 @@ void IngameUIHandler::SkipLevel_CloseBtnClicked() {
 void IngameUIHandler::LoadLevelFail() {
   endAttempt(preLfObj);
   refs::setActive(levelFailObj, true);
+}
+
+void IngameUIHandler::NoteFailReason(std::string_view reason) {
+  if (failReason.empty()) failReason = reason;
+}
+
+void IngameUIHandler::ShowFailCaption(std::string_view reason) {
+  NoteFailReason(reason);
+  refs::setActive(preLcObj, false);
+  refs::setActive(preLfObj, true);
+}
+
+void IngameUIHandler::ShowFailPage(std::string_view reason) {
+  NoteFailReason(reason);
+  refs::setActive(levelFailObj, true);
+}
+
+engine::Routine IngameUIHandler::FailRoute(const engine::Behaviour& by, std::string reason,
+                                           float wait, float pageAfter) {
+  co_await engine::seconds(wait);
+  IngameUIHandler* hud = instance.get();
+  if (!hud) {
+    // The routine ends with `by`'s object, so `by` is alive while it runs.
+    by.engine().log().error(
+        {by.gameObject().name(), ": no IngameUIHandler to show the level fail"});
+    co_return;
+  }
+  hud->ShowFailCaption(reason);
+  co_await engine::seconds(pageAfter);
+  // The scene may have changed meanwhile: only a live HUD shows the page.
+  if ((hud = instance.get())) hud->ShowFailPage(reason);
 }
 
 // --- Briefing, pause, buttons ----------------------------------------------------------------

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "game/progress/static_variables.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/routine.h"
 #include "platform/ui/ui.h"
 
 class IngameUIHandler : public engine::Behaviour {
@@ -38,7 +40,8 @@ class IngameUIHandler : public engine::Behaviour {
   static inline int& lfCount = StaticVariables::session.lfCount;
   engine::Ref<engine::GameObject> myCamera;  // the object named "KavoCamera"
   bool isTimeUp = false;
-  // Why the attempt failed, for the fail page, when a rule names it ("OUT OF BOUNDS").
+  // Why this attempt failed (fail_reason.h), as the pre-fail caption and the level-fail page
+  // name it: the first fail of the attempt sets it; empty until then and again after a revive.
   std::string failReason;
   int num = 0;  // presses of the control-mode toggle in this attempt
   ENGINE_REFS(playareaUI, levelCompleteObj, levelFailObj, pauseObj, missionsObj, preLcObj, preLfObj,
@@ -49,6 +52,18 @@ class IngameUIHandler : public engine::Behaviour {
   void ShowPreLcobj();
   void ShowPreLfobj();
   void LoadLevelFail();
+  // The fail routes' steps, each naming its reason (kept only when the attempt has none yet):
+  // records the reason; shows the pre-fail caption; shows the level-fail page. None of them
+  // stops the countdown or hides the truck.
+  void NoteFailReason(std::string_view reason);
+  void ShowFailCaption(std::string_view reason);
+  void ShowFailPage(std::string_view reason);
+  // The route of a fail zone, the rock check and the world's edge, run by the behaviour `by`
+  // that fails (by.startRoutine(FailRoute(by, ...))): after `wait` the live HUD's caption naming
+  // `reason`, `pageAfter` seconds later its level-fail page; the countdown keeps running and the
+  // truck stays where it is. Without a HUD it says so in the log and ends.
+  static engine::Routine FailRoute(const engine::Behaviour& by, std::string reason, float wait,
+                                   float pageAfter);
   void ShowSkipLevelObj();
   void SkipLevelSuccessCallback();
   void SkipLevel_CloseBtnClicked();
@@ -75,5 +90,7 @@ class IngameUIHandler : public engine::Behaviour {
   void setAmbientSound(bool on) const;
   void setTruckShown(bool shown) const;
   void resumeFromPause();
+  void drivingKeys();
+  engine::Routine captionThenPage(std::string reason, float pageAfter);
   void endAttempt(const engine::Ref<engine::GameObject>& caption);
 };

@@ -1,6 +1,12 @@
 #include "game/level/level_fail.h"
 
+#include "game/level/ingame_ui_handler.h"
 #include "game/level/level_end_pages.h"
+
+void LevelFail::onEnabled() {
+  const IngameUIHandler* hud = IngameUIHandler::instance.get();
+  if (engine::Text* text = reasonText.get()) text->text = hud ? hud->failReason : std::string();
+}
 
 void LevelFail::start() {
   level_end::showCoinBalance(totalCoinsText);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "game/level/driver_hud.h"
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "platform/core/engine.h"
@@ -22,6 +23,10 @@ void MissionPopup::onEnabled() {
   }
   if (engine::Text* t = timerText.get()) t->text = GeneralNumber(details->levelTime) + " SEC";
   if (engine::Text* t = rewardText.get()) t->text = std::to_string(details->levelReward);
+  if (engine::Text* t = routeText.get()) {
+    const auto* road = details->getComponent<LevelRoad>();
+    t->text = road ? DriverHud::FormatDistance(road->routeLength()) : std::string("-");
+  }
   // The HUD's clock behind the briefing shows the time the briefing offers, not 00:00.
   if (IngameUIHandler* hud = IngameUIHandler::instance.get()) hud->ShowTime(details->levelTime);
 }

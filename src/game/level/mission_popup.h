@@ -1,4 +1,5 @@
-// The mission briefing: the level's time and reward, and the OK that starts the countdown.
+// The mission briefing: the route's length, the level's time and reward (the cargo is a CargoRow
+// on the panel), and the OK that starts the countdown.
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ class MissionPopup : public engine::Behaviour {
  public:
   engine::Ref<engine::Text> timerText;
   engine::Ref<engine::Text> rewardText;
-  ENGINE_REFS(timerText, rewardText)
+  engine::Ref<engine::Text> routeText;  // from the truck's start to the finish
+  ENGINE_REFS(timerText, rewardText, routeText)
 
   void OkayBtnClicked();
 

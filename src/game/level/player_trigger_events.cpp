@@ -1,5 +1,6 @@
 #include "game/level/player_trigger_events.h"
 
+#include "game/level/fail_reason.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/traffic/spawn_traffic.h"
@@ -33,7 +34,11 @@ void PlayerTriggerEvents::onTriggerEnter(engine::GameObject& other) {
   if (other.compareTag("LCTrigger")) {
     if (IngameUIHandler* hud = IngameUIHandler::instance.get()) hud->LoadLevelComplete();
   }
-  if (other.compareTag("LFTrigger")) startRoutine(LoadLevelFail(0));
+  if (other.compareTag("LFTrigger")) {
+    const auto* named = other.getComponent<LevelFailReason>();
+    startRoutine(
+        LoadLevelFail(0, named && !named->reason.empty() ? named->reason : fail_reason::kFailZone));
+  }
   if (other.name() == "TruckSpeedTrigger") enterSpeedZone(other);
   if (other.name() == "WaterfallEnterTrigger") refs::setActive(waterFallSound, true);
   if (other.name() == "WaterfallExitTrigger") refs::setActive(waterFallSound, false);
@@ -54,10 +59,6 @@ void PlayerTriggerEvents::enterSpeedZone(engine::GameObject& zone) {
   car->settings.maxEngineTorque = settings->speedVal;
 }
 
-engine::Routine PlayerTriggerEvents::LoadLevelFail(float waittime) {
-  co_await engine::seconds(waittime);
-  if (IngameUIHandler* hud = IngameUIHandler::instance.get()) refs::setActive(hud->preLfObj, true);
-  co_await engine::seconds(kZoneFailPage);
-  if (IngameUIHandler* hud = IngameUIHandler::instance.get())
-    refs::setActive(hud->levelFailObj, true);
+engine::Routine PlayerTriggerEvents::LoadLevelFail(float waittime, std::string reason) {
+  return IngameUIHandler::FailRoute(*this, std::move(reason), waittime, kZoneFailPage);
 }

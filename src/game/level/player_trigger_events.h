@@ -2,6 +2,8 @@
 // that is switched on when the level has traffic.
 #pragma once
 
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
@@ -14,9 +16,9 @@ class PlayerTriggerEvents : public engine::Behaviour {
   ENGINE_REFS(sphere, waterFallSound)
 
   void EnableSphere();
-  // The fail zone's route: pre-fail caption after `waittime`, the level-fail page 3 s later. The
-  // countdown keeps running and the truck stays where it is.
-  engine::Routine LoadLevelFail(float waittime);
+  // The fail zone's route: after `waittime` the HUD's pre-fail caption naming `reason`, the
+  // level-fail page 3 s later. The countdown keeps running and the truck stays where it is.
+  engine::Routine LoadLevelFail(float waittime, std::string reason);
 
  protected:
   void start() override;

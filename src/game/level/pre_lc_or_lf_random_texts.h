@@ -1,4 +1,6 @@
-// The caption of the pre-complete or pre-fail object, chosen the first time it is shown.
+// The caption of the pre-complete or pre-fail object. A random pick from RandStr is made the
+// first time it is shown; a pre-fail caption names the attempt's fail reason instead whenever
+// there is one ("Time Up..." for a time-up), each time it is shown.
 #pragma once
 
 #include <string>
@@ -16,5 +18,9 @@ class PreLCorLFRandomTexts : public engine::Behaviour {
   ENGINE_REFS(txt)
 
  protected:
+  void onEnabled() override;
   void start() override;
+
+ private:
+  bool named_ = false;  // the caption shows a fail reason
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/level/fail_reason.h"
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
-#include "game/level/player_trigger_events.h"
-#include "game/level/road_line.h"
+#include "game/level/level_road.h"
 #include "game/traffic/spawn_traffic.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -16,23 +16,27 @@ namespace {
 
 using engine::Vec3;
 
-constexpr float kUnderWorld = 3;      // m below the lowest ground: the truck has fallen through
+constexpr float kFailPageAfter = 3;   // s from the caption to the page, as a fail zone's
 constexpr float kLandingLift = 0.5f;  // the truck settles onto its wheels from here
 constexpr float kLandingStep = 6;     // m along the road between landing places tried
 constexpr int kLandingTries = 10;     // each way along the road
-constexpr int kFullLookSteps = 25;    // fixed steps between looks at the whole road
 
 float flatDistance(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// Right of a horizontal direction, on the ground.
+Vec3 rightOf(Vec3 direction) {
+  return {direction.z, 0, -direction.x};
+}
+
 }  // namespace
 
-const RoadLine* TruckRecovery::road() const {
+const LevelRoad* TruckRecovery::road() const {
   GameController* game = GameController::instance.get();
   engine::GameObject* level = game ? game->currentLevelObj.get() : nullptr;
-  const RoadLine* line = level ? level->getComponent<RoadLine>() : nullptr;
-  return line && line->points.size() >= 2 ? line : nullptr;
+  const LevelRoad* road = level ? level->getComponent<LevelRoad>() : nullptr;
+  return road && road->centre.size() >= 2 ? road : nullptr;
 }
 
 bool TruckRecovery::attemptRuns() const {
@@ -41,10 +45,10 @@ bool TruckRecovery::attemptRuns() const {
 }
 
 bool TruckRecovery::offRoad() const {
-  const RoadLine* line = road();
-  if (!line) return false;
-  const RoadLine::Nearest n = line->nearest(transform().position());
-  return std::fabs(n.lateral) > line->halfWidth + offRoadMargin;
+  const LevelRoad* r = road();
+  LevelRoad::Where w;
+  return r && r->locate(transform().position(), w) &&
+         std::fabs(w.offset) > 0.5f * r->width + offRoadMargin;
 }
 
 void TruckRecovery::fixedUpdate() {
@@ -62,19 +66,12 @@ void TruckRecovery::update() {
 }
 
 void TruckRecovery::watch(float dt) {
-  const RoadLine* line = road();
-  if (!line) return;
+  const LevelRoad* r = road();
+  if (!r) return;
   const Vec3 p = transform().position();
-  // Followed from the last look; now and then the whole line, so a truck that crossed from one
-  // stretch of a winding road to another finds the nearer one.
-  RoadLine::Nearest n;
-  if (++stepsSinceFullLook_ >= kFullLookSteps) {
-    stepsSinceFullLook_ = 0;
-    n = line->nearest(p);
-    segment_ = n.segment;
-  } else {
-    n = line->nearestFrom(p, segment_);
-  }
+  LevelRoad::Where w;
+  r->locate(p, w, stretch_);
+  stretch_ = w.index;
 
   const float tilt = std::acos(std::clamp(engine::dot(transform().up(), Vec3::up()), -1.0f, 1.0f)) *
                      engine::kRad2Deg;
@@ -83,13 +80,13 @@ void TruckRecovery::watch(float dt) {
   const bool still = car && std::fabs(car->speedKmh()) < stuckKmh;
 
   Trouble now = Trouble::None;
-  if (p.y < std::min(line->groundHeight, n.point.y) - kUnderWorld)
+  if (p.y < worldFloor)
     now = Trouble::UnderWorld;
   else if (tilt > flippedTilt)
     now = Trouble::Flipped;
   else if (pedals && still)
     now = Trouble::Stuck;
-  else if (std::fabs(n.lateral) > line->halfWidth + offRoadMargin)
+  else if (std::fabs(w.offset) > 0.5f * r->width + offRoadMargin)
     now = Trouble::OffRoad;
   troubleTime_ = now == trouble_ && now != Trouble::None ? troubleTime_ + dt : 0;
   trouble_ = now;
@@ -101,7 +98,7 @@ void TruckRecovery::watch(float dt) {
   }
 
   // The play area's edge.
-  const float away = std::fabs(n.lateral);
+  const float away = std::fabs(w.offset);
   if (away > failReach) return failOutOfBounds();
   if (away > warnReach) {
     if (outOfBoundsLeft_ < 0) outOfBoundsLeft_ = outOfBoundsSeconds;
@@ -117,9 +114,10 @@ void TruckRecovery::ResetBtnClicked() {
 }
 
 void TruckRecovery::resetToRoad() {
-  const RoadLine* line = road();
-  if (!line) return;
-  const RoadLine::Nearest here = line->nearest(transform().position());
+  const LevelRoad* r = road();
+  if (!r) return;
+  LevelRoad::Where here;
+  r->locate(transform().position(), here);
 
   // Every traffic car, awake or asleep (a sleeper wakes where its car stopped).
   std::vector<Vec3> cars;
@@ -138,19 +136,20 @@ void TruckRecovery::resetToRoad() {
   };
 
   // The nearest point first, then farther along and back, in the truck's lane, then the other.
-  const float roadStart = line->points.front().distance, roadEnd = line->points.back().distance;
-  RoadLine::Nearest spot = here;
-  Vec3 place = here.point + here.right * line->driveLane;
+  const float roadStart = r->centre.front().distance, roadEnd = r->centre.back().distance;
+  Vec3 direction;
+  Vec3 place = r->pointAt(here.distance, &direction);
+  place = place + rightOf(direction) * r->driveLane;
   bool found = false;
   for (int k = 0; k <= 2 * kLandingTries && !found; ++k) {
     const float step = static_cast<float>((k + 1) / 2) * kLandingStep * (k % 2 == 1 ? 1.0f : -1.0f);
-    const float s = std::clamp(here.distance + step, roadStart, roadEnd);
-    const RoadLine::Nearest at = line->at(s);
-    for (float lane : {line->driveLane, -line->driveLane}) {
-      const Vec3 candidate = at.point + at.right * lane;
+    Vec3 along;
+    const Vec3 centre = r->pointAt(std::clamp(here.distance + step, roadStart, roadEnd), &along);
+    for (float lane : {r->driveLane, -r->driveLane}) {
+      const Vec3 candidate = centre + rightOf(along) * lane;
       if (!clear(candidate)) continue;
-      spot = at;
       place = candidate;
+      direction = along;
       found = true;
       break;
     }
@@ -158,7 +157,7 @@ void TruckRecovery::resetToRoad() {
   if (!found)
     engine().log().error("TruckRecovery: no clear lane near the truck; reset in its lane");
 
-  const engine::Quat facing = engine::Quat::lookRotation(spot.tangent);
+  const engine::Quat facing = engine::Quat::lookRotation(direction);
   if (auto* car = getComponent<vehicle::CarController>())
     car->resetTo(place + Vec3{0, kLandingLift, 0}, facing);
   else
@@ -177,9 +176,7 @@ void TruckRecovery::resetToRoad() {
 void TruckRecovery::failOutOfBounds() {
   failed_ = true;
   outOfBoundsLeft_ = -1;
-  if (IngameUIHandler* hud = IngameUIHandler::instance.get()) hud->failReason = kOutOfBoundsReason;
   // It stops where the area ends: no driving on under the fail page.
   if (auto* body = getComponent<engine::RigidBody>()) body->setKinematic(true);
-  if (auto* triggers = getComponent<PlayerTriggerEvents>())
-    startRoutine(triggers->LoadLevelFail(0));
+  startRoutine(IngameUIHandler::FailRoute(*this, fail_reason::kOutOfBounds, 0, kFailPageAfter));
 }

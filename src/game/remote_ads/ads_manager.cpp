@@ -1,5 +1,6 @@
 #include "game/remote_ads/ads_manager.h"
 
+#include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
@@ -34,12 +35,29 @@ void AdsManager::onCreated() {
   }
   _instance = this;
   engine().dontDestroyOnLoad(gameObject());
+  // A counted launch means a first launch went through the agreement; until then the player
+  // agrees this run or not at all.
+  if (GameConfigs::SessionCount() != 0) ConsentGiven();
 }
 
 void AdsManager::start() {
   if (removed_) return;
-  if (usingBannerAds) displayBanner();
   if (ads::AdService* s = service()) registerHandlers(*s);
+  started_ = true;
+  if (consent_) startAds();
+}
+
+void AdsManager::ConsentGiven() {
+  if (removed_ || consent_) return;
+  consent_ = true;
+  if (ads::AdService* s = service()) s->initialize();
+  if (started_) startAds();
+}
+
+void AdsManager::startAds() {
+  if (bannerRequested_) return;
+  bannerRequested_ = true;
+  if (usingBannerAds) displayBanner();
 }
 
 void AdsManager::onDestroyed() {
@@ -68,11 +86,14 @@ void AdsManager::registerHandlers(ads::AdService& s) {
       s.on(e, none);
   }
   if (usingInterstitialAds) {
-    for (AdEvent e :
-         {AdEvent::InterstitialReady, AdEvent::InterstitialLoadFailed,
-          AdEvent::InterstitialShowSucceeded, AdEvent::InterstitialShowFailed,
-          AdEvent::InterstitialClicked, AdEvent::InterstitialOpened, AdEvent::InterstitialClosed})
+    for (AdEvent e : {AdEvent::InterstitialReady, AdEvent::InterstitialLoadFailed,
+                      AdEvent::InterstitialShowSucceeded, AdEvent::InterstitialClicked,
+                      AdEvent::InterstitialOpened})
       s.on(e, none);
+    for (AdEvent e : {AdEvent::InterstitialShowFailed, AdEvent::InterstitialClosed})
+      s.on(e, [self](const ads::AdEventInfo&) {
+        if (AdsManager* m = self.get()) m->interstitialOnScreen_ = false;
+      });
   }
   if (usingRewardedVideoAds) {
     for (AdEvent e : {AdEvent::RewardedVideoOpened, AdEvent::RewardedVideoClosed,
@@ -88,12 +109,19 @@ void AdsManager::registerHandlers(ads::AdService& s) {
 
 bool AdsManager::isInterstitialAdAvailable() const {
   const ads::AdService* s = service();
-  return s && s->isInterstitialReady();
+  return consent_ && s && s->isInterstitialReady();
 }
 
 bool AdsManager::isRewardedVideoAvailable() const {
   const ads::AdService* s = service();
-  return s && s->isRewardedVideoAvailable();
+  return consent_ && s && s->isRewardedVideoAvailable();
+}
+
+void AdsManager::showInterstitial() {
+  if (!isInterstitialAdAvailable()) return;
+  service()->showInterstitial();
+  // Only an adapter that hears the close can say when the ad has gone.
+  interstitialOnScreen_ = usingInterstitialAds;
 }
 
 void AdsManager::showRewardedVideo() {
@@ -102,30 +130,30 @@ void AdsManager::showRewardedVideo() {
 }
 
 void AdsManager::displayBanner() {
-  if (!usingBannerAds) return;
+  if (!usingBannerAds || !consent_) return;
   const auto position = bannerPosition == BannerPosition::Bottom ? ads::BannerPosition::Bottom
                                                                  : ads::BannerPosition::Top;
   if (ads::AdService* s = service()) s->loadBanner(serviceSize(bannerSize), position);
 }
 
 void AdsManager::ShowBanner() {
-  if (!usingBannerAds) return;
+  if (!usingBannerAds || !consent_) return;
   if (ads::AdService* s = service()) s->displayBanner();
 }
 
 void AdsManager::hideBanner() {
-  if (!usingBannerAds) return;
+  if (!usingBannerAds || !consent_) return;
   if (ads::AdService* s = service()) s->hideBanner();
 }
 
 void AdsManager::displayRectangleAdOnTop() {
-  if (!usingBannerAds) return;
+  if (!usingBannerAds || !consent_) return;
   if (ads::AdService* s = service())
     s->loadBanner(ads::BannerSize::MediumRectangle, ads::BannerPosition::Top);
 }
 
 void AdsManager::displayRectangleAdOnBottom() {
-  if (!usingBannerAds) return;
+  if (!usingBannerAds || !consent_) return;
   if (ads::AdService* s = service())
     s->loadBanner(ads::BannerSize::MediumRectangle, ads::BannerPosition::Bottom);
 }

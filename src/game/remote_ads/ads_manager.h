@@ -1,6 +1,10 @@
 // The ad adapter: the game's one contact with the ad service for banners, rewarded videos and the
 // interstitial availability query. One per run: the first becomes the instance and persists, a
 // later copy removes itself. Which ad kinds are in use is set on the fields by the scene.
+//
+// Nothing reaches the ad service before the player has accepted the user agreement: until
+// `ConsentGiven` the adapter loads no banner, answers that no ad is ready and shows none, and the
+// service itself is not started (so it requests nothing on its own either).
 #pragma once
 
 #include <string>
@@ -28,7 +32,20 @@ class AdsManager : public engine::Behaviour {
   bool usingInterstitialAds = false;
   bool usingRewardedVideoAds = false;
 
+  // The player accepted the user agreement: the service starts and the banner this adapter held
+  // back is requested. An adapter made after a counted launch ("gamesession" not 0: a first
+  // launch went through the agreement) gives it itself.
+  void ConsentGiven();
+  bool hasConsent() const { return consent_; }
+  // True while the run's adapter holds its ads back for the player's consent; the page actions
+  // then request, announce and show no ad of their own either.
+  static bool waitingForConsent() { return Instance() && !Instance()->consent_; }
+
   bool isInterstitialAdAvailable() const;
+  // Shows the ready interstitial; it counts as on screen until the service reports it closed
+  // (or failed), so what comes after it can wait its turn.
+  void showInterstitial();
+  bool interstitialOnScreen() const { return interstitialOnScreen_; }
   bool isRewardedVideoAvailable() const;
   void showRewardedVideo();
   void displayBanner();
@@ -52,5 +69,10 @@ class AdsManager : public engine::Behaviour {
  private:
   ads::AdService* service() const;
   void registerHandlers(ads::AdService& service);
+  void startAds();
   bool removed_ = false;  // a later copy that removed itself
+  bool consent_ = false;
+  bool started_ = false;  // first activation done
+  bool bannerRequested_ = false;
+  bool interstitialOnScreen_ = false;
 };

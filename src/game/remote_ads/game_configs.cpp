@@ -7,6 +7,7 @@
 #include "game/remote_ads/links.h"
 #include "game/remote_ads/more_games.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/ui/modal_layer.h"
 #include "game/ui/popup_entrance.h"
 #include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
@@ -111,7 +112,8 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
     if (more) more->EnableMoreGamesAd();
     return;
   }
-  if (currentPage == PageType::playarea && !isInterstitialRequested) {
+  if (currentPage == PageType::playarea && !isInterstitialRequested &&
+      !AdsManager::waitingForConsent()) {
     // One load per level end; it stays requested until the level-end page has used it.
     if (auto* service = engine().system<ads::AdService>()) service->loadInterstitial();
     isInterstitialRequested = true;
@@ -127,16 +129,29 @@ void GameConfigs::CheckAndDisplayPopups(int lvlNo) {
   if (!reader) return;
   // At most one prompt per level; the rate prompt wins.
   if (contains(reader->ratingPopInLevels, lvlNo)) {
-    if (openRatePopup) openRatePopup();
+    if (openRatePopup) startRoutine(OpenPromptInTurn(openRatePopup));
   } else if (contains(reader->sharingPopInLevels, lvlNo)) {
-    if (openSharePopup) openSharePopup();
+    if (openSharePopup) startRoutine(OpenPromptInTurn(openSharePopup));
   }
+}
+
+bool GameConfigs::adLayerShown() const {
+  const engine::GameObject* page = adLoadingPage.get();
+  const AdsManager* adapter = AdsManager::Instance();
+  return (page && page->activeInHierarchy()) || (adapter && adapter->interstitialOnScreen());
+}
+
+engine::Routine GameConfigs::OpenPromptInTurn(std::function<void()> open) {
+  // One full-screen layer at a time: the ad-loading page, then the interstitial, then the prompt.
+  if (adLayerShown()) co_await engine::until([this] { return !adLayerShown(); });
+  open();
 }
 
 engine::Routine GameConfigs::ShowMenuAD(float waittime) {
   co_await engine::seconds(waittime);
   const XMLReader* reader = XMLReader::instance.get();
-  if (reader && reader->showMenuAd == 1 && !isMenuAdShown) startRoutine(MenuAd(0));
+  if (reader && reader->showMenuAd == 1 && !isMenuAdShown && !AdsManager::waitingForConsent())
+    startRoutine(MenuAd(0));
 }
 
 engine::Routine GameConfigs::MenuAd(float waittime) {
@@ -144,6 +159,10 @@ engine::Routine GameConfigs::MenuAd(float waittime) {
     co_await engine::seconds(waittime);
   else
     co_await engine::nextFrame();
+  // Never over another popup (the daily bonus's CLAIM would be under it): it waits its turn.
+  auto covered = [this] { return adLayerShown() || ui::modalLayerShown(engine()); };
+  if (covered()) co_await engine::until([covered] { return !covered(); });
+  if (isMenuAdShown) co_return;  // a second visit's wait ended together with the first
   engine::GameObject* panel = menuAdObj.get();
   if (!panel) {
     engine().log().error("GameConfigs: no menu ad panel to show");
@@ -169,14 +188,14 @@ void GameConfigs::MenuAd_CloseBtn() {
 }
 
 void GameConfigs::ShowAdLoadingPage() {
+  // Without the player's consent no interstitial can come, so no page announces one.
+  if (AdsManager::waitingForConsent()) return;
   refs::setActive(adLoadingPage, true);
   invoke(&GameConfigs::ShowInterstitial, kInterstitialDelay);
 }
 
 void GameConfigs::ShowInterstitial() {
-  const AdsManager* adapter = AdsManager::Instance();
-  auto* service = engine().system<ads::AdService>();
-  if (adapter && service && adapter->isInterstitialAdAvailable()) service->showInterstitial();
+  if (AdsManager* adapter = AdsManager::Instance()) adapter->showInterstitial();
   refs::setActive(adLoadingPage, false);
   isInterstitialRequested = false;
 }

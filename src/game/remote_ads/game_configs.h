@@ -92,6 +92,10 @@ class GameConfigs : public engine::Behaviour {
   engine::Routine LoadNextScene(float waittime);
   // LoadNextScene(timeToLoadNextScene); the welcome bonus calls it when it closes.
   void LoadNextLevelNow();
+  // The player has accepted the user agreement (I AGREE this run, or a launch counted before):
+  // from now on the ad adapter may talk to the ad service. Before it there is no banner, no
+  // interstitial, no menu ad.
+  void AgreementAccepted();
 
   // The engagement popups live in a folder that builds on this one, so the scene composition
   // points these at them: the rate and share prompts the level-complete page may open, and the
@@ -121,6 +125,8 @@ class GameConfigs : public engine::Behaviour {
 
   // What a page gets when it is shown. Without network nothing happens for any page.
   void RunActions(PageType currentPage, int lvlNo, int score);
+  // Opens the level's prompt once no full-screen layer (ad-loading page, interstitial, another
+  // popup) is up.
   void CheckAndDisplayPopups(int lvlNo);
   // The menu ad: after `waittime` seconds, once per run, when the configuration switches it on.
   engine::Routine ShowMenuAD(float waittime);
@@ -146,4 +152,9 @@ class GameConfigs : public engine::Behaviour {
  protected:
   void onCreated() override;
   void start() override;
+
+ private:
+  // The ad-loading page or the interstitial is on screen.
+  bool adLayerShown() const;
+  engine::Routine OpenPromptInTurn(std::function<void()> open);
 };

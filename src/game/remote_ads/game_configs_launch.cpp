@@ -2,6 +2,7 @@
 // hand-over to the menu scene.
 #include "game/remote_ads/game_configs.h"
 
+#include "game/remote_ads/ads_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 
@@ -18,6 +19,10 @@ void GameConfigs::start() {
   if (runsLaunch) startRoutine(Loading(kCaptionStart));
   GetCommonMenuAdUrlLink();
   if (runsLaunch) invoke(&GameConfigs::ShowUserAgreement, kSessionCheckDelay);
+}
+
+void GameConfigs::AgreementAccepted() {
+  if (AdsManager* adapter = AdsManager::Instance()) adapter->ConsentGiven();
 }
 
 engine::Routine GameConfigs::Loading(float waittime) {
@@ -45,6 +50,7 @@ void GameConfigs::ShowUserAgreement() {
     return;
   }
   engine().log().error("GameConfigs: no user agreement in the scene; the first launch goes on");
+  AgreementAccepted();
   SessionCount(1);
   LoadNextLevelNow();
 }

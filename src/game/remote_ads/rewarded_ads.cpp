@@ -42,8 +42,13 @@ void RewardedAds::VideoCompleteSuccessEvent() {
         engine().log().error("rewardedAds: no revive on this page");
       break;
     case RewardType::lcDoubleScore:
+      // Once per completion: a second video (or a second reward event) pays nothing, and the
+      // button goes so it is not offered again.
+      if (scorePaid_) break;
       if (doubleLevelScore) {
+        scorePaid_ = true;
         ToastMessage::ShowToast(ToastMessage::CoinsAdded(doubleLevelScore()));
+        gameObject().setActive(false);
       } else {
         engine().log().error("rewardedAds: no level score on this page");
       }

@@ -36,4 +36,7 @@ class RewardedAds : public engine::Behaviour {
 
  protected:
   void onCreated() override;
+
+ private:
+  bool scorePaid_ = false;  // the double score of this completion has been paid
 };

@@ -58,7 +58,9 @@ void RunActions::ShowRunActions() {
     if (myPagetype == PageType::menu) {
       more->EnableMoreGamesAd();
       more->EnableNativeAd();
-    } else if (myPagetype == PageType::upgrade || myPagetype == PageType::playarea) {
+    } else {
+      // The native ad belongs to the main menu page: left up on the next page it would lie
+      // over that page's own labels and buttons (the route names).
       more->DisableNativeAd();
     }
   }

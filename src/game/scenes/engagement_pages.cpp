@@ -9,6 +9,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/modal_layer.h"
 #include "platform/core/engine.h"
 
 namespace scenes {
@@ -63,6 +64,7 @@ UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& agreement = root.addComponent<UserAgreement>();
   agreement.bg = page(e, root, "UserAgreementBg", kBackdrop);
+  agreement.bg->addComponent<ui::ModalLayer>();
   GameObject& popup = popupPanel(e, root, "UserAgreementPopup", {780, 500}, "BEFORE YOU DRIVE");
   agreement.popup = popup;
   bodyLine(e, popup, "Line1", 110, "Welcome to Cargo Haul! Please read our");
@@ -85,6 +87,7 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& bonus = root.addComponent<WelcomeBonus>();
   bonus.bg = page(e, root, "WelcomeBonusBg", kBackdrop);
+  bonus.bg->addComponent<ui::ModalLayer>();
 
   GameObject& popup = popupPanel(e, root, "WelcomeBonusPopup", {640, 460}, "WELCOME BONUS");
   bonus.popup = popup;
@@ -114,6 +117,7 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& controller = root.addComponent<DailyBonusController>();
   GameObject& pageObj = page(e, root, "DailyBonusPage", kDim);
+  pageObj.addComponent<ui::ModalLayer>();
   controller.mPageDailyBonus = pageObj;
   GameObject& panel =
       image(e, pageObj, "Panel", {kCenter, {0, 0}, {1160, 560}}, "panel", kSolidPanel).gameObject();

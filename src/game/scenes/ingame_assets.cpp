@@ -11,8 +11,6 @@ namespace scenes {
 
 namespace {
 
-constexpr float kRoadLineSpacing = 4;  // m: fine enough for a lane, few enough to scan
-
 engine::MeshPtr share(engine::MeshData&& mesh) {
   return std::make_shared<const engine::MeshData>(std::move(mesh));
 }
@@ -83,12 +81,7 @@ std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent conten
         l.scenery = shareUnlessEmpty(std::move(g.sceneryMesh));
         l.sceneryColliders = content::sceneryColliders(g.scenery);
         l.drivingLine = std::move(g.drivingLine);
-        const content::RoadSpline spline(level.roadPoints);
-        for (const content::RoadSample& rs : spline.sample(kRoadLineSpacing)) {
-          engine::Vec3 flat{rs.tangent.x, 0, rs.tangent.z};
-          l.roadLine.push_back({rs.position, engine::normalize(flat), rs.distance});
-        }
-        const content::RoadIndex road(spline);
+        const content::RoadIndex road(content::RoadSpline(level.roadPoints));
         l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);
         l.twoWayRoute = loopRoute(level.twoWay.waypoints, road, level.roadWidth);
       }

@@ -12,7 +12,6 @@
 #include "game/content/geometry/driving_line.h"
 #include "game/content/geometry/scenery.h"
 #include "game/content/geometry/vehicle_meshes.h"
-#include "game/level/road_line.h"
 #include "platform/core/mesh.h"
 
 namespace scenes {
@@ -28,7 +27,6 @@ struct LevelAssets {
   engine::MeshPtr scenery;                                 // null when the theme places no props
   std::vector<content::SceneryCollider> sceneryColliders;  // the solid props' shapes
   std::vector<content::DrivingPoint> drivingLine;
-  std::vector<RoadLine::Point> roadLine;  // the road's centre line, a few metres apart
   // Traffic routes as the scene holds them: the level's waypoints, then the way back on the
   // other side of the road, so a car that wraps to the first waypoint has driven a loop instead
   // of turning across the traffic (empty for a level without that route).

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "game/level/enable_goods_in_truck.h"
+#include "game/level/fail_reason.h"
 #include "game/level/finish_point.h"
 #include "game/level/game_car_controller.h"
 #include "game/level/game_controller.h"
 #include "game/level/level_details.h"
+#include "game/level/level_road.h"
 #include "game/level/nearby_colliders.h"
 #include "game/level/player_trigger_events.h"
-#include "game/level/road_line.h"
 #include "game/level/scene_behaviours.h"
 #include "game/level/truck_recovery.h"
 #include "game/level/truck_speed_trigger.h"
@@ -219,7 +220,8 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
                                           v.model.bedOrigin));
 
   auto& triggers = truck.addComponent<PlayerTriggerEvents>();
-  truck.addComponent<TruckRecovery>();
+  // Fallen through the ground or off its edge: below the lowest ground there is.
+  truck.addComponent<TruckRecovery>().worldFloor = content::kGroundHeight - 3;
   GameObject& sphere = child(e, truck, "ProximitySphere");
   sphere.setActive(false);
   auto& sc = sphere.addComponent<engine::SphereCollider>();
@@ -362,8 +364,10 @@ void hiddenVolume(Engine& e, GameObject& zone, Vec3 size, const MeshPtr& unitBox
 void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAssets& la,
            const MeshPtr& unitBox) {
   for (const content::FailZone& z : data.failZones) {
-    GameObject& o = child(e, level, z.kind == content::FailKind::Water ? "WaterFail" : "DropFail");
+    const bool water = z.kind == content::FailKind::Water;
+    GameObject& o = child(e, level, water ? "WaterFail" : "DropFail");
     o.setTag("LFTrigger");
+    o.addComponent<LevelFailReason>().reason = water ? "INTO THE WATER" : "OFF THE EDGE";
     placeAt(o, z.box);
     trigger(o, z.box.size);
   }
@@ -501,6 +505,22 @@ std::vector<vehicle::DrivingLinePoint> autopilotLine(const LevelData& data, cons
   return line;
 }
 
+// The road as the HUD reads it: the centre line (the driving line moved back across from the
+// truck's lane), its width, and where the truck starts and the finish lies along it.
+void levelRoad(GameObject& level, const LevelData& data, const LevelAssets& la) {
+  auto& road = level.addComponent<LevelRoad>();
+  road.width = data.roadWidth;
+  road.driveLane = data.driveLane;
+  road.startDistance = data.spawnDistance;
+  road.finishDistance = data.finishDistance;
+  road.centre.reserve(la.drivingLine.size());
+  for (const content::DrivingPoint& p : la.drivingLine) {
+    // The lane lies driveLane to the right of the centre, across the road's direction.
+    const engine::Vec3 right = engine::normalize(engine::Vec3{p.direction.z, 0, -p.direction.x});
+    road.centre.push_back({p.position - right * data.driveLane, p.direction, p.distance});
+  }
+}
+
 GameObject& levelObject(Engine& e, const InGameAssets& a, const LevelData& data,
                         const LevelAssets& la, const std::vector<Ref<GameObject>>& traffic_) {
   const content::ThemeLook& theme = *a.content.theme(data.theme);
@@ -533,11 +553,7 @@ GameObject& levelObject(Engine& e, const InGameAssets& a, const LevelData& data,
   traffic(e, level, data, la, traffic_);
 
   level.addComponent<AutopilotLine>().points = autopilotLine(data, la);
-  auto& line = level.addComponent<RoadLine>();
-  line.points = la.roadLine;
-  line.halfWidth = data.roadWidth * 0.5f;
-  line.driveLane = data.driveLane;
-  line.groundHeight = content::kGroundHeight;
+  levelRoad(level, data, la);
   worldEdge(e, level, la);
   return level;
 }

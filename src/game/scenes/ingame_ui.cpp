@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level/driver_hud.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
 #include "game/level/level_fail.h"
@@ -15,6 +16,7 @@
 #include "game/scenes/prompt_popups.h"
 #include "game/scenes/recovery_hud_ui.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/held_look.h"
 #include "game/ui/small_behaviours.h"
 #include "game/ui/tween_presets.h"
 #include "platform/audio/audio_source.h"
@@ -77,6 +79,69 @@ engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
   return label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
 }
 
+// Readable over a bright sky, sand or snow.
+void shadowed(engine::Text& text) {
+  auto& shadow = text.gameObject().addComponent<engine::Shadow>();
+  shadow.effectColor = {0, 0, 0, 0.65f};
+  shadow.effectDistance = {2, -3};
+}
+
+// A row of cargo icons centred at `at` in `parent`, one slot for each item the biggest load
+// carries.
+void cargoRow(Engine& e, GameObject& parent, engine::Vec2 at) {
+  GameObject& row = group(e, parent, "CargoRow", {kCenter, at, {230, 40}});
+  auto& cargo = row.addComponent<CargoRow>();
+  cargo.pitch = 38;
+  constexpr int kSlots = 6;
+  for (int i = 0; i < kSlots; ++i) {
+    engine::Image& slot =
+        image(e, row, "Cargo" + std::to_string(i + 1), {kCenter, {0, 0}, {36, 36}}, "crate");
+    slot.gameObject().setActive(false);
+    // A red cross over the corner of an item that fell.
+    image(e, slot.gameObject(), "Lost", {kCenter, {11, -11}, {24, 24}}, "close")
+        .gameObject()
+        .setActive(false);
+    cargo.slots.emplace_back(&slot);
+  }
+}
+
+// The driver's gauges along the top: speed at the left, the route's progress under the clock,
+// the cargo at the right; the way arrow in the middle of the view when it is needed.
+void gauges(Engine& e, GameObject& area) {
+  auto& hud = area.addComponent<DriverHud>();
+
+  GameObject& speed =
+      image(e, area, "SpeedPanel", {kTopLeft, {235, -60}, {190, 80}}, "panel").gameObject();
+  hud.speedText = label(e, speed, "SpeedText", {kCenter, {-27, 0}, {100, 70}}, "0", 46, true);
+  hud.speedText->align = engine::Text::Align::Right;
+  label(e, speed, "SpeedUnit", {kCenter, {60, -12}, {70, 36}}, "km/h", 24).align =
+      engine::Text::Align::Left;
+
+  GameObject& route =
+      image(e, area, "ProgressPanel", {kTop, {0, -120}, {420, 36}}, "panel").gameObject();
+  image(e, route, "ProgressTrack", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x0b1524, 0.85f));
+  engine::Image& fill =
+      image(e, route, "ProgressFill", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x3ccf72));
+  fill.fillMethod = engine::Image::FillMethod::Horizontal;
+  fill.fillAmount = 0;
+  hud.progressFill = fill;
+  hud.progressText = label(e, route, "ProgressText", {kRight, {-50, 0}, {90, 40}}, "", 22, true);
+
+  GameObject& cargo =
+      image(e, area, "CargoPanel", {kTopRight, {-280, -60}, {250, 80}}, "panel").gameObject();
+  cargoRow(e, cargo, {0, 0});
+
+  GameObject& way = group(e, area, "WayWarning", {kTop, {0, -250}, {420, 170}}, false);
+  hud.wayWarning = way;
+  GameObject& arrowKey = image(e, way, "WayArrowKey", {kTop, {0, -55}, {110, 110}}, "circle",
+                               Color::hex(0xe67e22, 0.92f))
+                             .gameObject();
+  hud.wayArrow =
+      image(e, arrowKey, "WayArrow", {kCenter, {0, 0}, {80, 80}}, "arrow_up").gameObject();
+  hud.wayText = label(e, way, "WayText", {kBottom, {0, 22}, {420, 44}}, "", 34, true);
+  shadowed(*hud.wayText);
+}
+
 void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   GameObject& area = page(e, canvas, "PlayAreaUI", kNone, true);
   reports(area, PageType::playarea);
@@ -87,10 +152,12 @@ void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       label(e, timer, "LevelTimerText", {kCenter, {0, 0}, {240, 80}}, "00:00", 44, true);
   hudButton(e, area, hud, "PauseBtn", {kTopRight, {-70, -70}, {100, 100}}, "pause");
   // The horn is its own sound: no click.
-  holdButton(e, area, "HornSound", {kRight, {-90, 80}, {120, 120}}, "horn")
-      .onClick.bind(hud, &IngameUIHandler::OnButtonClick, std::string("HornSound"));
+  auto& horn = holdButton(e, area, "HornSound", {kRight, {-90, 80}, {120, 120}}, "horn");
+  horn.onClick.bind(hud, &IngameUIHandler::OnButtonClick, std::string("HornSound"));
+  horn.gameObject().addComponent<HeldLook>();
   button(e, area, "ChangeControlsBtn", {kTopLeft, {70, -70}, {100, 100}}, "controls")
       .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
+  gauges(e, area);
   buildRecoveryHud(e, area);
 }
 
@@ -111,6 +178,8 @@ void drivingControls(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       holdButton(e, touchSet, "LeftBtn", {kBottomLeft, {110, 120}, {160, 160}}, "arrow_left");
   onScreen.rightButton =
       holdButton(e, touchSet, "RightBtn", {kBottomLeft, {300, 120}, {160, 160}}, "arrow_right");
+  onScreen.leftButton->gameObject().addComponent<HeldLook>();
+  onScreen.rightButton->gameObject().addComponent<HeldLook>();
   onScreen.gasButton =
       holdButton(e, controls, "GasPedal", {kBottomRight, {-110, 140}, {130, 220}}, "pedal_gas");
   onScreen.brakeButton =
@@ -121,12 +190,16 @@ void drivingControls(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
 
 void missionBriefing(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   GameObject& p =
-      modalPage(e, canvas, "MissionPopup", PageType::none, hud.missionsObj, {640, 420}, "MISSION");
+      modalPage(e, canvas, "MissionPopup", PageType::none, hud.missionsObj, {640, 560}, "MISSION");
   auto& popup = p.parent()->addComponent<MissionPopup>();
-  label(e, p, "TimeLabel", {kCenter, {-140, 50}, {260, 56}}, "TIME", 34);
-  popup.timerText = label(e, p, "TimerText", {kCenter, {140, 50}, {260, 56}}, "", 38, true);
-  label(e, p, "RewardLabel", {kCenter, {-140, -20}, {260, 56}}, "REWARD", 34);
-  popup.rewardText = label(e, p, "RewardText", {kCenter, {140, -20}, {260, 56}}, "", 38, true);
+  label(e, p, "RouteLabel", {kCenter, {-140, 130}, {260, 56}}, "ROUTE", 34);
+  popup.routeText = label(e, p, "RouteText", {kCenter, {140, 130}, {260, 56}}, "", 38, true);
+  label(e, p, "TimeLabel", {kCenter, {-140, 70}, {260, 56}}, "TIME", 34);
+  popup.timerText = label(e, p, "TimerText", {kCenter, {140, 70}, {260, 56}}, "", 38, true);
+  label(e, p, "RewardLabel", {kCenter, {-140, 10}, {260, 56}}, "REWARD", 34);
+  popup.rewardText = label(e, p, "RewardText", {kCenter, {140, 10}, {260, 56}}, "", 38, true);
+  label(e, p, "CargoLabel", {kCenter, {-140, -50}, {260, 56}}, "CARGO", 34);
+  cargoRow(e, p, {140, -50});
   button(e, p, "OkBtn", {kBottom, {0, 70}, {220, 80}}, "button", "OK")
       .onClick.bind(popup, &MissionPopup::OkayBtnClicked);
   // Grows from nothing: its parts stay inside it.
@@ -235,10 +308,12 @@ void levelFailPage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   GameObject& p = modalPage(e, canvas, "LevelFail", PageType::levelfail, hud.levelFailObj,
                             {640, 460}, "LEVEL FAILED");
   auto& fail = p.parent()->addComponent<LevelFail>();
-  fail.totalCoinsText = coinPanel(e, p, {0, 40});
+  fail.reasonText = label(e, p, "FailReason", {kCenter, {0, 95}, {600, 56}}, "", 40, true);
+  fail.reasonText->color = Color::hex(0xff6b5b);
+  fail.totalCoinsText = coinPanel(e, p, {0, 5});
   pageButton(e, p, fail, "HomeBtn", {kBottom, {-120, 80}, {120, 120}}, "home");
   pageButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry");
-  entrance<LF_TweenUI>(p, {"Title"}, {"CoinsPanel"}, {"HomeBtn", "RetryBtn"}, {}, {});
+  entrance<LF_TweenUI>(p, {"Title"}, {"FailReason", "CoinsPanel"}, {"HomeBtn", "RetryBtn"}, {}, {});
 }
 
 void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {

@@ -7,6 +7,7 @@
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/modal_layer.h"
 #include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
 #include "platform/storage/storage.h"
@@ -104,6 +105,7 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
         widgets::page(e, object, "AdLoadingPage", engine::Color{0, 0, 0, 0.7f}, false);
     widgets::label(e, adLoading, "Text", {widgets::kCenter, {0, 0}, {900, 80}}, "LOADING AD...", 48,
                    true);
+    adLoading.addComponent<ui::ModalLayer>();
     configs->adLoadingPage = adLoading;
 
     engine::GameObject& readerObject = e.createObject("XMLReader");

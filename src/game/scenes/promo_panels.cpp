@@ -3,6 +3,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/scroll_list.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/modal_layer.h"
 
 namespace scenes {
 
@@ -97,6 +98,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
 
   // With ads: the maker's games in a row that scrolls, then quit or stay.
   engine::GameObject& withAds = page(e, canvas, "ExitWithInternet", dim, false);
+  withAds.addComponent<ui::ModalLayer>();
   image(e, withAds, "Panel", {kCenter, {0, 0}, {1000, 600}}, "panel");
   label(e, withAds, "Title", {kCenter, {0, 235}, {900, 70}}, "LEAVE CARGO HAUL?", 46, true);
   label(e, withAds, "Subtitle", {kCenter, {0, 180}, {900, 40}}, "Try our other games", 28);
@@ -128,6 +130,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
 
   // Without ads: only the question.
   engine::GameObject& plain = page(e, canvas, "ExitWithoutInternet", dim, false);
+  plain.addComponent<ui::ModalLayer>();
   image(e, plain, "Panel", {kCenter, {0, 0}, {700, 380}}, "panel");
   label(e, plain, "Title", {kCenter, {0, 90}, {640, 70}}, "LEAVE CARGO HAUL?", 46, true);
   button(e, plain, "Exit_QuitBtn", {kCenter, {-150, -80}, {240, 80}}, "button", "QUIT")

@@ -6,6 +6,7 @@
 #include "game/engagement/share_app.h"
 #include "game/engagement/share_popup.h"
 #include "game/scenes/widgets.h"
+#include "game/ui/modal_layer.h"
 
 namespace scenes {
 
@@ -26,6 +27,7 @@ GameObject& promptPanel(engine::Engine& e, GameObject& canvas, const std::string
   holder = &page(e, canvas, name, {0, 0, 0, 0}, true);
   bg = &page(e, *holder, "Bg", kDim, false);
   bg->getComponent<engine::Image>()->raycastTarget = true;  // the game behind takes no taps
+  bg->addComponent<ui::ModalLayer>();
   // Opaque: the page it opens over must not show through.
   GameObject& p =
       image(e, *holder, "Popup", {kCenter, {0, 0}, {680, 420}}, "panel", kFace).gameObject();

@@ -38,7 +38,8 @@ constexpr Look kLooks[] = {
     {"star_empty", "star", engine::Color::hex(0x0b1524, 0.6f)},
     {"pedal_gas", "pedal", engine::Color::hex(0x3ccf72, 0.92f)},
     {"pedal_brake", "pedal", engine::Color::hex(0xe5534b, 0.92f)},
-    {"wheel", "steering_wheel", engine::Color::hex(0xf4f6f8, 0.9f)},
+    // Dark like the keys: a light wheel vanishes against snow and bright sand.
+    {"wheel", "steering_wheel", engine::Color::hex(0x1c2a3d, 0.85f)},
     {"pause", "circle", kKey, "pause"},
     {"horn", "circle", kKey, "horn"},
     {"controls", "circle", kKey, "swap"},

@@ -55,6 +55,9 @@ class AdService : public engine::EngineSystem {
  public:
   using Handler = std::function<void(const AdEventInfo&)>;
 
+  // Starts the service once the player has consented to ads; a backend asks its network for
+  // nothing before this (no preloads either).
+  virtual void initialize() {}
   virtual void loadBanner(BannerSize size, BannerPosition position) = 0;
   virtual void displayBanner() = 0;
   virtual void hideBanner() = 0;

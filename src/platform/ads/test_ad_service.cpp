@@ -129,9 +129,21 @@ void TestAdService::ensureUi() {
   });
 }
 
+void TestAdService::initialize() {
+  if (initialized_) return;
+  initialized_ = true;
+  engine_.log().info("test ads: started");
+  // Rewarded videos load on their own from the start, as mediation services do.
+  start(rewardedLoad_);
+}
+
 // --- Banner ------------------------------------------------------------------------------------
 
 void TestAdService::loadBanner(BannerSize size, BannerPosition position) {
+  if (!initialized_) {
+    post(AdEvent::BannerLoadFailed, false, "the ad service is not started");
+    return;
+  }
   ensureUi();
   GameObject* banner = banner_.get();
   if (!banner) return;
@@ -161,6 +173,10 @@ void TestAdService::hideBanner() {
 // --- Interstitial ------------------------------------------------------------------------------
 
 void TestAdService::loadInterstitial() {
+  if (!initialized_) {
+    post(AdEvent::InterstitialLoadFailed, false, "the ad service is not started");
+    return;
+  }
   if (interstitialReady_ || interstitialLoad_.pending) return;
   start(interstitialLoad_);
 }
@@ -252,11 +268,6 @@ void TestAdService::onApplicationPause(bool paused) {
 // --- Frame -------------------------------------------------------------------------------------
 
 void TestAdService::onInput(engine::Engine& engine) {
-  if (firstFrame_) {
-    // Rewarded videos load on their own from the start, as mediation services do.
-    firstFrame_ = false;
-    start(rewardedLoad_);
-  }
   if (due(bannerLoad_)) {
     bannerLoaded_ = bannerLoad_.fills;
     if (bannerLoaded_)

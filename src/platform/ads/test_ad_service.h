@@ -7,9 +7,10 @@
 //                 reward, closed before that it earns nothing
 //                 ("TestAds/TestRewardedVideo/CloseBtn")
 //
-// Loads finish `loadSeconds` after the request and fill with probability `fillRate`, drawn from
-// the run's seed, so a headless run plays the same every time. Time is unscaled: a video runs on
-// while the game is paused, as a real one does; an app pause stops it.
+// Until `initialize` (the player's consent) it loads, shows and preloads nothing: a request
+// before then fails at once. Loads finish `loadSeconds` after the request and fill with probability
+// `fillRate`, drawn from the run's seed, so a headless run plays the same every time. Time is
+// unscaled: a video runs on while the game is paused, as a real one does; an app pause stops it.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct TestAdSettings {
 class TestAdService : public AdService {
  public:
   TestAdService(engine::Engine& engine, TestAdSettings settings);
+
+  void initialize() override;
+  bool initialized() const { return initialized_; }
 
   void loadBanner(BannerSize size, BannerPosition position) override;
   void displayBanner() override;
@@ -76,7 +80,7 @@ class TestAdService : public AdService {
   bool rewardedShowing_ = false;
   bool rewardEarned_ = false;
   bool paused_ = false;
-  bool firstFrame_ = true;
+  bool initialized_ = false;
   double watched_ = 0;
   int shownSeconds_ = -1;
 };

@@ -27,13 +27,22 @@ bool DrivingCamera::targetPose(Vec3& position, Vec3& forward) const {
 
 void DrivingCamera::place(Vec3 p) {
   Vec3 eye{p.x, smoothedY_, p.z};
-  eye = eye - heading_ * distance + Vec3{0, height, 0};
+  eye = eye - heading_ * distanceNow_ + Vec3{0, heightNow_, 0};
   Vec3 look = Vec3{p.x, smoothedY_ + 1, p.z} + heading_ * lookAhead - eye;
   transform().setPosition(eye);
   if (engine::dot(look, look) > 1e-6f) transform().setRotation(engine::Quat::lookRotation(look));
 }
 
+void DrivingCamera::nextView() {
+  if (views.empty()) return;
+  view_ = (view_ + 1) % views.size();
+  distance = views[view_].distance;
+  height = views[view_].height;
+}
+
 void DrivingCamera::snap() {
+  distanceNow_ = distance;
+  heightNow_ = height;
   Vec3 p, f;
   if (!targetPose(p, f)) return;
   if (!(f == Vec3{})) heading_ = f;
@@ -57,6 +66,9 @@ void DrivingCamera::lateUpdate() {
     if (!(h == Vec3{})) heading_ = h;  // a half turn at once keeps the old heading a frame
   }
   smoothedY_ = engine::lerp(smoothedY_, p.y, 1 - std::exp(-followSharpness * dt));
+  const float v = 1 - std::exp(-viewSharpness * dt);
+  distanceNow_ = engine::lerp(distanceNow_, distance, v);
+  heightNow_ = engine::lerp(heightNow_, height, v);
   place(p);
 }
 

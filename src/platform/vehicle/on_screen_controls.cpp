@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/vehicle/controls.h"
+
 namespace vehicle {
 
 DrivingControls& drivingControls(engine::Engine& engine) {
@@ -51,20 +53,20 @@ void SteeringWheel::onDrag(const engine::PointerEventData& e) {
 void SteeringWheel::onPointerUp(const engine::PointerEventData&) {
   held_ = false;
   haveLast_ = false;
+  // The vehicle's steering takes it back to the centre at its own rate.
+  angle_ = 0;
 }
 
 void SteeringWheel::update() {
-  if (!held_) {
-    float back = returnDegreesPerSecond * engine().time().unscaledDeltaTime();
-    angle_ = angle_ > 0 ? std::max(0.0f, angle_ - back) : std::min(0.0f, angle_ + back);
-  }
-  transform().setLocalEulerAngles({0, 0, -angle_});
-  drivingControls(engine()).wheelSteer = std::clamp(steer(), -1.0f, 1.0f);
+  DrivingControls& dc = drivingControls(engine());
+  shown_ = held_ ? angle_ : clean(dc.shownSteer, -1, 1) * maxTurnDegrees;
+  transform().setLocalEulerAngles({0, 0, -shown_});
+  dc.wheelSteer = std::clamp(steer(), -1.0f, 1.0f);
 }
 
 void SteeringWheel::onDisabled() {
   held_ = haveLast_ = false;
-  angle_ = 0;
+  angle_ = shown_ = 0;
   transform().setLocalEulerAngles({0, 0, 0});
   if (auto* dc = engine().system<DrivingControls>()) dc->wheelSteer = 0;
 }

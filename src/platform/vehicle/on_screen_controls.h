@@ -22,6 +22,10 @@ class DrivingControls : public engine::EngineSystem {
   // Written by the on-screen widgets each frame, read by the player's car controller.
   float wheelSteer = 0;  // -1..1 from the steering wheel
   bool leftHeld = false, rightHeld = false, gasHeld = false, brakeHeld = false;
+  // -1..1: how far the player's vehicle has its wheels turned (of full lock), written by
+  // whoever drives the HUD; the steering wheel shows it while nobody holds the wheel, so it
+  // turns with keys and pads too.
+  float shownSteer = 0;
 
  private:
   ControlMode mode_ = ControlMode::SteeringWheel;
@@ -31,17 +35,21 @@ class DrivingControls : public engine::EngineSystem {
 DrivingControls& drivingControls(engine::Engine& engine);
 
 // The steering wheel widget: grab it and turn it about its centre (it follows the pointer's angle
-// around the wheel, like a real one); it steers in proportion to its angle and springs back to the
-// centre when let go. Its object turns with it. It writes DrivingControls::wheelSteer.
+// around the wheel, like a real one); it steers in proportion to its angle, and lets go of the
+// steering when released. Its object turns with the pointer while held and otherwise shows the
+// vehicle's own steering (DrivingControls::shownSteer), which returns to the centre at the
+// vehicle's own rate. It writes DrivingControls::wheelSteer.
 class SteeringWheel : public engine::Behaviour, public engine::PointerTarget {
   ENGINE_COMPONENT(SteeringWheel)
  public:
-  float maxTurnDegrees = 120;          // wheel angle at full lock, either way
-  float returnDegreesPerSecond = 540;  // how fast it springs back
-  float deadZone = 0.15f;              // of the radius: turns near the hub are ignored
+  float maxTurnDegrees = 120;  // wheel angle at full lock, either way
+  float deadZone = 0.15f;      // of the radius: turns near the hub are ignored
 
+  // The steering asked for by the pointer (0 when not held).
   float steer() const { return maxTurnDegrees > 0 ? angle_ / maxTurnDegrees : 0; }
   bool held() const { return held_; }
+  // Degrees the wheel is drawn turned, positive clockwise.
+  float shownDegrees() const { return shown_; }
 
   void onPointerDown(const engine::PointerEventData& e) override;
   void onDrag(const engine::PointerEventData& e) override;
@@ -55,6 +63,7 @@ class SteeringWheel : public engine::Behaviour, public engine::PointerTarget {
   bool grab(const engine::PointerEventData& e, float& degrees) const;
 
   float angle_ = 0;      // degrees, positive: clockwise (steering right)
+  float shown_ = 0;      // degrees drawn
   float lastAngle_ = 0;  // the pointer's angle around the centre at the last event
   bool haveLast_ = false;
   bool held_ = false;

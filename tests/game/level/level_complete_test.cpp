@@ -186,6 +186,10 @@ TEST(LevelCompleteTest, DoubleScoreAddsTheTotalOnceMore) {
   ASSERT_EQ(RewardedAds::instance->rewardtype, RewardedAds::RewardType::lcDoubleScore);
   RewardedAds::instance->VideoCompleteSuccessEvent();
   EXPECT_EQ(SV::TotalCoins(), 3 * total);
+  // Once per completion: the button goes, and another video's reward pays nothing.
+  EXPECT_FALSE(RewardedAds::instance->gameObject().activeSelf());
+  RewardedAds::instance->VideoCompleteSuccessEvent();
+  EXPECT_EQ(SV::TotalCoins(), 3 * total);
 }
 
 // The ways out of both outcome pages, 0.35 s after the press.

@@ -10,8 +10,9 @@
 
 #include "game/content/geometry/level_geometry.h"
 #include "game/level/enable_goods_in_truck.h"
+#include "game/level/fail_reason.h"
 #include "game/level/ingame_ui_handler.h"
-#include "game/level/road_line.h"
+#include "game/level/level_road.h"
 #include "game/level/truck_recovery.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/traffic/spawn_traffic.h"
@@ -35,7 +36,14 @@ struct Drive {
   engine::GameObject& truck() { return *rig.truck(); }
   vehicle::CarController& car() { return *truck().getComponent<vehicle::CarController>(); }
   TruckRecovery& recovery() { return *truck().getComponent<TruckRecovery>(); }
-  const RoadLine& road() { return *rig.level()->getComponent<RoadLine>(); }
+  const LevelRoad& road() { return *rig.level()->getComponent<LevelRoad>(); }
+  // Where a place stands to the road (searched over all of it).
+  LevelRoad::Where where(Vec3 p) {
+    LevelRoad::Where w;
+    road().locate(p, w);
+    return w;
+  }
+  LevelRoad::Where truckWhere() { return where(truck().transform().position()); }
   IngameUIHandler& hud() { return *IngameUIHandler::instance; }
   // Pedals and wheel held from now on, as the autopilot writes them.
   void hold(float throttle, float steering = 0) {
@@ -47,9 +55,11 @@ struct Drive {
   // Puts the truck `lateral` metres right of the road's line, `along` metres from its start,
   // turned `yawDeg` from the road's direction and `rollDeg` about its own length.
   void place(float along, float lateral, float yawDeg = 0, float rollDeg = 0) {
-    const RoadLine::Nearest at = road().at(along);
-    const Quat facing = Quat::lookRotation(at.tangent) * Quat::euler(0, yawDeg, rollDeg);
-    car().resetTo(at.point + at.right * lateral + Vec3{0, rollDeg != 0 ? 2.0f : 0.5f, 0}, facing);
+    Vec3 direction;
+    const Vec3 point = road().pointAt(along, &direction);
+    const Vec3 right{direction.z, 0, -direction.x};
+    const Quat facing = Quat::lookRotation(direction) * Quat::euler(0, yawDeg, rollDeg);
+    car().resetTo(point + right * lateral + Vec3{0, rollDeg != 0 ? 2.0f : 0.5f, 0}, facing);
   }
   // Whether there is ground (or road, or scenery) under the truck: a truck that sank through the
   // ground or drove off its edge has none.
@@ -67,10 +77,10 @@ struct Drive {
 // clear of every traffic car.
 void expectOnTheRoad(Drive& d, const std::string& why) {
   const Vec3 p = d.truck().transform().position();
-  const RoadLine::Nearest n = d.road().nearest(p);
-  EXPECT_LT(std::fabs(std::fabs(n.lateral) - std::fabs(d.road().driveLane)), 1.0f) << why;
+  const LevelRoad::Where n = d.where(p);
+  EXPECT_LT(std::fabs(std::fabs(n.offset) - std::fabs(d.road().driveLane)), 1.0f) << why;
   EXPECT_GT(engine::dot(d.truck().transform().up(), Vec3::up()), 0.95f) << why << ": upright";
-  EXPECT_GT(engine::dot(d.truck().transform().forward(), n.tangent), 0.95f) << why << ": facing";
+  EXPECT_GT(engine::dot(d.truck().transform().forward(), n.direction), 0.95f) << why << ": facing";
   if (const SpawnTraffic* spawn = SpawnTraffic::instance.get())
     for (const auto& v : spawn->ai_vehiclesList)
       if (const engine::GameObject* car = v.get() ? v->child(0) : nullptr)
@@ -95,23 +105,23 @@ TEST(TruckRecoveryTest, ATruckDrivenAwayFromTheRoadNeverLeavesTheWorld) {
         warned = warned || d.rig.engine.find("OutOfBoundsWarning") != nullptr;
         neverBelow = neverBelow && d.aboveGround();
         // Stuck against scenery, the truck is put back on the road: off it goes again.
-        const RoadLine::Nearest n = d.road().nearest(d.truck().transform().position());
-        if (lastAway > 10 && std::fabs(n.lateral) < 6) d.place(n.distance, d.road().driveLane, 90);
-        lastAway = std::fabs(n.lateral);
+        const LevelRoad::Where n = d.truckWhere();
+        if (lastAway > 10 && std::fabs(n.offset) < 6) d.place(n.distance, d.road().driveLane, 90);
+        lastAway = std::fabs(n.offset);
         farthest = std::max(farthest, lastAway);
       }
       EXPECT_TRUE(neverBelow);
       if (areaRule) {
         // Hills and scenery may hold it back; out past the warning, the fail came.
         EXPECT_LT(farthest, d.recovery().failReach + 5) << "it stops at the area's edge";
-        if (d.hud().failReason == TruckRecovery::kOutOfBoundsReason) {
+        if (d.hud().failReason == fail_reason::kOutOfBounds) {
           EXPECT_GT(farthest, d.recovery().warnReach);
           EXPECT_TRUE(warned) << "a warning comes first";
           EXPECT_TRUE(d.rig.engine.find("IngameCanvas/PreLevelFail"));
           ++failedOut;
         }
       } else {
-        EXPECT_TRUE(d.hud().failReason.empty());
+        EXPECT_NE(d.hud().failReason, fail_reason::kOutOfBounds);  // cargo may fall on the way
         EXPECT_GT(d.truck().transform().position().y, -1.0f) << "on the ground at the edge";
       }
     }
@@ -142,7 +152,7 @@ TEST(TruckRecoveryTest, SceneryStopsTheTruckAndAStuckTruckComesBackToTheRoad) {
     const content::PropSpawn* prop = nullptr;
     float best = 1e9f;
     for (const content::PropSpawn& p : g.scenery) {
-      const float away = std::fabs(d.road().nearest(p.position).lateral);
+      const float away = std::fabs(d.where(p.position).offset);
       if (p.kind == c.kind && away < best) {
         best = away;
         prop = &p;
@@ -151,8 +161,8 @@ TEST(TruckRecoveryTest, SceneryStopsTheTruckAndAStuckTruckComesBackToTheRoad) {
     ASSERT_TRUE(prop);
     // Beyond the prop as seen from the road, facing it and the road behind it.
     const Vec3 centre = prop->position;
-    const RoadLine::Nearest n = d.road().nearest(centre);
-    const Vec3 away = engine::normalize(Vec3{centre.x - n.point.x, 0, centre.z - n.point.z});
+    const Vec3 onRoad = d.road().pointAt(d.where(centre).distance);
+    const Vec3 away = engine::normalize(Vec3{centre.x - onRoad.x, 0, centre.z - onRoad.z});
     const float reach = c.kind == content::SceneryKind::Building ? 8 + 12 : 12;
     d.car().resetTo(centre + away * reach + Vec3{0, 0.8f, 0}, Quat::lookRotation(-away));
     d.hold(0.6f);
@@ -196,9 +206,9 @@ TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
     d.rig.engine.input().pressKey("R");
     d.rig.frames(1);
     d.rig.engine.input().releaseKey("R");
-    EXPECT_GT(d.road().nearest(d.truck().transform().position()).lateral, 20) << "too early";
+    EXPECT_GT(d.truckWhere().offset, 20) << "too early";
     d.rig.run(5);
-    EXPECT_GT(d.road().nearest(d.truck().transform().position()).lateral, 20) << "no auto reset";
+    EXPECT_GT(d.truckWhere().offset, 20) << "no auto reset";
     ASSERT_TRUE(d.rig.engine.find("ResetBtn"));
     d.rig.engine.input().pressKey("R");
     d.rig.frames(1);
@@ -213,12 +223,14 @@ TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
 // already lost stays where it fell.
 TEST(TruckRecoveryTest, AResetAvoidsTrafficAndKeepsOnlyTheCargoOnTheBed) {
   Drive d(2, 3);
-  const RoadLine::Nearest spot = d.road().at(400);
+  Vec3 direction;
+  const Vec3 spot = d.road().pointAt(400, &direction);
   // A traffic car parked right where the truck would land, in its lane.
   const SpawnTraffic* spawn = SpawnTraffic::instance.get();
   ASSERT_TRUE(spawn && !spawn->ai_vehiclesList.empty());
   engine::GameObject& parked = *spawn->ai_vehiclesList.front();
-  parked.transform().setPosition(spot.point + spot.right * d.road().driveLane + Vec3{0, 0.5f, 0});
+  parked.transform().setPosition(spot + Vec3{direction.z, 0, -direction.x} * d.road().driveLane +
+                                 Vec3{0, 0.5f, 0});
 
   EnableGoodsInTruck& cargo = *EnableGoodsInTruck::instance;
   ASSERT_GE(cargo.myGoodsList.size(), 2u);

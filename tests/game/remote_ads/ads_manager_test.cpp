@@ -25,7 +25,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class FakeAds : public ads::AdService {
  public:
   std::vector<std::string> calls;
+  bool initialized = false;
   bool interstitialReady = false;
+  void initialize() override { initialized = true; }
   bool videoAvailable = false;
   void loadBanner(ads::BannerSize size, ads::BannerPosition position) override {
     calls.push_back("loadBanner " + std::to_string(static_cast<int>(size)) + " " +
@@ -67,6 +69,7 @@ struct Adapter : ::testing::Test {
       m->usingRewardedVideoAds = rewarded;
       m->bannerSize = size;
       m->bannerPosition = position;
+      m->ConsentGiven();
     });
     engine.runFrame(kFrame);  // first activation
     return *m;
@@ -127,6 +130,38 @@ TEST_F(Adapter, TheFirstAdapterStaysAndLaterOnesRemoveThemselves) {
   EXPECT_EQ(AdsManager::Instance(), nullptr);
 }
 
+// Before the player accepts the user agreement the service is not started and hears nothing;
+// a launch counted before ("gamesession") means the agreement was accepted then.
+TEST_F(Adapter, NothingReachesTheServiceBeforeTheAgreement) {
+  for (const int sessions : {0, 3}) {
+    engine::Engine e;
+    e.log().setEcho(false);
+    GameConfigs::SessionCount(sessions);
+    auto& fake = e.addSystem<FakeAds>();
+    fake.interstitialReady = fake.videoAvailable = true;
+    AdsManager* m = nullptr;
+    e.batch([&] {
+      m = &e.createObject("AdsManager").addComponent<AdsManager>();
+      m->usingBannerAds = m->usingInterstitialAds = m->usingRewardedVideoAds = true;
+    });
+    for (int i = 0; i < 30; ++i)
+      e.runFrame(kFrame);
+    m->showRewardedVideo();
+    m->displayRectangleAdOnTop();
+    const bool agreed = sessions != 0;
+    EXPECT_EQ(fake.initialized, agreed) << sessions;
+    EXPECT_EQ(m->isInterstitialAdAvailable(), agreed) << sessions;
+    const std::vector<std::string> asked = {"loadBanner 0 bottom", "showRewardedVideo",
+                                            "loadBanner 2 top"};
+    EXPECT_EQ(fake.calls, agreed ? asked : std::vector<std::string>{}) << sessions;
+    if (agreed) continue;
+    m->ConsentGiven();  // I AGREE
+    EXPECT_TRUE(fake.initialized);
+    EXPECT_EQ(fake.calls, std::vector<std::string>{"loadBanner 0 bottom"});
+    EXPECT_TRUE(m->isRewardedVideoAvailable());
+  }
+}
+
 TEST_F(Adapter, FirstActivationLoadsTheBannerOfTheSetSizeAndPlace) {
   struct Case {
     int size;
@@ -150,6 +185,7 @@ TEST_F(Adapter, FirstActivationLoadsTheBannerOfTheSetSizeAndPlace) {
       m.usingBannerAds = true;
       m.bannerSize = static_cast<AdsManager::BannerSize>(c.size);
       m.bannerPosition = c.position;
+      m.ConsentGiven();
     });
     e.runFrame(kFrame);
     EXPECT_EQ(fake.calls, std::vector<std::string>{c.call}) << "size " << c.size;
@@ -199,6 +235,7 @@ TEST_F(Adapter, RewardedVideosShowOnlyWhenInUseAndAvailable) {
     e.batch([&] {
       m = &e.createObject("AdsManager").addComponent<AdsManager>();
       m->usingRewardedVideoAds = c.inUse;
+      m->ConsentGiven();
     });
     e.runFrame(kFrame);
     m->showRewardedVideo();

@@ -4,6 +4,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/ui/modal_layer.h"
 #include "platform/ads/test_ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween.h"
@@ -54,6 +55,29 @@ TEST_F(Configs, NetworkTestFollowsTheReportedReachability) {
   engine.destroy(configs->gameObject());
   engine.runFrame(test::kFrame);
   EXPECT_FALSE(GameConfigs::isWifi_OR_Data_Availble()) << "no configuration object, no network";
+}
+
+// An adapter still waiting for the player's agreement: the page actions request no interstitial,
+// announce none and bring no menu ad.
+TEST_F(Configs, NoAdActionBeforeTheAgreement) {
+  configs->networkReachability = Reach::ReachableViaLocalAreaNetwork;
+  GameObject* menuAd = nullptr;
+  engine.batch([&] {
+    engine.createObject("AdsManager").addComponent<AdsManager>().usingInterstitialAds = true;
+    engine.createObject("XMLReader").addComponent<XMLReader>().showMenuAd = 1;
+    menuAd = &engine.createObject("MenuAd", &configs->gameObject());
+    menuAd->setActive(false);
+  });
+  configs->menuAdObj = menuAd;
+  show(PageType::menu);
+  show(PageType::playarea);
+  configs->ShowAdLoadingPage();
+  for (int i = 0; i < 180; ++i)
+    engine.runFrame(test::kFrame);
+  EXPECT_FALSE(configs->isInterstitialRequested);
+  EXPECT_FALSE(adLoadingPage->activeSelf());
+  EXPECT_FALSE(menuAd->activeSelf());
+  EXPECT_FALSE(configs->isMenuAdShown);
 }
 
 TEST_F(Configs, PagesReportThemselvesWithTheirLine) {
@@ -153,6 +177,7 @@ struct Ads : Configs {
       reader = &engine.createObject("XMLReader").addComponent<XMLReader>();
       auto& adapter = engine.createObject("AdsManager").addComponent<AdsManager>();
       adapter.usingInterstitialAds = adapter.usingRewardedVideoAds = true;
+      adapter.ConsentGiven();
       menuAd = &engine.createObject("MenuAd", &configs->gameObject());
       menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAd);
       menuAd->setActive(false);
@@ -174,6 +199,46 @@ struct Ads : Configs {
     return page && page->activeInHierarchy();
   }
 };
+
+// The menu ad never comes over another popup (the daily bonus, the rate or share prompt): it
+// waits for it to close, and still comes once.
+TEST_F(Ads, MenuAdWaitsForAnOpenPopupToClose) {
+  reader->showMenuAd = 1;
+  GameObject* popup = nullptr;
+  engine.batch([&] {
+    popup = &engine.createObject("DailyBonusPage");
+    popup->addComponent<ui::ModalLayer>();
+  });
+  show(PageType::menu);
+  run(4);
+  EXPECT_FALSE(menuAd->activeSelf()) << "held back while the popup is open";
+  show(PageType::menu);  // a second visit while it waits
+  popup->setActive(false);
+  run(0.1f);
+  EXPECT_TRUE(menuAd->activeSelf());
+  configs->MenuAd_CloseBtn();
+  run(3);
+  EXPECT_FALSE(menuAd->activeSelf()) << "once per run, whichever visit's wait ended";
+}
+
+// After a level one full-screen layer at a time: the ad-loading page, the interstitial, and only
+// once the player has closed it, the level's prompt.
+TEST_F(Ads, TheLevelEndPromptWaitsForTheAdLoadingPageAndTheInterstitial) {
+  reader->ratingPopInLevels = {5};
+  show(PageType::playarea);
+  run(1);
+  configs->ShowAdLoadingPage();
+  configs->CheckAndDisplayPopups(5);
+  run(0.5f);
+  EXPECT_TRUE(prompts.empty()) << "not under the ad-loading page";
+  run(0.6f);
+  ASSERT_TRUE(interstitialShown());
+  run(2);
+  EXPECT_TRUE(prompts.empty()) << "not under the interstitial";
+  engine.find("TestAds/TestInterstitial/CloseBtn")->getComponent<engine::Button>()->click();
+  run(0.1f);
+  EXPECT_EQ(prompts, std::vector<std::string>{"rate"});
+}
 
 TEST_F(Ads, MenuAdComesOncePerRunAfterItsDelayThenItsCloseButton) {
   reader->showMenuAd = 1;

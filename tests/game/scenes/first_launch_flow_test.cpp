@@ -106,6 +106,25 @@ TEST(FirstLaunchFlow, QuittingDuringTheAgreementOrTheBonusShowsTheAgreementAgain
   EXPECT_EQ(play(dir, check + "pref get gamesession\npref get totalcoins\n"),
             "active " + std::string(kAgreement) +
                 ": true\npref gamesession: (none)\npref totalcoins: 500\n");
+  // The gift came with the first claim: claiming again leads on to the offer and pays nothing.
+  EXPECT_EQ(play(dir, check + "click AgreeBtn\nwait 0.5\nclick ClaimBtn\nwait 0.5\n"
+                              "active FirstLaunchCanvas/WelcomeBonus/DoubleRewardPopup\n"
+                              "pref get totalcoins\n"),
+            "active " + std::string(kAgreement) +
+                ": true\nactive FirstLaunchCanvas/WelcomeBonus/DoubleRewardPopup: true\n"
+                "pref totalcoins: 500\n");
+}
+
+// Until I AGREE the ad service is not even started: no banner on the agreement page; after it
+// the banner loads and shows.
+TEST(FirstLaunchFlow, NoAdBeforeTheAgreementIsAccepted) {
+  test::TempDir dir;
+  EXPECT_EQ(play(dir, std::string("wait 7.1\nactive ") + kAgreement +
+                          "\nwait 3\nactive TestAds/TestBanner\nclick AgreeBtn\n"
+                          "wait 1.2\nactive TestAds/TestBanner\n"),
+            "active " + std::string(kAgreement) +
+                ": true\nerror: active: no object 'TestAds/TestBanner'\n"
+                "active TestAds/TestBanner: true\n");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/ui/held_look.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_input.h"
+#include "platform/vehicle/on_screen_controls.h"
 #include "support/level_scene.h"
 
 namespace {
@@ -143,6 +146,93 @@ TEST_F(Hud, PlayAreaButtonsTakeTheirOwnTaps) {
     GameObject& button = *at(std::string("PlayAreaUI/") + name);
     const engine::Rect r = engine::screenRect(button, screen);
     EXPECT_EQ(engine::hitTest(scene.engine, r.center(), screen), &button) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// While driving, none of the HUD's parts lies over another (the way arrow included, which shows
+// only when needed), on the reference canvas and on wider and narrower phones; and every control
+// a thumb uses is at least 64 pixels each way.
+TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
+  scene.acceptBriefing();
+  scene.frames(2);
+  at("PlayAreaUI/WayWarning")->setActive(true);
+  const char* parts[] = {"PlayAreaUI/ChangeControlsBtn",
+                         "PlayAreaUI/SpeedPanel",
+                         "PlayAreaUI/TimerPanel",
+                         "PlayAreaUI/ProgressPanel",
+                         "PlayAreaUI/CargoPanel",
+                         "PlayAreaUI/PauseBtn",
+                         "PlayAreaUI/HornSound",
+                         "PlayAreaUI/WayWarning",
+                         "KavoCanvas/SteeringWheelSet/SteeringWheel",
+                         "KavoCanvas/TouchButtonSet/LeftBtn",
+                         "KavoCanvas/TouchButtonSet/RightBtn",
+                         "KavoCanvas/BrakePedal",
+                         "KavoCanvas/GasPedal"};
+  const char* controls[] = {"PlayAreaUI/ChangeControlsBtn",
+                            "PlayAreaUI/PauseBtn",
+                            "PlayAreaUI/HornSound",
+                            "KavoCanvas/SteeringWheelSet/SteeringWheel",
+                            "KavoCanvas/TouchButtonSet/LeftBtn",
+                            "KavoCanvas/TouchButtonSet/RightBtn",
+                            "KavoCanvas/BrakePedal",
+                            "KavoCanvas/GasPedal"};
+  auto overlap = [](engine::Rect a, engine::Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const engine::Vec2 screen : {engine::Vec2{1280, 720}, engine::Vec2{2400, 1080},
+                                    engine::Vec2{1600, 1200}, engine::Vec2{960, 540}}) {
+    std::vector<engine::Rect> rects;
+    for (const char* p : parts) {
+      ASSERT_NE(at(p), nullptr) << p;
+      rects.push_back(engine::screenRect(*at(p), screen));
+    }
+    // The left and right buttons and the wheel are never shown together.
+    const auto touchOnly = [](const char* p) {
+      return std::string(p).find("TouchButtonSet") != std::string::npos;
+    };
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const bool exclusive =
+            std::string(parts[i]).find("SteeringWheel") != std::string::npos && touchOnly(parts[j]);
+        if (!exclusive)
+          EXPECT_FALSE(overlap(rects[i], rects[j]))
+              << parts[i] << " over " << parts[j] << " on " << screen.x << "x" << screen.y;
+      }
+    for (const char* c : controls) {
+      const engine::Rect r = engine::screenRect(*at(c), screen);
+      EXPECT_GE(std::min(r.w, r.h), 64) << c << " on " << screen.x << "x" << screen.y;
+    }
+  }
+}
+
+// The horn and the touch arrows have dark faces: held, they light up and sink a little, and
+// let go they are as they were.
+TEST_F(Hud, DarkKeysLightUpWhileHeld) {
+  scene.acceptBriefing();
+  vehicle::drivingControls(scene.engine).setMode(vehicle::ControlMode::TouchButtons);
+  scene.frames(2);
+  const engine::Vec2 screen = scene.engine.screenSize();
+  for (const char* path : {"PlayAreaUI/HornSound", "KavoCanvas/TouchButtonSet/LeftBtn",
+                           "KavoCanvas/TouchButtonSet/RightBtn"}) {
+    GameObject& key = *at(path);
+    ASSERT_NE(key.getComponent<HeldLook>(), nullptr) << path;
+    const engine::Color rest = key.getComponent<engine::Image>()->color;
+    engine::UiInputSystem& ui = engine::uiInput(scene.engine);
+    ui.pointerDown(5, engine::screenRect(key, screen).center());
+    scene.frames(2);
+    EXPECT_TRUE(key.getComponent<HeldLook>()->showsHeld()) << path;
+    EXPECT_NE(key.getComponent<engine::Image>()->color, rest) << path;
+    EXPECT_LT(key.transform().localScale().x, 1) << path;
+    ui.pointerUp(5, engine::screenRect(key, screen).center());
+    scene.frames(2);
+    EXPECT_FALSE(key.getComponent<HeldLook>()->showsHeld()) << path;
+    EXPECT_EQ(key.getComponent<engine::Image>()->color, rest) << path;
+    EXPECT_EQ(key.transform().localScale().x, 1) << path;
   }
 }
 

@@ -23,6 +23,7 @@ struct TestAds : ::testing::Test {
   void make(ads::TestAdSettings settings) {
     engine.log().setEcho(false);
     service = &engine.addSystem<TestAdService>(engine, settings);
+    service->initialize();  // the player has consented
     for (int e = 0; e < static_cast<int>(ads::kAdEventCount); ++e)
       service->on(static_cast<AdEvent>(e), [this](const ads::AdEventInfo& info) {
         events.push_back(info.event);
@@ -46,6 +47,30 @@ struct TestAds : ::testing::Test {
   }
 };
 
+// Until the game starts it (the player's consent) the service loads and preloads nothing.
+TEST(TestAdConsent, NothingLoadsBeforeTheServiceIsStarted) {
+  engine::Engine e;
+  e.log().setEcho(false);
+  auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{1, 0.1f, 5, 1});
+  std::vector<AdEvent> events;
+  for (AdEvent ev : {AdEvent::BannerLoaded, AdEvent::BannerLoadFailed, AdEvent::InterstitialReady,
+                     AdEvent::InterstitialLoadFailed, AdEvent::RewardedVideoAvailabilityChanged})
+    s.on(ev, [&](const ads::AdEventInfo& info) { events.push_back(info.event); });
+  s.loadBanner(ads::BannerSize::Standard, ads::BannerPosition::Bottom);
+  s.loadInterstitial();
+  for (int i = 0; i < 60; ++i)
+    e.runFrame(kFrame);
+  EXPECT_EQ(events,
+            (std::vector<AdEvent>{AdEvent::BannerLoadFailed, AdEvent::InterstitialLoadFailed}));
+  EXPECT_FALSE(s.isInterstitialReady());
+  EXPECT_FALSE(s.isRewardedVideoAvailable());
+  EXPECT_EQ(e.find("TestAds"), nullptr) << "nothing drawn";
+  s.initialize();
+  for (int i = 0; i < 60; ++i)
+    e.runFrame(kFrame);
+  EXPECT_TRUE(s.isRewardedVideoAvailable()) << "videos preload once started";
+}
+
 // Fill, no fill and slow fill, as the settings make them.
 TEST_F(TestAds, LoadsFinishAfterTheirDelayAndFillAsSet) {
   struct Case {
@@ -62,6 +87,7 @@ TEST_F(TestAds, LoadsFinishAfterTheirDelayAndFillAsSet) {
     engine::Engine e;
     e.log().setEcho(false);
     auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{c.fillRate, c.loadSeconds, 5, 1});
+    s.initialize();
     bool ready = false, failed = false, bannerLoaded = false;
     s.on(AdEvent::InterstitialReady, [&](const ads::AdEventInfo&) { ready = true; });
     s.on(AdEvent::InterstitialLoadFailed, [&](const ads::AdEventInfo&) { failed = true; });
@@ -207,6 +233,7 @@ TEST(TestAdSeed, TheSameSeedFillsTheSameLoads) {
     engine::Engine e;
     e.log().setEcho(false);
     auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{0.5f, 0, 5, seed});
+    s.initialize();
     std::vector<bool> out;
     s.on(AdEvent::InterstitialReady, [&](const ads::AdEventInfo&) { out.push_back(true); });
     s.on(AdEvent::InterstitialLoadFailed, [&](const ads::AdEventInfo&) { out.push_back(false); });

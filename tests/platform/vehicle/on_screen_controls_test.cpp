@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/ui_input.h"
 
 using namespace engine;
@@ -59,7 +61,6 @@ class SteeringWheelTest : public ::testing::Test {
     w.addComponent<Image>();
     wheel = &w.addComponent<vehicle::SteeringWheel>();
     wheel->maxTurnDegrees = 90;
-    wheel->returnDegreesPerSecond = 450;
     e.runFrame(0.02f);
   }
   // A point at `degrees` (counter-clockwise from the right) and `radius` around the centre.
@@ -75,7 +76,7 @@ class SteeringWheelTest : public ::testing::Test {
   vehicle::DrivingControls& dc = vehicle::drivingControls(e);
 };
 
-TEST_F(SteeringWheelTest, TurnsWithThePointerAroundItsCentreAndSpringsBack) {
+TEST_F(SteeringWheelTest, TurnsWithThePointerAroundItsCentreAndLetsGoOnRelease) {
   // Grab the top and drag a quarter clockwise, in several moves: full right lock.
   ui.pointerDown(7, at(90));
   step();
@@ -95,15 +96,34 @@ TEST_F(SteeringWheelTest, TurnsWithThePointerAroundItsCentreAndSpringsBack) {
   step();
   EXPECT_NEAR(dc.wheelSteer, 0.5f, 1e-3f);
 
-  // Over the hub nothing turns; let go and it is back in the centre in 0.1 s.
+  // Over the hub nothing turns; let go and it asks for no steering from the next frame on.
   ui.pointerMove(7, at(170, 5));
   step();
   EXPECT_NEAR(dc.wheelSteer, 0.5f, 1e-3f);
   ui.pointerUp(7, at(170, 5));
-  for (int i = 0; i < 6; ++i)
-    step();
+  step();
   EXPECT_FALSE(wheel->held());
   EXPECT_EQ(dc.wheelSteer, 0);
+}
+
+// Not held, the wheel is drawn where the vehicle's steering stands, whatever steers it (keys, a
+// pad), and asks for nothing itself; held, it is drawn under the finger.
+TEST_F(SteeringWheelTest, ShowsTheVehiclesSteeringUnlessHeld) {
+  for (const float shown : {0.5f, -1.0f, 0.0f}) {
+    dc.shownSteer = shown;
+    step();
+    EXPECT_NEAR(wheel->shownDegrees(), shown * 90, 1e-3f) << shown;
+    EXPECT_NEAR(std::remainder(wheel->transform().localEulerAngles().z + shown * 90, 360.0f), 0,
+                0.1f)
+        << shown;
+    EXPECT_EQ(dc.wheelSteer, 0);
+  }
+  dc.shownSteer = -0.5f;
+  ui.pointerDown(2, at(90));
+  ui.pointerMove(2, at(45));
+  step();
+  EXPECT_NEAR(wheel->shownDegrees(), 45, 1e-3f) << "the finger's angle, not the vehicle's";
+  EXPECT_NEAR(dc.wheelSteer, 0.5f, 1e-3f);
 }
 
 TEST_F(SteeringWheelTest, CrossingTheLeftSideTurnsTheShortWayAndHidingLetsGo) {
