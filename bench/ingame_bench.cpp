@@ -9,18 +9,14 @@
 //   all_awake  the level as shipped with the proximity sphere grown over the whole level
 //   rush_hour  64 cars spread over both routes, every one of them awake (target <= 2 ms)
 // The versions take turns in rounds over the same stretch, so a busy machine hits them alike.
-// BM_WholeLevel: a whole autopilot run of that level, from building the scene to the result;
-// sim_per_wall is simulated seconds per wall second (target >= 400), sim_per_cpu the same per
-// second of the thread's CPU time.
+// A whole level as the game plays it is level_run_bench's.
 // `ingame_bench --instructions N [shipped|doubled|all_awake|awake:K]` runs N frames of a version
 // under callgrind; awake:K is K cars spread over both routes, all awake (rush hour is awake:64).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +30,6 @@
 #include "support/ingame_rig.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 using Level = content::LevelRef;
 
@@ -107,12 +101,10 @@ std::shared_ptr<const scenes::InGameAssets> editedAssets(Level at, int spread, b
   return scenes::makeInGameAssets(std::move(c));
 }
 
-scenes::InGameOptions autopilot(std::optional<scenes::AutopilotResult>* result = nullptr) {
+scenes::InGameOptions autopilot() {
   scenes::InGameOptions o;
   o.autopilot = true;
-  o.onResult = [result](const scenes::AutopilotResult& r) {
-    if (result) *result = r;
-  };
+  o.onResult = [](const scenes::AutopilotResult&) {};
   return o;
 }
 
@@ -209,31 +201,6 @@ void BM_TrafficFrame(benchmark::State& state) {
 }
 // Each round is 10 s of game time from 10 s in, on each version of the level.
 BENCHMARK(BM_TrafficFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_WholeLevel(benchmark::State& state) {
-  const Level at = content::busiestLevel(test::shippedInGameAssets()->content);
-  double simulated = 0, wall = 0, cpu = 0;
-  for (auto _ : state) {
-    std::optional<scenes::AutopilotResult> result;
-    const auto t0 = Clock::now();
-    const double c0 = bench::threadCpuMs();
-    test::InGameRig rig(test::shippedInGameAssets(), autopilot(&result));
-    rig.start(at.theme, at.number);
-    const double from = rig.engine.time().time();
-    while (!result && rig.engine.time().time() - from < 600)
-      rig.frames(1);
-    wall += std::chrono::duration<double>(Clock::now() - t0).count();
-    cpu += (bench::threadCpuMs() - c0) / 1e3;
-    simulated += rig.engine.time().time() - from;
-    if (!result || !result->complete)
-      state.SkipWithError("the autopilot did not complete the level");
-  }
-  state.counters["sim_seconds"] = simulated / static_cast<double>(state.iterations());
-  state.counters["sim_per_wall"] = wall > 0 ? simulated / wall : 0;
-  // The same in the thread's CPU time: what a busy machine's other work does not skew.
-  state.counters["sim_per_cpu"] = cpu > 0 ? simulated / cpu : 0;
-}
-BENCHMARK(BM_WholeLevel)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -80,8 +80,9 @@ GameObject& trafficCar(Engine& e, vehicle::WaypointContainer& route, std::size_t
   sheet.topSpeedKmh = 70;
   sheet.grip = 1.4f;
   sheet.centerOfMass = Vec3{0, -0.4f, 0};
-  auto& car =
-      test_support::addTruck<GameCarController>(e, parent.transform().position(), sheet, "AiCar");
+  // Traffic drives on the package's controller, as the game's does: no rock check.
+  auto& car = test_support::addTruck<vehicle::CarController>(e, parent.transform().position(),
+                                                             sheet, "AiCar");
   car.gameObject().transform().setRotation(parent.transform().rotation());
   car.gameObject().setParent(&parent);
   auto& start = car.gameObject().addComponent<AiCarStartingWaypoint>();

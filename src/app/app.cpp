@@ -1,4 +1,5 @@
 // Cargo Haul: which systems and backends run, and the headless, window and autopilot loops.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/launch_clock.h"
 #include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
@@ -95,8 +97,10 @@ int run(const CommandLine& cl) {
     engine.dontDestroyOnLoad(notice);
   }
 
-  app::addStandardSystems(engine,
-                          cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device);
+  // A headless run hears nothing and sees nothing: sounds are only their lengths and
+  // downloaded pictures only their sizes.
+  app::addStandardSystems(engine, cl.headless ? app::AudioOutput::Silent : app::AudioOutput::Device,
+                          cl.headless ? app::PictureUse::SizesOnly : app::PictureUse::Drawn);
   // The device's services. Headless runs open no browser, share into a clipboard of their own
   // and show no desktop notifications; the reminders are still kept, so a scripted run can list
   // them.
@@ -116,8 +120,12 @@ int run(const CommandLine& cl) {
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;
+  sceneOptions.inGame.devKeys = cl.devKeys;
   if (cl.autopilot) {
     sceneOptions.inGame.autopilot = true;
+    if (cl.keyDriver)
+      sceneOptions.inGame.keyDriver =
+          scenes::KeyDriverSettings{cl.driverRate, cl.driverReaction, cl.driverNoise, cl.seed};
     sceneOptions.inGame.onResult = [&](const scenes::AutopilotResult& r) {
       result = r;
       engine.requestQuit();
@@ -139,6 +147,8 @@ int run(const CommandLine& cl) {
   int rc = 0;
   bool played = false;
   if (!cl.headless) {
+    engine.log().info({"start-up: game set up at ",
+                       std::to_string(std::lround(engine::millisecondsSinceLaunch())), " ms"});
     engine::GameWindowOptions wo = gameWindowOptions(engine);
     wo.fullscreen = cl.fullscreen;
     wo.width = cl.width;

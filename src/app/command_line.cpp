@@ -19,7 +19,12 @@ const char* CommandLine::usage() {
          "                       $XDG_DATA_HOME/cargohaul)\n"
          "  --seed N             seed of the random numbers (default 1)\n"
          "  --level THEME:LEVEL  start the driving scene on that level (e.g. 2:3)\n"
-         "  --autopilot          the AI drives the player's truck (prints one result line)\n"
+         "  --autopilot [keys]   the AI drives the player's truck (prints one result line);\n"
+         "                       with keys, a driver at the keyboard's arrow keys and Space\n"
+         "  --driver-rate HZ     the keyboard driver's decisions a second (default 8)\n"
+         "  --driver-reaction SECONDS  how old what it decides on is (default 0.2)\n"
+         "  --driver-noise FRACTION    how much each tap's length varies (default 0.2)\n"
+         "  --dev-keys           tester's keys: Space completes the level while driving\n"
          "  --network on|off|auto  network reachability the game sees (default auto)\n"
          "  --config-url URL     address of the remote configuration document\n"
          "  --fullscreen         start in fullscreen (F11 toggles)\n"
@@ -53,6 +58,30 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
       c.listNotifications = true;
     } else if (a == "--autopilot") {
       c.autopilot = true;
+      if (i + 1 < args.size() && args[i + 1] == "keys") {
+        c.keyDriver = true;
+        ++i;
+      }
+    } else if (a == "--dev-keys") {
+      c.devKeys = true;
+    } else if (a == "--driver-rate" || a == "--driver-reaction" || a == "--driver-noise") {
+      if (!value(v)) return std::nullopt;
+      struct Range {
+        float lo, hi;
+        const char* text;
+      };
+      const Range r = a == "--driver-rate"       ? Range{0.5f, 60, "0.5 to 60"}
+                      : a == "--driver-reaction" ? Range{0, 2, "0 to 2"}
+                                                 : Range{0, 1, "0 to 1"};
+      float f = 0;
+      if (!toNumber(v, f) || !(f >= r.lo && f <= r.hi)) {
+        error = a + " needs a number from " + r.text + ", not '" + v + "'";
+        return std::nullopt;
+      }
+      (a == "--driver-rate"       ? c.driverRate
+       : a == "--driver-reaction" ? c.driverReaction
+                                  : c.driverNoise) = f;
+      c.driverTuned = true;
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
     } else if (a == "--script") {
@@ -113,6 +142,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
   }
   if (c.autopilot && c.levelTheme == 0) {
     error = "--autopilot needs --level THEME:LEVEL";
+    return std::nullopt;
+  }
+  if (c.driverTuned && !c.keyDriver) {
+    error = "--driver-rate, --driver-reaction and --driver-noise need --autopilot keys";
     return std::nullopt;
   }
   return c;

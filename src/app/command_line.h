@@ -20,6 +20,15 @@ struct CommandLine {
   int levelTheme = 0;
   int levelNumber = 0;
   bool autopilot = false;
+  // --autopilot keys: the keyboard driver instead of the analog autopilot: it decides
+  // `driverRate` times a second on what was true `driverReaction` seconds before, and each
+  // tap's length varies by up to `driverNoise` of itself (seeded by --seed).
+  bool keyDriver = false;
+  float driverRate = 8;
+  float driverReaction = 0.2f;
+  float driverNoise = 0.2f;
+  bool driverTuned = false;  // a --driver-* option was given
+  bool devKeys = false;      // --dev-keys: the tester's shortcut keys (Space completes the level)
   std::string network = "auto";  // on | off | auto
   std::string configUrl;
   // The desktop test-ad service: the share of loads that fill, load time, video length.

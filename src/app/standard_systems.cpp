@@ -1,6 +1,8 @@
 #include "app/standard_systems.h"
 
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "game/content/audio_synth.h"
 #include "game/content/sprites.h"
@@ -45,16 +47,17 @@ GameWindowOptions gameWindowOptions(Engine& engine) {
   GameWindowOptions options;
   options.assetRoot = assetsDir();
   options.render.groundProbe = physicsGroundProbe(engine);
-  options.renderer.sprites = content::spriteCatalogue();
+  options.renderer.sprites = content::spriteCataloguePaintedAhead();
   return options;
 }
 
-web::PictureDecoder pictureDecoder() {
-  return [](std::span<const uint8_t> bytes, std::string& error) {
+web::PictureDecoder pictureDecoder(PictureUse use) {
+  return [use](std::span<const uint8_t> bytes, std::string& error) {
     // The worker thread's own log: the engine's is the main thread's.
     Log log;
     log.setEcho(false);
-    std::optional<Bitmap> image = decodeBitmap(bytes, log);
+    std::optional<Bitmap> image =
+        use == PictureUse::Drawn ? decodeBitmap(bytes, log) : readBitmapSize(bytes, log);
     if (!image) {
       std::vector<LogLine> lines = log.lines();
       error = lines.empty() ? "not a picture" : lines.back().text;
@@ -72,11 +75,25 @@ std::unique_ptr<PreferenceStore> openPreferences(Engine& engine) {
 }
 
 void registerStandardClips(AudioDevice& device) {
-  for (content::SynthClip& clip : content::synthesizeStandardClips())
-    device.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
+  // Once the sound card has opened or failed to: the sounds are made only for a card, in the
+  // background (the first sound waits for what is left); a device nobody hears takes their
+  // lengths, which end and loop the voices as the sounds would.
+  device.whenSettled([](AudioDevice& settled) {
+    if (settled.silent()) {
+      for (content::SynthClip& clip : content::standardClipLengths())
+        settled.addSilentClip(std::move(clip.name), clip.frames, clip.sampleRate);
+      return;
+    }
+    auto made = std::make_shared<std::future<std::vector<content::SynthClip>>>(
+        std::async(content::synthesizeStandardClips));
+    settled.addClipsLater([made](AudioDevice& d) {
+      for (content::SynthClip& clip : made->get())
+        d.addClip(std::move(clip.name), std::move(clip.samples), clip.sampleRate);
+    });
+  });
 }
 
-void addStandardSystems(Engine& engine, AudioOutput audio) {
+void addStandardSystems(Engine& engine, AudioOutput audio, PictureUse pictures) {
   engine.addSystem<PhysicsSystem>(engine);
   engine.addSystem<tween::TweenSystem>();
   auto& owner = engine.addSystem<AudioDeviceOwner>();
@@ -85,7 +102,7 @@ void addStandardSystems(Engine& engine, AudioOutput audio) {
   registerStandardClips(*owner.device);
   engine.addSystem<AudioSystem>(*owner.device);
   web::WebOptions webOptions;
-  webOptions.decodePicture = pictureDecoder();
+  webOptions.decodePicture = pictureDecoder(pictures);
   webOptions.workerExit = releaseBitmapThreadState;
   engine.addSystem<web::WebClient>(std::move(webOptions));
 }

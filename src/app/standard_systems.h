@@ -20,13 +20,17 @@ class PreferenceStore;
 namespace app {
 
 enum class AudioOutput { Silent, Device };
+// Whether downloaded pictures are drawn, or only their sizes are kept (a run without a window).
+enum class PictureUse { Drawn, SizesOnly };
 
-// Decodes downloaded pictures with the render module's codecs (on the download worker).
-web::PictureDecoder pictureDecoder();
+// Decodes downloaded pictures with the render module's codecs (on the download worker); for
+// SizesOnly it reads their headers instead.
+web::PictureDecoder pictureDecoder(PictureUse use = PictureUse::Drawn);
 
 // Adds them in frame order, then the web client. With AudioOutput::Device an audio device is opened
 // (a silent one stands in when none is available); the engine owns it from then on.
-void addStandardSystems(engine::Engine& engine, AudioOutput audio);
+void addStandardSystems(engine::Engine& engine, AudioOutput audio,
+                        PictureUse pictures = PictureUse::Drawn);
 
 // Where a blob shadow lands: a ray down onto whatever is below, looking through the shadow's own
 // vehicle (the render system's ground probe).
@@ -41,7 +45,8 @@ engine::GameWindowOptions gameWindowOptions(engine::Engine& engine);
 // statics (`StaticVariables::bindStore(nullptr)`) before it goes.
 std::unique_ptr<engine::PreferenceStore> openPreferences(engine::Engine& engine);
 
-// Synthesizes the game's sounds and adds them to `device` under their names.
+// Adds the game's sounds to `device` under their names: synthesized in the background for a
+// sound card, as lengths alone for a silent device.
 void registerStandardClips(engine::AudioDevice& device);
 
 }  // namespace app

@@ -40,4 +40,51 @@ TEST(CommandLineTest, TestAdSettingsAreCheckedNumbers) {
   }
 }
 
+// The drivers: plain --autopilot is the analog one, "--autopilot keys" the keyboard driver with
+// its limits; Space completes a level only with --dev-keys.
+TEST(CommandLineTest, DriversAndTheTestersKeys) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    bool keys, devKeys;
+    float rate, reaction, noise;
+  };
+  const std::vector<std::string> level = {"--level", "1:2"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), level.begin(), level.end());
+    return more;
+  };
+  const Case cases[] = {
+      {with({"--autopilot"}), true, false, false, 8, 0.2f, 0.2f},
+      {with({"--autopilot", "keys"}), true, true, false, 8, 0.2f, 0.2f},
+      {with({"--autopilot", "keys", "--driver-reaction", "0.3", "--driver-noise", "0.4",
+             "--driver-rate", "12"}),
+       true, true, false, 12, 0.3f, 0.4f},
+      {with({"--dev-keys"}), true, false, true, 8, 0.2f, 0.2f},
+      {{"--autopilot", "keys"}, false},                              // no level
+      {with({"--autopilot", "--driver-rate", "8"}), false},          // not the keyboard driver
+      {with({"--autopilot", "keys", "--driver-rate", "0"}), false},  // out of range
+      {with({"--autopilot", "keys", "--driver-noise", "1.5"}), false},
+      {with({"--autopilot", "keys", "--driver-reaction", "soon"}), false},
+      {with({"--autopilot", "keys", "--driver-reaction"}), false},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args)
+      what += a + " ";
+    std::string error;
+    const auto cl = app::CommandLine::parse(c.args, error);
+    ASSERT_EQ(cl.has_value(), c.ok) << what << ": " << error;
+    if (!cl) {
+      EXPECT_FALSE(error.empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(cl->keyDriver, c.keys) << what;
+    EXPECT_EQ(cl->devKeys, c.devKeys) << what;
+    EXPECT_FLOAT_EQ(cl->driverRate, c.rate) << what;
+    EXPECT_FLOAT_EQ(cl->driverReaction, c.reaction) << what;
+    EXPECT_FLOAT_EQ(cl->driverNoise, c.noise) << what;
+  }
+}
+
 }  // namespace

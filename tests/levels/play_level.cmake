@@ -1,10 +1,17 @@
 # One level played by the autopilot in a fresh data folder: the game must exit 0 with exactly one
-# result line saying the level was completed with three stars and at most one cargo item lost.
-#   cmake -DGAME=path -DLEVEL=T:N -DDATA_DIR=dir -P play_level.cmake
+# result line saying the level was completed with at most one cargo item lost: with three stars
+# by the analog autopilot, with at least two by the keyboard driver (DRIVER=keys).
+#   cmake -DGAME=path -DLEVEL=T:N -DDATA_DIR=dir [-DDRIVER=keys] -P play_level.cmake
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
+set(pilot --autopilot)
+set(stars 3)
+if(DRIVER STREQUAL "keys")
+  set(pilot --autopilot keys)
+  set(stars "[23]")
+endif()
 execute_process(
-  COMMAND "${GAME}" --headless --autopilot --level "${LEVEL}" --data-dir "${DATA_DIR}"
+  COMMAND "${GAME}" --headless ${pilot} --level "${LEVEL}" --data-dir "${DATA_DIR}"
   OUTPUT_VARIABLE out
   ERROR_FILE "${DATA_DIR}/stderr.log"
   RESULT_VARIABLE rc)
@@ -19,7 +26,7 @@ endif()
 string(REPLACE ":" ";" parts "${LEVEL}")
 list(GET parts 0 theme)
 list(GET parts 1 level)
-set(want "^result: complete theme=${theme} level=${level} stars=3 time_left=[0-9]+\\.[0-9]+ cargo_lost=[01]$")
+set(want "^result: complete theme=${theme} level=${level} stars=${stars} time_left=[0-9]+\\.[0-9]+ cargo_lost=[01]$")
 if(NOT results MATCHES "${want}")
   message(FATAL_ERROR "level ${LEVEL}: ${results}")
 endif()
@@ -32,14 +39,14 @@ execute_process(
   RESULT_VARIABLE rc)
 math(EXPR before "${level} - 1")
 string(REGEX MATCH "pref levelstars: ([0-9]+)" _ "${stored}")
-set(stars "${CMAKE_MATCH_1}")
+set(stored_stars "${CMAKE_MATCH_1}")
 string(REGEX MATCH "pref totalcoins: ([0-9]+)" _ "${stored}")
 set(coins "${CMAKE_MATCH_1}")
-if(stars STREQUAL "" OR coins STREQUAL "" OR coins LESS_EQUAL 0)
+if(stored_stars STREQUAL "" OR coins STREQUAL "" OR coins LESS_EQUAL 0)
   message(FATAL_ERROR "level ${LEVEL}: the data folder does not hold the outcome:\n${stored}")
 endif()
-string(SUBSTRING "${stars}" ${before} 1 star)
-if(NOT star STREQUAL "3")
-  message(FATAL_ERROR "level ${LEVEL}: stored stars ${stars} lack the 3 of level ${level}")
+string(SUBSTRING "${stored_stars}" ${before} 1 star)
+if(NOT star MATCHES "^${stars}$")
+  message(FATAL_ERROR "level ${LEVEL}: stored stars ${stored_stars} lack the ${stars} of level ${level}")
 endif()
 message(STATUS "${results}")

@@ -119,7 +119,7 @@ TEST(PlayThroughTest, BriefingDrivingPauseAndLevelCompleteInARealWindow) {
       << "active IngameCanvas/LevelComplete\n"
       << "quit\n";
   }
-  const std::string out = runGame("--level 1:1 --size 1280x720 --data-dir " + d +
+  const std::string out = runGame("--level 1:1 --dev-keys --size 1280x720 --data-dir " + d +
                                   "/data --script " + d + "/session.txt");
   EXPECT_EQ(out.find("error:"), std::string::npos) << out;
   EXPECT_EQ(answer(out, "timescale"), "0") << "the pause page stops the game";

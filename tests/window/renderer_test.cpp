@@ -334,6 +334,9 @@ TEST_F(RendererTest, UploadedPicturesAppearWholeAndMinifyFromTheirOwnLevels) {
     options.uploadBytesPerFrame = 64 * 1024;  // several frames for this picture
     renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, options);
     ASSERT_TRUE(renderer);
+    RenderFrame frame;
+    frame.drawWorld = false;
+    shoot(frame);  // the texture thread starts once the first frame is up
 
     SpriteUpload upload = renderer->uploadSprite("streamed", chain);
     SpriteUpload dropped = renderer->uploadSprite("dropped", chain);
@@ -343,8 +346,6 @@ TEST_F(RendererTest, UploadedPicturesAppearWholeAndMinifyFromTheirOwnLevels) {
     EXPECT_FALSE(upload.isDone());
     EXPECT_FALSE(renderer->sprite("streamed"));
 
-    RenderFrame frame;
-    frame.drawWorld = false;
     frame.addQuad({60, 40, 32, 32}, Color::white(), "streamed");  // 32 x 32: its fourth level
     int frames = 0;
     for (; frames < 500 && !upload.isDone(); ++frames) {

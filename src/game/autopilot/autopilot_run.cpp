@@ -8,6 +8,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
+#include "game/level/level_road.h"
 #include "game/progress/static_variables.h"
 #include "game/traffic/spawn_traffic.h"
 #include "platform/core/engine.h"
@@ -109,12 +110,11 @@ AutopilotResult AutopilotRun::outcome(bool complete) const {
 void AutopilotRun::report(AutopilotResult result) {
   if (reported_) return;
   reported_ = true;
-  if (TruckAutopilot* pilot = [] {
-        GameController* game = GameController::instance.get();
-        GameObject* truck = game ? game->playerVehicle.get() : nullptr;
-        return truck ? truck->getComponent<TruckAutopilot>() : nullptr;
-      }())
-    pilot->setEnabled(false);
+  GameController* game = GameController::instance.get();
+  if (GameObject* truck = game ? game->playerVehicle.get() : nullptr) {
+    if (auto* pilot = truck->getComponent<TruckAutopilot>()) pilot->setEnabled(false);
+    if (auto* driver = truck->getComponent<KeyboardDriver>()) driver->setEnabled(false);
+  }
   if (onResult) onResult(result);
 }
 
@@ -134,7 +134,16 @@ bool AutopilotRun::startDriving() {
   GameObject* truck = game ? game->playerVehicle.get() : nullptr;
   GameObject* level = game ? game->currentLevelObj.get() : nullptr;
   auto* line = level ? level->getComponent<AutopilotLine>() : nullptr;
-  if (!truck || !line || !truck->getComponent<vehicle::CarController>()) return false;
+  if (!truck || !truck->getComponent<vehicle::CarController>()) return false;
+  if (keyDriver) {
+    auto* road = level ? level->getComponent<LevelRoad>() : nullptr;
+    if (!road) return false;
+    auto& driver = truck->addComponent<KeyboardDriver>();
+    driver.settings = *keyDriver;
+    driver.road = road;
+    return true;
+  }
+  if (!line) return false;
   auto& pilot = truck->addComponent<TruckAutopilot>();
   pilot.setLine(line->points);
   return true;
@@ -163,7 +172,7 @@ void AutopilotRun::update() {
     driving_ = startDriving();
     if (!driving_) {
       AutopilotResult r = outcome(false);
-      r.error = "the level has no truck or no driving line to follow";
+      r.error = "the level has no truck, or no driving line or road to follow";
       return report(r);
     }
   }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/autopilot/keyboard_driver.h"
 #include "platform/core/component.h"
 #include "platform/vehicle/autopilot.h"
 
@@ -46,13 +48,14 @@ struct AutopilotResult {
 };
 
 // Plays the attempt: accepts the briefing through its OK button, hands the truck to the
-// autopilot on the level's line, and reports the first outcome page shown (level complete, once
-// it has stored the outcome; level fail or the revive offer) once. An attempt that outlasts its
-// time by far is reported as failed.
+// autopilot on the level's line (or, with `keyDriver`, to the keyboard driver), and reports the
+// first outcome page shown (level complete, once it has stored the outcome; level fail or the
+// revive offer) once. An attempt that outlasts its time by far is reported as failed.
 class AutopilotRun : public engine::Behaviour {
   ENGINE_COMPONENT(AutopilotRun)
  public:
   std::function<void(const AutopilotResult&)> onResult;
+  std::optional<KeyDriverSettings> keyDriver;
   float briefingDelay = 0.6f;  // s before OK: the briefing has scaled in
   float driveDelay = 0.8f;     // s after OK: the cargo has settled in the bed
   float overtime = 60;         // s past the level time after which the attempt is given up

@@ -755,27 +755,34 @@ Buffer failSting() {
 
 }  // namespace
 
+namespace {
+
+struct Recipe {
+  const char* name;
+  bool loop;
+  int sampleRate;
+  double seconds;  // the length its maker gives it
+  Buffer (*make)();
+};
+
+constexpr Recipe kRecipes[] = {
+    {"engine", true, kSynthRate, 0.5, engineNote},
+    {"horn", false, kSynthRate, 0.6, hornBlast},
+    {"click", false, kSynthRate, 0.04, uiClick},
+    {"ambient_1", true, kAmbientSampleRate, 8.0, desertWind},
+    {"ambient_2", true, kAmbientSampleRate, 8.0, cityHum},
+    {"ambient_3", true, kAmbientSampleRate, 8.0, snowWind},
+    {"ambient_4", true, kAmbientSampleRate, 8.0, forestBirds},
+    {"waterfall", true, kAmbientSampleRate, 4.0, waterfallRoar},
+    {"menu_music", true, kSynthRate, song::kBars* song::kBar, menuMusic},
+    {"coin", false, kSynthRate, 0.45, coinJingle},
+    {"win", false, kSynthRate, 2.2, winJingle},
+    {"fail", false, kSynthRate, 1.6, failSting},
+};
+
+}  // namespace
+
 std::vector<SynthClip> synthesizeStandardClips() {
-  struct Recipe {
-    const char* name;
-    bool loop;
-    int sampleRate;
-    Buffer (*make)();
-  };
-  static constexpr Recipe kRecipes[] = {
-      {"engine", true, kSynthRate, engineNote},
-      {"horn", false, kSynthRate, hornBlast},
-      {"click", false, kSynthRate, uiClick},
-      {"ambient_1", true, kAmbientSampleRate, desertWind},
-      {"ambient_2", true, kAmbientSampleRate, cityHum},
-      {"ambient_3", true, kAmbientSampleRate, snowWind},
-      {"ambient_4", true, kAmbientSampleRate, forestBirds},
-      {"waterfall", true, kAmbientSampleRate, waterfallRoar},
-      {"menu_music", true, kSynthRate, menuMusic},
-      {"coin", false, kSynthRate, coinJingle},
-      {"win", false, kSynthRate, winJingle},
-      {"fail", false, kSynthRate, failSting},
-  };
   // Every clip has its own seeds and state, so they are made side by side and start-up waits
   // for the slowest one (the music) rather than for all of them. Where no thread can be
   // started, std::async runs the job on this thread when it is collected.
@@ -783,8 +790,22 @@ std::vector<SynthClip> synthesizeStandardClips() {
   for (const Recipe& recipe : kRecipes)
     jobs.push_back(std::async(recipe.make));
   std::vector<SynthClip> clips;
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    clips.push_back({kRecipes[i].name, kRecipes[i].loop, kRecipes[i].sampleRate, jobs[i].get()});
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Recipe& r = kRecipes[i];
+    clips.push_back({r.name, r.loop, r.sampleRate, jobs[i].get(), 0});
+    clips.back().frames = clips.back().samples.size();
+  }
+  return clips;
+}
+
+std::vector<SynthClip> standardClipLengths() {
+  std::vector<SynthClip> clips;
+  for (const Recipe& r : kRecipes)
+    clips.push_back({r.name,
+                     r.loop,
+                     r.sampleRate,
+                     {},
+                     static_cast<std::size_t>(samplesFor(r.seconds, r.sampleRate))});
   return clips;
 }
 

@@ -22,6 +22,7 @@
 //   "fail"        1.6 s         level fail sting
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,15 @@ struct SynthClip {
   std::string name;
   bool loop = false;
   int sampleRate = kSynthRate;
-  std::vector<float> samples;  // mono, within [-1, 1]
+  std::vector<float> samples;  // mono, within [-1, 1]; empty from standardClipLengths()
+  std::size_t frames = 0;      // its length in samples
 };
 
 // Makes the clips side by side on short-lived worker threads (about 25-45 ms on a multi-core
 // machine; bench/audio_bench.cpp measures it). Safe to call from any one thread.
 std::vector<SynthClip> synthesizeStandardClips();
+// The same clips with their lengths and no samples, made at once: what a device nobody hears
+// needs to end and loop voices when a sound card would.
+std::vector<SynthClip> standardClipLengths();
 
 }  // namespace content

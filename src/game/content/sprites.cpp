@@ -1,9 +1,13 @@
 #include "game/content/sprites.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -416,6 +420,25 @@ Bitmap paintSprite(const SpriteArt& art) {
 
 SpriteCatalogue spriteCatalogue() {
   return {kArt, &paintSprite};
+}
+
+SpriteCatalogue spriteCataloguePaintedAhead() {
+  struct Ahead {
+    std::vector<std::future<Bitmap>> painted;
+    std::unique_ptr<std::atomic<bool>[]> taken;
+  };
+  auto ahead = std::make_shared<Ahead>();
+  ahead->taken = std::make_unique<std::atomic<bool>[]>(kArt.size());
+  for (const SpriteArt& art : kArt)
+    ahead->painted.push_back(std::async(paintSprite, std::cref(art)));
+  return {kArt, [ahead](const SpriteArt& art) {
+            // Each painting is handed out once; asked again (a second renderer), it is painted
+            // again.
+            for (std::size_t i = 0; i < kArt.size(); ++i)
+              if (&kArt[i] == &art && !ahead->taken[i].exchange(true))
+                return ahead->painted[i].get();
+            return paintSprite(art);
+          }};
 }
 
 }  // namespace content

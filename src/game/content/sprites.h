@@ -13,9 +13,12 @@ namespace content {
 // "video" (a camera), "swap" (two opposed arrows), the coloured stars "star_gold" / "star_slot"
 // (earned, not earned), the level badges "level_open" /
 // "level_locked", and the tileable "road", "road_strip" (the road running along u) and "grass".
-// Shapes are white (tint them with the item colour) except the coin, the coloured stars, the level badges and the
-// ground textures.
+// Shapes are white (tint them with the item colour) except the coin, the coloured stars, the level
+// badges and the ground textures.
 engine::SpriteCatalogue spriteCatalogue();
+// The same, every sprite already being painted on a thread of its own from this call on, so that
+// a renderer made meanwhile (while the window opens) finds its art painted or nearly.
+engine::SpriteCatalogue spriteCataloguePaintedAhead();
 // The pixels of one of them.
 engine::Bitmap paintSprite(const engine::SpriteArt& art);
 

@@ -3,7 +3,9 @@
 // GameCarController adds the off-road rock check: in a level marked off-road, when at least two
 // of the vehicle's first four wheels stand over objects tagged "SideRocks" through 5 s of
 // physics steps without a break, the pre-fail caption shows and 3 s later the level-fail page.
-// The check runs at the end of every frame's update and every physics step's update.
+// The check runs at the end of every frame's update and every physics step's update. Only the
+// player's truck carries it: traffic drives on the package's own controller, so a traffic car
+// over rocks neither fails the level nor casts the probes.
 #pragma once
 
 #include "platform/core/component.h"

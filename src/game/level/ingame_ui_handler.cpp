@@ -79,7 +79,7 @@ void IngameUIHandler::update() {
       ShowPreLfobj();
     }
   }
-  if (engine().input().getKeyDown("Space")) LoadLevelComplete();
+  if (devKeys && engine().input().getKeyDown("Space") && !hasOutcome()) LoadLevelComplete();
   drivingKeys();
 }
 
@@ -98,6 +98,12 @@ void IngameUIHandler::drivingKeys() {
     if (auto* camera = rig ? rig->getComponent<vehicle::DrivingCamera>() : nullptr)
       camera->nextView();
   }
+}
+
+bool IngameUIHandler::hasOutcome() const {
+  for (const auto* page : {&preLcObj, &preLfObj, &levelCompleteObj, &levelFailObj, &skipLevelObj})
+    if (const engine::GameObject* o = page->get(); o && o->activeSelf()) return true;
+  return false;
 }
 
 // --- The truck and the level's ambient sound -------------------------------------------------

@@ -44,6 +44,9 @@ class IngameUIHandler : public engine::Behaviour {
   // name it: the first fail of the attempt sets it; empty until then and again after a revive.
   std::string failReason;
   int num = 0;  // presses of the control-mode toggle in this attempt
+  // The tester's shortcut (--dev-keys): Space completes the level while no outcome is under way.
+  // Off for players, for whom Space is the handbrake.
+  bool devKeys = false;
   ENGINE_REFS(playareaUI, levelCompleteObj, levelFailObj, pauseObj, missionsObj, preLcObj, preLfObj,
               kavoCanvas, skipLevelObj, kavoCamera, hornSound, levelTimerText, myCamera)
 
@@ -78,6 +81,9 @@ class IngameUIHandler : public engine::Behaviour {
   static std::string FormatTime(float seconds);
   // Puts `seconds` on the level's clock, as FormatTime shows it.
   void ShowTime(float seconds);
+  // The attempt has an outcome on screen or on its way: a caption, an outcome page or the revive
+  // offer.
+  bool hasOutcome() const;
 
  protected:
   void onCreated() override;

@@ -21,7 +21,7 @@ class LevelRoad : public engine::Component {
   };
   std::vector<Point> centre;  // in road order, a few metres apart
   float width = 10;           // kerb to kerb
-  float driveLane = 0;        // the truck's lane: + right of the centre, - left
+  float lane = 0;             // the truck's lane: metres right of the centre line, where it starts
   float startDistance = 0;    // where the truck starts
   float finishDistance = 0;   // where the finish lies
 

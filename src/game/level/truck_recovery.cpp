@@ -139,13 +139,13 @@ void TruckRecovery::resetToRoad() {
   const float roadStart = r->centre.front().distance, roadEnd = r->centre.back().distance;
   Vec3 direction;
   Vec3 place = r->pointAt(here.distance, &direction);
-  place = place + rightOf(direction) * r->driveLane;
+  place = place + rightOf(direction) * r->lane;
   bool found = false;
   for (int k = 0; k <= 2 * kLandingTries && !found; ++k) {
     const float step = static_cast<float>((k + 1) / 2) * kLandingStep * (k % 2 == 1 ? 1.0f : -1.0f);
     Vec3 along;
     const Vec3 centre = r->pointAt(std::clamp(here.distance + step, roadStart, roadEnd), &along);
-    for (float lane : {r->driveLane, -r->driveLane}) {
+    for (float lane : {r->lane, -r->lane}) {
       const Vec3 candidate = centre + rightOf(along) * lane;
       if (!clear(candidate)) continue;
       place = candidate;

@@ -10,6 +10,7 @@
 #include "game/level/finish_point.h"
 #include "game/level/game_car_controller.h"
 #include "game/level/game_controller.h"
+#include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
 #include "game/level/level_road.h"
 #include "game/level/nearby_colliders.h"
@@ -47,10 +48,11 @@ using engine::Quat;
 using engine::Ref;
 using engine::Vec3;
 
-// The vehicle package's controllers with the game's hooks: the rock check on every car (traffic
-// included), the spawner's start waypoint and drive gate on the traffic's AI.
+// The vehicle package's controllers with the game's hooks: the rock check on the player's truck
+// (only the player's truck can fail the level over rocks, so traffic casts no rock rays), the
+// spawner's start waypoint and drive gate on the traffic's AI.
 using TruckController = GameCarController;
-using TrafficController = GameCarController;
+using TrafficController = vehicle::CarController;
 using TrafficAi = GameAiCarController;
 
 // Suspension shared by every vehicle: per-kilogram springs, so every truck sits alike.
@@ -510,7 +512,7 @@ std::vector<vehicle::DrivingLinePoint> autopilotLine(const LevelData& data, cons
 void levelRoad(GameObject& level, const LevelData& data, const LevelAssets& la) {
   auto& road = level.addComponent<LevelRoad>();
   road.width = data.roadWidth;
-  road.driveLane = data.driveLane;
+  road.lane = data.driveLane;
   road.startDistance = data.spawnDistance;
   road.finishDistance = data.finishDistance;
   road.centre.reserve(la.drivingLine.size());
@@ -616,11 +618,12 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   }
 
   GameObject& rig = cameraRig(e);
-  buildIngameUi(e, &rig);
+  buildIngameUi(e, &rig).devKeys = options.devKeys;
 
   if (options.autopilot) {
     auto& run = e.createObject("AutopilotRun").addComponent<AutopilotRun>();
     run.onResult = options.onResult;
+    run.keyDriver = options.keyDriver;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "game/autopilot/autopilot_run.h"
 
@@ -29,9 +30,12 @@ void setUpTrafficLayers(engine::PhysicsSystem& physics);
 inline constexpr float kProximitySphereRadius = 0.6f;
 
 struct InGameOptions {
-  // Adds the autopilot run (--autopilot); `onResult` gets its outcome once.
+  // Adds the autopilot run (--autopilot); `onResult` gets its outcome once. With `keyDriver`
+  // the keyboard driver drives instead of the analog autopilot (--autopilot keys).
   bool autopilot = false;
+  std::optional<KeyDriverSettings> keyDriver;
   std::function<void(const AutopilotResult&)> onResult;
+  bool devKeys = false;  // the tester's shortcut keys (--dev-keys)
 };
 
 void buildInGameScene(engine::Engine& engine, const InGameAssets& assets,

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -41,6 +43,8 @@ class AudioDevice::Output {
 AudioDevice::AudioDevice(Log& log) : log_(log), mixer_(std::make_unique<AudioMixer>(kSampleRate)) {}
 
 AudioDevice::~AudioDevice() {
+  settled_ = nullptr;  // nothing more is added to a device going away
+  attachOutput(true);  // a card still opening is closed with the rest
   // Stop the callback before the clips it reads go away.
   output_.reset();
 }
@@ -64,42 +68,55 @@ std::unique_ptr<AudioDevice> AudioDevice::open(Log& log) {
     return goSilent("no audio device (driver " + (driver.empty() ? "none" : driver) + ")");
   }
 
+  // Opening the card can take a tenth of a second (longer when the driver gives up on a card
+  // that is not there), so it happens beside start-up; until update() finds it open, the device
+  // runs silent and its voices move on as they would on the card.
   auto device = std::unique_ptr<AudioDevice>(new AudioDevice(log));
-  SDL_AudioSpec want;
-  SDL_zero(want);
-  want.freq = kSampleRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = kBufferFrames;
-  want.callback = mixCallback;
-  want.userdata = device->mixer_.get();
-  SDL_AudioSpec have;
-  // No allowed changes: SDL converts to the card's format itself, so the mixer always
-  // writes float stereo at 48 kHz.
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id == 0) {
-    std::string why = std::string("no audio device (") + SDL_GetError() + ")";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return goSilent(why);
-  }
-  device->output_ = std::make_unique<Output>(id, driver);
-  SDL_PauseAudioDevice(id, 0);
-  log.info("audio: " + driver + ", " + std::to_string(kSampleRate) + " Hz stereo, " +
-           std::to_string(kBufferFrames) + "-frame buffer");
+  device->driver_ = std::move(driver);
+  device->opening_ = std::async(std::launch::async, [mixer = device->mixer_.get()] {
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = mixCallback;
+    want.userdata = mixer;
+    SDL_AudioSpec have;
+    // No allowed changes: SDL converts to the card's format itself, so the mixer always
+    // writes float stereo at 48 kHz.
+    Opened opened;
+    opened.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (opened.id == 0) opened.error = SDL_GetError();
+    return opened;
+  });
   return device;
 }
 
-ClipId AudioDevice::addClip(std::string name, std::vector<float> samples, int sampleRate) {
-  auto refuse = [&](const std::string& why) {
-    log_.error("audio: clip \"" + name + "\" refused: " + why);
-    return ClipId{};
-  };
-  if (name.empty()) return refuse("empty name");
-  if (findClip(name)) return refuse("name already taken");
-  if (samples.empty()) return refuse("no samples");
-  if (sampleRate < kMinClipRate || sampleRate > kMaxClipRate)
-    return refuse("sample rate " + std::to_string(sampleRate) + " out of range");
+void AudioDevice::attachOutput(bool wait) {
+  if (opening_.valid() &&
+      (wait || opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    Opened opened = opening_.get();
+    if (opened.id == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      log_.info("audio: no audio device (" + opened.error + "), running silent");
+    } else {
+      output_ = std::make_unique<Output>(opened.id, driver_);
+      // From here the card's thread drives the mixer; the main thread has stopped advancing it.
+      SDL_PauseAudioDevice(opened.id, 0);
+      log_.info("audio: " + driver_ + ", " + std::to_string(kSampleRate) + " Hz stereo, " +
+                std::to_string(kBufferFrames) + "-frame buffer");
+    }
+  }
+  if (!opening_.valid() && settled_) std::exchange(settled_, nullptr)(*this);
+}
 
+void AudioDevice::whenSettled(std::function<void(AudioDevice&)> then) {
+  settled_ = std::move(then);
+  attachOutput(false);
+}
+
+ClipId AudioDevice::addClip(std::string name, std::vector<float> samples, int sampleRate) {
   std::size_t nonFinite = 0;
   for (float& s : samples) {
     if (!std::isfinite(s)) {
@@ -108,24 +125,62 @@ ClipId AudioDevice::addClip(std::string name, std::vector<float> samples, int sa
     }
     s = std::clamp(s, -1.0f, 1.0f);
   }
-  if (nonFinite > 0)
-    log_.error("audio: clip \"" + name + "\" had " + std::to_string(nonFinite) +
+  AudioClip clip;
+  clip.samples = std::move(samples);
+  clip.sampleRate = sampleRate;
+  const std::string shown = name;
+  ClipId id = add(std::move(name), std::move(clip));
+  if (id && nonFinite > 0)
+    log_.error("audio: clip \"" + shown + "\" had " + std::to_string(nonFinite) +
                " non-finite samples, set to 0");
+  return id;
+}
 
-  auto clip = std::make_unique<AudioClip>();
-  clip->samples = std::move(samples);
-  clip->sampleRate = sampleRate;
-  clips_.push_back({std::move(name), std::move(clip)});
+ClipId AudioDevice::addSilentClip(std::string name, std::size_t frames, int sampleRate) {
+  AudioClip clip;
+  clip.silentFrames = frames;
+  clip.sampleRate = sampleRate;
+  return add(std::move(name), std::move(clip));
+}
+
+ClipId AudioDevice::add(std::string name, AudioClip clip) {
+  auto refuse = [&](const std::string& why) {
+    log_.error("audio: clip \"" + name + "\" refused: " + why);
+    return ClipId{};
+  };
+  if (name.empty()) return refuse("empty name");
+  if (findClip(name)) return refuse("name already taken");
+  if (clip.frames() == 0) return refuse("no samples");
+  if (clip.sampleRate < kMinClipRate || clip.sampleRate > kMaxClipRate)
+    return refuse("sample rate " + std::to_string(clip.sampleRate) + " out of range");
+  clips_.push_back({std::move(name), std::make_unique<const AudioClip>(std::move(clip))});
   return ClipId{static_cast<std::uint32_t>(clips_.size())};
 }
 
+void AudioDevice::addClipsLater(std::function<void(AudioDevice&)> fill) {
+  fillPending();  // an earlier batch first, so clips keep the order they were given in
+  pending_ = std::move(fill);
+}
+
+void AudioDevice::fillPending() const {
+  // Looking up is const to callers; the card and the clips it waits for were the device's from
+  // the start.
+  auto& self = const_cast<AudioDevice&>(*this);
+  if (settled_) self.attachOutput(true);
+  if (!pending_) return;
+  // Taken out first: the filler adds clips, and adding looks names up.
+  std::exchange(self.pending_, nullptr)(self);
+}
+
 ClipId AudioDevice::findClip(std::string_view name) const {
+  fillPending();
   for (std::size_t i = 0; i < clips_.size(); ++i)
     if (clips_[i].name == name) return ClipId{static_cast<std::uint32_t>(i + 1)};
   return {};
 }
 
 const AudioDevice::Clip* AudioDevice::clipEntry(ClipId id) const {
+  fillPending();
   if (id.value == 0 || id.value > clips_.size()) return nullptr;
   return &clips_[id.value - 1];
 }
@@ -159,7 +214,8 @@ VoiceId AudioDevice::play(std::string_view clipName, const VoiceParams& params) 
 }
 
 void AudioDevice::update(double seconds) {
-  if (silent() && std::isfinite(seconds) && seconds > 0.0) {
+  attachOutput(false);
+  if (!output_ && std::isfinite(seconds) && seconds > 0.0) {
     // A longer gap than this is a stall, not time the sounds should catch up on.
     pendingFrames_ += std::min(seconds, kMaxCatchUpSeconds) * kSampleRate;
     double whole = std::floor(pendingFrames_);

@@ -180,7 +180,7 @@ int AudioMixer::liveSlot(VoiceId id) const {
 }
 
 VoiceId AudioMixer::play(const AudioClip& clip, const VoiceParams& params) {
-  if (clip.samples.empty() || clip.sampleRate <= 0) return {};
+  if (clip.frames() == 0 || clip.sampleRate <= 0) return {};
   // Round-robin from the last slot used, so a slot that is still fading out after a stop is
   // the last one to be taken again.
   for (int i = 0; i < kMaxVoices; ++i) {
@@ -311,15 +311,18 @@ void AudioMixer::render(std::span<float> out) {
     if (v.clip == nullptr) continue;
     const float* data = v.clip->samples.data();
     const std::size_t size = v.clip->samples.size();
-    const double length = static_cast<double>(size);
+    const double length = static_cast<double>(v.clip->frames());
     for (std::size_t f = 0; f < audible; ++f) {
-      auto index = static_cast<std::size_t>(v.position);
-      float frac = static_cast<float>(v.position - static_cast<double>(index));
-      float s0 = data[index];
-      float s1 = index + 1 < size ? data[index + 1] : (v.loop ? data[0] : 0.0f);
-      float sample = (s0 + (s1 - s0) * frac) * v.gain.next();
-      out[2 * f] += sample * v.left;
-      out[2 * f + 1] += sample * v.right;
+      const float gain = v.gain.next();
+      if (size != 0) {  // a clip without samples is silence that only moves on
+        auto index = static_cast<std::size_t>(v.position);
+        float frac = static_cast<float>(v.position - static_cast<double>(index));
+        float s0 = data[index];
+        float s1 = index + 1 < size ? data[index + 1] : (v.loop ? data[0] : 0.0f);
+        float sample = (s0 + (s1 - s0) * frac) * gain;
+        out[2 * f] += sample * v.left;
+        out[2 * f + 1] += sample * v.right;
+      }
       if (v.step(length, r.glide)) {
         r.end(slot, shared);
         break;
@@ -345,7 +348,7 @@ void AudioMixer::advance(std::size_t frames) {
   for (int slot = 0; slot < kMaxVoices; ++slot) {
     RenderState::Voice& v = r.voices[slot];
     if (v.clip == nullptr) continue;
-    const double length = static_cast<double>(v.clip->samples.size());
+    const double length = static_cast<double>(v.clip->frames());
     bool finished = false;
     if (!v.stopping) {
       // The pitch glide in closed form: after k frames p = T + (p0 - T) q^k, q = 1 - glide,

@@ -10,6 +10,7 @@
 // have been mixed, whoever drives the rendering.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,13 +19,16 @@
 namespace engine {
 
 // Mono samples in [-1, 1] at their own rate. Must stay alive and unchanged while any voice
-// may play it (devices keep their clips until they are destroyed).
+// may play it (devices keep their clips until they are destroyed). A clip without samples is
+// silence `silentFrames` long: output nobody hears needs only how long each sound lasts.
 struct AudioClip {
   std::vector<float> samples;
   int sampleRate = 48000;
+  std::size_t silentFrames = 0;  // the length when there are no samples
 
+  std::size_t frames() const { return samples.empty() ? silentFrames : samples.size(); }
   double seconds() const {
-    return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0;
+    return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0;
   }
 };
 

@@ -68,11 +68,12 @@ bool MipChain::wellFormed() const {
   return true;
 }
 
-MipChain buildMipChain(Bitmap base) {
+MipChain buildMipChain(Bitmap base, std::size_t maxLevels) {
   MipChain chain;
-  if (!base.hasPixels()) return chain;
+  if (!base.hasPixels() || maxLevels == 0) return chain;
   chain.levels.push_back(std::move(base));
-  while (chain.levels.back().width > 1 || chain.levels.back().height > 1)
+  while ((chain.levels.back().width > 1 || chain.levels.back().height > 1) &&
+         chain.levels.size() < maxLevels)
     chain.levels.push_back(halve(chain.levels.back()));
   return chain;
 }

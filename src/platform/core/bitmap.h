@@ -39,7 +39,8 @@ struct MipChain {
 
 // Each level averages 2x2 pixels of the one above (the last row or column of an odd side is
 // folded into its neighbour's average), weighting colour by alpha so that transparent pixels do
-// not darken the edges of a shape.
-MipChain buildMipChain(Bitmap base);
+// not darken the edges of a shape. Stops after `maxLevels` levels (the picture counts as one)
+// when a texture samples no smaller ones.
+MipChain buildMipChain(Bitmap base, std::size_t maxLevels = SIZE_MAX);
 
 }  // namespace engine

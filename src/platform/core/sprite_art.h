@@ -2,6 +2,7 @@
 // game before any picture is loaded. The game supplies the art; renderers only paint and place it.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -32,9 +33,10 @@ struct SpriteArt {
 inline constexpr SpriteArt kWhiteSprite{"white", 4, 4, {}, false};
 
 // Which sprites a renderer starts with and how to paint one (anti-aliased, straight alpha).
+// `paint` may be called from several threads at once, each with another piece of art.
 struct SpriteCatalogue {
   std::span<const SpriteArt> art;
-  Bitmap (*paint)(const SpriteArt& art) = nullptr;
+  std::function<Bitmap(const SpriteArt& art)> paint;
 };
 
 }  // namespace engine

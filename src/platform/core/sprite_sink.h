@@ -69,6 +69,12 @@ class SpriteSizes final : public EngineSystem, public SpriteSink {
     sizes_[std::string(name)] = {image.width, image.height, {}};
     return true;
   }
+  // A picture's size is all it keeps, so one decoded to its size alone will do.
+  SpriteUpload uploadSprite(std::string_view name,
+                            std::shared_ptr<const MipChain> picture) override {
+    return SpriteUpload::finished(picture && !picture->levels.empty() &&
+                                  addSprite(name, picture->levels[0]));
+  }
   std::optional<SpriteInfo> spriteInfo(std::string_view name) const override {
     auto it = sizes_.find(name);
     if (it == sizes_.end()) return std::nullopt;

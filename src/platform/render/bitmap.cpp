@@ -100,6 +100,23 @@ std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log, int
   return fromSurface(IMG_Load_RW(rw, 1), "picture from memory", log, maxSide);
 }
 
+std::optional<Bitmap> readBitmapSize(std::span<const uint8_t> bytes, Log& log, int maxSide) {
+  const auto size = declaredSize(bytes);
+  const bool fits = size && size->first > 0 && size->second > 0 &&
+                    size->first <= static_cast<uint32_t>(maxSide) &&
+                    size->second <= static_cast<uint32_t>(maxSide);
+  std::optional<Bitmap> decoded;
+  if (!fits) {
+    // Too large, or a header only the decoder knows: it refuses or reads it as it always does.
+    decoded = decodeBitmap(bytes, log, maxSide);
+    if (!decoded) return std::nullopt;
+  }
+  Bitmap sized;
+  sized.width = fits ? static_cast<int>(size->first) : decoded->width;
+  sized.height = fits ? static_cast<int>(size->second) : decoded->height;
+  return sized;
+}
+
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log, int maxSide) {
   return fromSurface(IMG_Load(file.c_str()), file.string(), log, maxSide);
 }

@@ -25,6 +25,11 @@ inline constexpr int kMaxBitmapSide = 4096;
 // picture is refused before decoding). Safe on any thread, given a `log` of that thread.
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log,
                                    int maxSide = kMaxBitmapSide);
+// The size alone (a Bitmap without pixels), for a picture nobody will see: read from a PNG or
+// JPEG header without decoding, refused as decodeBitmap refuses a header. Pictures of other
+// kinds are decoded to learn their size.
+std::optional<Bitmap> readBitmapSize(std::span<const uint8_t> bytes, Log& log,
+                                     int maxSide = kMaxBitmapSide);
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log,
                                  int maxSide = kMaxBitmapSide);
 // Frees what the codecs keep for the calling thread (their error texts); a thread other than the

@@ -23,6 +23,10 @@ constexpr float kLimiterBandKmh = 4;    // the torque fades out over this much b
 constexpr float kStoppedKmh = 1.5f;     // slower than this counts as standing
 constexpr float kReverseDelay = 0.25f;  // braking this long while stopped engages reverse
 constexpr float kIdleRpm = 800, kMaxRpm = 2600;
+// The lean the righting help works in: from 8 degrees (its sine) to where the body lies on its
+// side.
+constexpr float kSinLeanHelpedFrom = 0.139f;
+constexpr float kLeanHelpedUpTo = 0.2f;  // the body's up, straight up = 1
 
 float moveTowards(float from, float to, float maxStep) {
   if (std::abs(to - from) <= maxStep) return to;
@@ -101,6 +105,7 @@ void CarController::resetTo(Vec3 position, Quat rotation) {
     rb->setAngularVelocity({});
   }
   state_.steerSmoothed = 0;
+  state_.leaning = 0;
   state_.reverse = false;
   state_.stoppedBraking = 0;
   state_.gear = 1;
@@ -194,21 +199,60 @@ bool CarController::ensureVehicle() {
   }
   state_.vehicle = made;
   state_.wheelBase = measureWheelBase();
+  state_.wheelSide.assign(wheels.size(), 0);
+  for (std::size_t i = 0; i < wheels.size(); ++i)
+    if (Wheel* w = wheels[i].get())
+      state_.wheelSide[i] = (inverse * (w->transform().position() - origin)).x < 0 ? -1.0f : 1.0f;
   return true;
 }
 
 void CarController::update() {
-  if (inputSource == InputSource::Player) input = readPlayerControls(engine());
   updateWheelVisuals();
   onUpdateEnd();
 }
 
 void CarController::fixedUpdate() {
+  if (inputSource == InputSource::Player) input = readPlayerControls(engine());
   if (ensureVehicle()) {
     applyDrive(engine().time().deltaTime());
     updateWheelContacts();
+    helpOntoAllWheels(engine().time().deltaTime());
   }
   onFixedUpdateEnd();
+}
+
+// Leaning with the upper side's wheels all in the air for a moment, the body is turned back
+// about its length toward level. A lean with wheels on both sides down (a side slope) is left
+// to the physics, and so is a vehicle on its side or roof (the reset's job). A hard lean leaves
+// even the lower wheels' rays short of the ground, so the lean decides, not the contacts below.
+void CarController::helpOntoAllWheels(float dt) {
+  const CarSettings& s = settings;
+  float& leaning = state_.leaning;
+  const Quat turn = transform().rotation();
+  // The sine of the lean about the length: positive when the right side is down. Level driving
+  // ends here.
+  const float sinLean = -(turn * Vec3::right()).y;
+  if (s.rightingTorque <= 0 || std::abs(sinLean) < kSinLeanHelpedFrom ||
+      (turn * Vec3::up()).y < kLeanHelpedUpTo) {
+    leaning = 0;
+    return;
+  }
+  const float upperSide = sinLean > 0 ? -1.0f : 1.0f;
+  for (std::size_t i = 0; i < wheels.size() && i < state_.wheelSide.size(); ++i) {
+    const Wheel* w = wheels[i].get();
+    if (w && w->grounded_ && state_.wheelSide[i] == upperSide) {
+      leaning = 0;
+      return;
+    }
+  }
+  leaning += dt;
+  engine::RigidBody* rb = body();
+  if (!rb || leaning < s.rightingDelay) return;
+  const Vec3 forward = turn * Vec3::forward();
+  const float lean = std::asin(std::clamp(sinLean, -1.0f, 1.0f));
+  const float rate = engine::dot(rb->angularVelocity(), forward);
+  const float mass = std::max(0.0f, rb->mass);
+  rb->addTorque(forward * (mass * (s.rightingTorque * lean - s.rightingDamping * rate)));
 }
 
 void CarController::applyDrive(float dt) {
@@ -223,7 +267,8 @@ void CarController::applyDrive(float dt) {
   // Steering eases toward the input, faster on its way back to the centre.
   float& steer = state_.steerSmoothed;
   bool returning = c.steering * steer < 0 || std::abs(c.steering) < std::abs(steer);
-  steer = moveTowards(steer, c.steering, s.steerSpeed * dt * (returning ? 2.0f : 1.0f));
+  steer = moveTowards(steer, c.steering,
+                      std::max(0.0f, returning ? s.steerReturnSpeed : s.steerSpeed) * dt);
   float steerDeg = steer * steerLimitAt(speed);
 
   Pedals p = readPedals(c, speed, dt);

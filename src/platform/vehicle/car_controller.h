@@ -11,10 +11,12 @@
 // (for a moment) engages reverse; throttle while reversing brakes, then drives forward again.
 // An automatic gearbox multiplies the engine torque in low gears (lowGearTorqueFactor in first,
 // 1 in top gear), the torque fades out over the last few km/h below the top speed, and steering
-// eases toward the input and narrows with speed. When canControl is false the input is ignored
-// and the handbrake holds the vehicle.
+// eases toward the input (faster back to the centre) and narrows with speed. A vehicle left on
+// the wheels of one side is helped back onto all of them. When canControl is false the input is
+// ignored and the handbrake holds the vehicle.
 //
-// Player input (inputSource Player, read every frame) comes from readPlayerControls().
+// Player input (inputSource Player) comes from readPlayerControls(), read at the start of every
+// physics step, so a key reaches the wheels in the step that sees it (as the AI's input does).
 //
 // Extension points for game rules: onUpdateEnd() runs at the end of the per-frame update,
 // onFixedUpdateEnd() at the end of the per-physics-step update.
@@ -54,7 +56,19 @@ struct CarSettings {
   // Full lock never asks for a sharper turn than this sideways acceleration (m/s^2) gives at
   // the current speed, so a held key cannot tip a loaded truck.
   float steerLateralAccel = 6;
-  float steerSpeed = 2.5f;  // steering travel per second (full lock = 1)
+  // Steering travel per second (full lock = 1) toward the input, and back toward the centre:
+  // a held key reaches full lock in 0.28 s, a released one is straight again in 0.13 s, so a
+  // short tap is a small correction and a key let go never leaves the wheels turned.
+  float steerSpeed = 3.6f;
+  float steerReturnSpeed = 7.5f;
+  // A vehicle leaning on the wheels of one side, the upper side's wheels in the air, for
+  // `rightingDelay` seconds is pushed back onto all of them: a roll torque per kilogram of this
+  // much per radian of lean (N·m/kg/rad), damped by `rightingDamping` per radian per second of
+  // roll rate. A wheel that only skips off a bump gets no help, so rough driving still throws
+  // the load about. 0 switches it off.
+  float rightingTorque = 8;
+  float rightingDamping = 1.5f;
+  float rightingDelay = 0.4f;
   float topSpeedKmh = 110;
   float reverseTopSpeedKmh = 25;
   int gears = 5;
@@ -142,6 +156,7 @@ class CarController : public engine::Behaviour {
   void applyDrive(float dt);
   void updateWheelVisuals();
   void updateWheelContacts();
+  void helpOntoAllWheels(float dt);
   float measureWheelBase() const;
 
   engine::CachedComponent<engine::RigidBody> body_;
@@ -151,14 +166,16 @@ class CarController : public engine::Behaviour {
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }
-    engine::VehicleId vehicle;    // the vehicle in the physics world
-    engine::BodyId triedBody;     // the chassis a vehicle could not be made for, not tried again
-    std::vector<int> wheelSlots;  // per entry of `wheels`: its wheel in the vehicle, or -1
+    engine::VehicleId vehicle;     // the vehicle in the physics world
+    engine::BodyId triedBody;      // the chassis a vehicle could not be made for, not tried again
+    std::vector<int> wheelSlots;   // per entry of `wheels`: its wheel in the vehicle, or -1
+    std::vector<float> wheelSide;  // per entry of `wheels`: -1 left of the centre, 1 right
     int gear = 1;
     bool reverse = false;
     float stoppedBraking = 0;
     float rpm = 800;
     float steerSmoothed = 0;
+    float leaning = 0;    // seconds leaning with the upper side's wheels in the air
     float wheelBase = 0;  // measured when the vehicle is made (the wheels hang where they are)
   } state_;
 };

@@ -14,7 +14,7 @@ Controls readPlayerControls(engine::Engine& engine) {
   float steer = (key("Right", "D") ? 1.0f : 0.0f) - (key("Left", "A") ? 1.0f : 0.0f);
   float gas = key("Up", "W") ? 1.0f : 0.0f;
   float brake = key("Down", "S") ? 1.0f : 0.0f;
-  float handbrake = key("Left Shift", "B") ? 1.0f : 0.0f;
+  float handbrake = key("Space", "Left Shift") || in.getKey("B") ? 1.0f : 0.0f;
 
   auto axis = [&](const char* name) {
     float v = in.axis(name);

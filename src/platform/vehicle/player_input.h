@@ -1,8 +1,9 @@
 // The player's driving input: keyboard, gamepad and the on-screen controls read into Controls.
 //
-// Keyboard Up/W and Down/S for throttle and brake, Left/A and Right/D for steering, "Left Shift"
-// or B for the handbrake (Space belongs to the HUD); the input axes "Horizontal" (steering),
-// "Vertical" (+ throttle, - brake), "Gas", "Brake" and "Handbrake" (gamepad triggers, 0..1);
+// Keyboard Up/W and Down/S for throttle and brake (held at a standstill, the brake reverses),
+// Left/A and Right/D for steering, Space, "Left Shift" or B for the handbrake; the input axes
+// "Horizontal" (steering), "Vertical" (+ throttle, - brake), "Gas", "Brake" and "Handbrake"
+// (gamepad triggers, 0..1);
 // and the engine's DrivingControls (steering wheel or touch buttons, by its mode). The strongest
 // steering of the three wins; pedals take the largest of theirs.
 #pragma once

@@ -240,6 +240,12 @@ struct WebClient::Worker {
         finish(*s, error.empty() ? "not a picture" : error);
         return;
       }
+      if (!image->hasPixels() && !image->empty()) {
+        // The decoder read only the size: nothing will draw it.
+        s->picture = std::make_shared<engine::MipChain>(engine::MipChain{{std::move(*image)}});
+        finish(*s, {});
+        return;
+      }
       // The mip levels too, so that the main thread only copies pixels into a texture.
       auto chain = std::make_shared<engine::MipChain>(engine::buildMipChain(std::move(*image)));
       if (!chain->wellFormed()) {

@@ -1,12 +1,14 @@
 #include "platform/window/game_window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <thread>
 
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
+#include "platform/core/launch_clock.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
@@ -17,6 +19,11 @@ namespace engine {
 namespace {
 
 constexpr float kScriptFrame = 1.0f / 60.0f;
+
+void startupLine(Log& log, const char* what) {
+  log.info(
+      {"start-up: ", what, " at ", std::to_string(std::lround(millisecondsSinceLaunch())), " ms"});
+}
 
 double now() {
   using namespace std::chrono;
@@ -39,9 +46,11 @@ std::unique_ptr<GameWindow> GameWindow::open(Engine& engine, const GameWindowOpt
   wo.visible = options.visible;
   game->window_ = Window::create(wo, engine.log());
   if (!game->window_) return nullptr;
+  startupLine(engine.log(), "window open");
   game->renderer_ =
       createGlRenderer(*game->window_, options.assetRoot, engine.log(), options.renderer);
   if (!game->renderer_) return nullptr;
+  startupLine(engine.log(), "renderer ready");
   if (RenderSystem* rs = engine.system<RenderSystem>()) {
     rs->setRenderer(game->renderer_.get());
     game->renderSystem_ = rs;
@@ -82,7 +91,9 @@ void GameWindow::frame(float seconds) {
   if (firstFrame_ < 0 && renderer_->stats().drawCalls > 0) {
     firstFrame_ = now() - openedAt_;
     engine_.log().info("window: first frame drawn " +
-                       std::to_string(static_cast<int>(firstFrame_ * 1000)) + " ms after opening");
+                       std::to_string(std::lround(millisecondsSinceLaunch())) +
+                       " ms after launch, " + std::to_string(std::lround(firstFrame_ * 1000)) +
+                       " ms after the window began to open");
   }
 }
 

@@ -65,6 +65,20 @@ TEST(AudioSynth, SameClipsEveryRun) {
     EXPECT_EQ(first[i].samples, second[i].samples) << first[i].name;
 }
 
+TEST(AudioSynth, TheLengthsWithoutSamplesAreTheSynthesizedClips) {
+  const std::vector<SynthClip> made = synthesizeStandardClips(), lengths = standardClipLengths();
+  ASSERT_EQ(lengths.size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(made[i].name);
+    EXPECT_EQ(lengths[i].name, made[i].name);
+    EXPECT_EQ(lengths[i].loop, made[i].loop);
+    EXPECT_EQ(lengths[i].sampleRate, made[i].sampleRate);
+    EXPECT_EQ(lengths[i].frames, made[i].samples.size());
+    EXPECT_EQ(made[i].frames, made[i].samples.size());
+    EXPECT_TRUE(lengths[i].samples.empty());
+  }
+}
+
 TEST(AudioSynth, RegisteredClipsAreFoundByName) {
   Log log;
   log.setEcho(false);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "game/level/game_controller.h"
 #include "game/level/mission_popup.h"
@@ -280,15 +282,40 @@ TEST(IngameUIHandlerTest, ControlModeToggleFollowsThePressCount) {
   }
 }
 
-TEST(IngameUIHandlerTest, SpaceCompletesTheLevel) {
-  test::LevelScene scene;
-  scene.start();
-  scene.frames(2);
-  scene.engine.input().pressKey("Space");
-  scene.frames(1);
-  EXPECT_TRUE(scene.active("IngameCanvas/PreLevelComplete"));
-  scene.run(5.1f);
-  EXPECT_TRUE(scene.active("IngameCanvas/LevelComplete"));
+// Space completes the level only as the tester's shortcut (--dev-keys), and never once the
+// attempt has an outcome: two outcome pages on screen at once would be a fault.
+TEST(IngameUIHandlerTest, SpaceCompletesTheLevelOnlyWithDevKeysAndBeforeAnOutcome) {
+  struct Case {
+    const char* name;
+    bool devKeys;
+    std::function<void(IngameUIHandler&)> outcome;  // under way when Space is pressed
+    bool completes;
+  };
+  const std::vector<Case> cases = {
+      {"a player's Space is the handbrake", false, nullptr, false},
+      {"the tester's shortcut", true, nullptr, true},
+      {"on the pre-fail caption", true, [](IngameUIHandler& h) { h.preLfObj->setActive(true); },
+       false},
+      {"on the fail page", true, [](IngameUIHandler& h) { h.LoadLevelFail(); }, false},
+      {"on the revive offer", true, [](IngameUIHandler& h) { h.ShowSkipLevelObj(); }, false},
+      {"on the complete caption", true, [](IngameUIHandler& h) { h.ShowPreLcobj(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LevelScene scene;
+    scene.start();
+    scene.frames(2);
+    IngameUIHandler& hud = scene.hud();
+    hud.devKeys = c.devKeys;
+    if (c.outcome) c.outcome(hud);
+    const bool captionBefore = scene.active("IngameCanvas/PreLevelComplete");
+    scene.engine.input().pressKey("Space");
+    scene.frames(1);
+    scene.engine.input().releaseKey("Space");
+    EXPECT_EQ(scene.active("IngameCanvas/PreLevelComplete"), c.completes || captionBefore);
+    scene.run(5.1f);
+    EXPECT_EQ(scene.active("IngameCanvas/LevelComplete"), c.completes);
+  }
 }
 
 // Voices that play until told otherwise.

@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Plays level 1 of theme 1 to its complete page and on; prints "scene: InGame" about 0.2 s of
-// game time before the page opens, then slows the game down so that the page's first 1.5 s
-// (when it used to store the outcome piece by piece) span many frames. The script comes on
-// standard input, which stays open: however fast the frames run, the game then waits for the
-// next command instead of ending before the kill.
+// Plays level 1 of theme 1 to its complete page (the tester's Space key) and on; prints "scene:
+// InGame" about 0.2 s of game time before the page opens, then slows the game down so that the
+// page's first 1.5 s (when it used to store the outcome piece by piece) span many frames. The
+// script comes on standard input, which stays open: however fast the frames run, the game then
+// waits for the next command instead of ending before the kill.
 constexpr const char* kScript =
     "wait 1\nclick OkBtn\nwait 0.5\nkey Space\nwait 4.8\nscene\ntimescale 0.001\nwait 3600\n";
 
@@ -47,8 +47,8 @@ TEST(LevelCompleteKillTest, AKilledGameKeepsTheWholeOutcomeOrNoneOfIt) {
       close(in[1]);
       const int null = ::open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
-      execl(CH_GAME_BINARY, CH_GAME_BINARY, "--headless", "--level", "1:1", "--data-dir",
-            data.c_str(), "--script", "-", static_cast<char*>(nullptr));
+      execl(CH_GAME_BINARY, CH_GAME_BINARY, "--headless", "--level", "1:1", "--dev-keys",
+            "--data-dir", data.c_str(), "--script", "-", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

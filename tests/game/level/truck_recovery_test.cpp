@@ -78,7 +78,7 @@ struct Drive {
 void expectOnTheRoad(Drive& d, const std::string& why) {
   const Vec3 p = d.truck().transform().position();
   const LevelRoad::Where n = d.where(p);
-  EXPECT_LT(std::fabs(std::fabs(n.offset) - std::fabs(d.road().driveLane)), 1.0f) << why;
+  EXPECT_LT(std::fabs(std::fabs(n.offset) - std::fabs(d.road().lane)), 1.0f) << why;
   EXPECT_GT(engine::dot(d.truck().transform().up(), Vec3::up()), 0.95f) << why << ": upright";
   EXPECT_GT(engine::dot(d.truck().transform().forward(), n.direction), 0.95f) << why << ": facing";
   if (const SpawnTraffic* spawn = SpawnTraffic::instance.get())
@@ -96,7 +96,7 @@ TEST(TruckRecoveryTest, ATruckDrivenAwayFromTheRoadNeverLeavesTheWorld) {
       SCOPED_TRACE("theme " + std::to_string(theme) + (areaRule ? "" : ", no play area rule"));
       Drive d(theme, 1);
       if (!areaRule) d.recovery().warnReach = d.recovery().failReach = 1e6f;
-      d.place(60, d.road().driveLane, 90);  // square off the road, to the right
+      d.place(60, d.road().lane, 90);  // square off the road, to the right
       d.hold(1);
       bool warned = false, neverBelow = true;
       float lastAway = 0, farthest = 0;
@@ -106,7 +106,7 @@ TEST(TruckRecoveryTest, ATruckDrivenAwayFromTheRoadNeverLeavesTheWorld) {
         neverBelow = neverBelow && d.aboveGround();
         // Stuck against scenery, the truck is put back on the road: off it goes again.
         const LevelRoad::Where n = d.truckWhere();
-        if (lastAway > 10 && std::fabs(n.offset) < 6) d.place(n.distance, d.road().driveLane, 90);
+        if (lastAway > 10 && std::fabs(n.offset) < 6) d.place(n.distance, d.road().lane, 90);
         lastAway = std::fabs(n.offset);
         farthest = std::max(farthest, lastAway);
       }
@@ -191,7 +191,7 @@ TEST(TruckRecoveryTest, SceneryStopsTheTruckAndAStuckTruckComesBackToTheRoad) {
 TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
   {
     Drive d(2, 3);
-    d.place(200, d.road().driveLane, 0, 180);
+    d.place(200, d.road().lane, 0, 180);
     d.rig.run(2.2f);
     EXPECT_TRUE(d.recovery().resetAvailable());
     EXPECT_TRUE(d.rig.engine.find("ResetBtn")) << "shown while a reset is available";
@@ -229,7 +229,7 @@ TEST(TruckRecoveryTest, AResetAvoidsTrafficAndKeepsOnlyTheCargoOnTheBed) {
   const SpawnTraffic* spawn = SpawnTraffic::instance.get();
   ASSERT_TRUE(spawn && !spawn->ai_vehiclesList.empty());
   engine::GameObject& parked = *spawn->ai_vehiclesList.front();
-  parked.transform().setPosition(spot + Vec3{direction.z, 0, -direction.x} * d.road().driveLane +
+  parked.transform().setPosition(spot + Vec3{direction.z, 0, -direction.x} * d.road().lane +
                                  Vec3{0, 0.5f, 0});
 
   EnableGoodsInTruck& cargo = *EnableGoodsInTruck::instance;

@@ -264,11 +264,13 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
     EXPECT_EQ(box->layer, scenes::kTrafficSenseLayer);
     GameObject* car = parent.child(0);
     ASSERT_NE(car, nullptr);
-    EXPECT_NE(car->getComponent<GameCarController>(), nullptr);
+    // Only the player's truck can fail the level over rocks: traffic has no rock check.
+    ASSERT_NE(car->getComponent<vehicle::CarController>(), nullptr);
+    EXPECT_EQ(car->getComponent<GameCarController>(), nullptr);
     EXPECT_NE(car->getComponent<GameAiCarController>(), nullptr);
     EXPECT_NE(car->getComponent<engine::RigidBody>(), nullptr);
     EXPECT_NE(car->getComponent<AiCarStartingWaypoint>(), nullptr);
-    EXPECT_EQ(car->getComponent<GameCarController>()->wheels.size(), 4u);
+    EXPECT_EQ(car->getComponent<vehicle::CarController>()->wheels.size(), 4u);
     GameObject* sense = nullptr;
     for (GameObject* c : car->children())
       if (c->compareTag("Ai_VehicleChildTrigger")) sense = c;

@@ -33,10 +33,11 @@ class SilentDevice : public ::testing::Test {
     device = createSilentAudioDevice(log);
     tone = device->addClip("tone", constant(kRate / 2, 0.5f), kRate);               // 0.5 s
     halfRate = device->addClip("half-rate", constant(kRate / 4, 0.5f), kRate / 2);  // 0.5 s
+    lengthOnly = device->addSilentClip("length-only", kRate / 4, kRate / 2);        // 0.5 s
   }
   Log log;
   std::unique_ptr<AudioDevice> device;
-  ClipId tone, halfRate;
+  ClipId tone, halfRate, lengthOnly;
 };
 
 TEST_F(SilentDevice, OneShotEndsAfterItsLengthAtItsPitch) {
@@ -45,8 +46,9 @@ TEST_F(SilentDevice, OneShotEndsAfterItsLengthAtItsPitch) {
     float pitch;
     double seconds;
   };
-  for (const Case& c : {Case{tone, 1.0f, 0.5}, Case{tone, 2.0f, 0.25}, Case{tone, 0.5f, 1.0},
-                        Case{halfRate, 1.0f, 0.5}}) {
+  for (const Case& c :
+       {Case{tone, 1.0f, 0.5}, Case{tone, 2.0f, 0.25}, Case{tone, 0.5f, 1.0},
+        Case{halfRate, 1.0f, 0.5}, Case{lengthOnly, 1.0f, 0.5}, Case{lengthOnly, 2.0f, 0.25}}) {
     SCOPED_TRACE(::testing::Message() << "clip " << c.clip.value << " pitch " << c.pitch);
     VoiceId voice = device->play(c.clip, {.pitch = c.pitch});
     ASSERT_TRUE(voice);
@@ -56,6 +58,27 @@ TEST_F(SilentDevice, OneShotEndsAfterItsLengthAtItsPitch) {
     EXPECT_FALSE(device->isPlaying(voice));
   }
   EXPECT_DOUBLE_EQ(device->clipSeconds(halfRate), 0.5);
+  EXPECT_DOUBLE_EQ(device->clipSeconds(lengthOnly), 0.5);
+}
+
+TEST_F(SilentDevice, ClipsAddedLaterArriveOnceBeforeTheFirstLookUp) {
+  int fills = 0;
+  device->addClipsLater([&](AudioDevice& d) {
+    ++fills;
+    d.addClip("late", constant(kRate / 10, 0.5f), kRate);
+  });
+  EXPECT_EQ(fills, 0);
+  EXPECT_EQ(device->findClip("tone"), tone);  // the earlier clips keep their ids
+  EXPECT_EQ(fills, 1);
+  VoiceId voice = device->play("late");
+  EXPECT_TRUE(device->isPlaying(voice));
+  EXPECT_TRUE(device->findClip("late"));
+  EXPECT_EQ(fills, 1);
+  // Without a card to wait for, what waits for the card runs at once.
+  bool settled = false;
+  device->whenSettled([&](AudioDevice& d) { settled = d.silent(); });
+  EXPECT_TRUE(settled);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(SilentDevice, LoopPlaysUntilStoppedAndStopTakesEffectAtOnce) {
@@ -120,9 +143,12 @@ TEST_F(SilentDevice, BadClipsAndUnknownIdsAreErrorsNotCrashes) {
     SCOPED_TRACE(c.name);
     log.drain();
     EXPECT_FALSE(device->addClip(c.name, c.samples, c.rate));
+    // The same refusals for a clip of silence as long as those samples.
+    EXPECT_FALSE(device->addSilentClip(c.name, c.samples.size(), c.rate));
     auto lines = log.drain();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_EQ(lines[1].text, lines[0].text);
   }
   EXPECT_FALSE(device->play(ClipId{}));
   EXPECT_FALSE(device->play(ClipId{999}));
@@ -238,6 +264,19 @@ TEST_F(Mixer, PitchGlidesToItsNewValue) {
   EXPECT_LT(slope(render(256), 0), 1.1f * base) << "the pitch must not jump";
   render(kRate / 4);
   EXPECT_NEAR(slope(render(256), 100), 2.0f * base, 0.02f * base);
+}
+
+TEST_F(Mixer, AClipWithoutSamplesAddsNothingAndEndsAfterItsLength) {
+  AudioClip level{constant(kRate, 0.5f), kRate};
+  AudioClip quiet{{}, kRate, kRate / 10};  // 0.1 s of silence
+  mixer.play(level, {.loop = true});
+  VoiceId voice = mixer.play(quiet, {});
+  ASSERT_TRUE(voice);
+  for (float s : render(kRate / 20))
+    ASSERT_FLOAT_EQ(s, 0.5f);
+  EXPECT_TRUE(mixer.isPlaying(voice));
+  render(kRate / 20 + 1);
+  EXPECT_FALSE(mixer.isPlaying(voice));
 }
 
 TEST_F(Mixer, PausedMixIsSilentAndHoldsTheVoice) {

@@ -83,6 +83,31 @@ TEST_F(BitmapTest, RefusesWhatIsNotAUsablePicture) {
   EXPECT_EQ(errors, 7);  // one line for each refusal above
 }
 
+// A run that draws nothing keeps the sizes the decoder would have found, and refuses what the
+// decoder refuses from the header alone.
+TEST_F(BitmapTest, SizesWithoutPixelsAgreeWithTheDecoder) {
+  ASSERT_TRUE(savePng(checker(37, 21), dir / "c.png", log));
+  const std::vector<uint8_t> png = readFile(dir / "c.png"),
+                             jpeg = readFile(CH_SOURCE_DIR "/tests/data/red_blue_16.jpg");
+  ASSERT_TRUE(savePng(checker(64, 8), dir / "wide.png", log));
+  const std::vector<uint8_t> wide = readFile(dir / "wide.png");
+  for (const std::vector<uint8_t>* bytes : {&png, &jpeg, &wide}) {
+    auto decoded = decodeBitmap(*bytes, log);
+    auto sized = readBitmapSize(*bytes, log);
+    ASSERT_TRUE(decoded && sized);
+    EXPECT_EQ(sized->width, decoded->width);
+    EXPECT_EQ(sized->height, decoded->height);
+    EXPECT_TRUE(sized->rgba.empty());
+  }
+  log.drain();
+  const std::vector<uint8_t> garbage = {'<', 'h', 't', 'm', 'l', '>', 0, 1, 2, 3};
+  EXPECT_FALSE(readBitmapSize(garbage, log));
+  EXPECT_FALSE(readBitmapSize({}, log));
+  EXPECT_FALSE(readBitmapSize(wide, log, 32));
+  EXPECT_TRUE(log.contains("larger than 32"));
+  EXPECT_EQ(log.drain().size(), 3u);
+}
+
 TEST_F(BitmapTest, NullRendererKeepsTheSpriteRegistryAndChecksPictures) {
   auto renderer = createNullRenderer(log, content::spriteCatalogue());
   auto star = renderer->sprite("star");

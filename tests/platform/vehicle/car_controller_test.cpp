@@ -128,6 +128,53 @@ TEST_F(CarControllerTest, SteersEitherWayAndStaysUprightAtFullLockAtSpeed) {
   EXPECT_GT(lowest, 0.97f);  // a held key at 80 km/h leans the truck, never tips it
 }
 
+// The keys as a driver feels them: the wheels start turning in the physics step that sees the
+// key, reach full lock after a fifth to a third of a second, are straight again within 0.15 s
+// of letting go, and full lock narrows with speed to at most 40% of the lock at walking pace.
+TEST_F(CarControllerTest, SteeringFollowsTheKeysAtARateAndNarrowsWithSpeed) {
+  CarController& car = truck({}, 2000);
+  car.inputSource = vehicle::InputSource::Player;
+  Input& in = e.input();
+  struct Case {
+    const char* key;
+    float kmh;  // driven up to this speed first
+    float sign;
+  };
+  float lowLock = 0;
+  for (Case c : {Case{"Right", 8, 1}, Case{"Left", 8, -1}, Case{"D", 45, 1}, Case{"A", 88, -1}}) {
+    SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.kmh) + " km/h");
+    in.pressKey("Up");
+    for (int i = 0; i < 2000 && car.speedKmh() < c.kmh; ++i)
+      e.runFrame(0.02f);
+    in.releaseKey("Up");
+    in.pressKey(c.key);
+    e.runFrame(0.02f);  // one physics step
+    EXPECT_GT(car.steerAngle() * c.sign, 0) << "the key reaches the wheels in its own step";
+    int steps = 1;
+    while (std::abs(car.steerAngle()) < 0.999f * car.steerLimit() && steps < 100) {
+      e.runFrame(0.02f);
+      ++steps;
+    }
+    EXPECT_GE(steps * 0.02f, 0.20f - 1e-4f);
+    EXPECT_LE(steps * 0.02f, 0.35f + 1e-4f);
+    in.releaseKey(c.key);
+    int back = 0;
+    while (std::abs(car.steerAngle()) > 1e-4f && back < 100) {
+      e.runFrame(0.02f);
+      ++back;
+    }
+    EXPECT_LE(back * 0.02f, 0.15f + 1e-4f);
+    if (c.kmh < 10) lowLock = car.steerLimit();
+  }
+  EXPECT_GT(lowLock, 0.9f * car.settings.maxSteerAngle);
+  // The same truck at its top speed.
+  in.pressKey("Up");
+  for (int i = 0; i < 2000 && car.speedKmh() < car.settings.topSpeedKmh - 1; ++i)
+    e.runFrame(0.02f);
+  EXPECT_LE(car.steerLimit(), 0.4f * lowLock);
+  EXPECT_GT(car.steerLimit(), 0.5f);
+}
+
 TEST_F(CarControllerTest, DriveTypeAndTorqueChangesTakeEffect) {
   // Speed after 2 s from a standstill. With grip to spare, torque sets the pace; with far too
   // much torque for the tyres, the number of driven wheels does.
@@ -253,10 +300,7 @@ TEST_F(CarControllerTest, PlayerDevicesFeedOneInput) {
        [&] { in.pressKey("Left Shift"); },
        [&] { in.releaseKey("Left Shift"); },
        {0, 0, 0, 1}},
-      {"Space is the HUD's",
-       [&] { in.pressKey("Space"); },
-       [&] { in.releaseKey("Space"); },
-       {0, 0, 0, 0}},
+      {"Space", [&] { in.pressKey("Space"); }, [&] { in.releaseKey("Space"); }, {0, 0, 0, 1}},
       {"gamepad",
        [&] { in.setAxis("Horizontal", 0.5f), in.setAxis("Vertical", -0.7f); },
        [&] { in.setAxis("Horizontal", 0), in.setAxis("Vertical", 0); },

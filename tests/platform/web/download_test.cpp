@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/standard_systems.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
 #include "platform/storage/storage.h"
@@ -43,6 +44,28 @@ TEST_F(Downloads, DocumentsAndPicturesArrive) {
                                web::DownloadKind::Document);
   EXPECT_TRUE(file.succeeded()) << file.error();
   EXPECT_NE(file.text().find("<GameCategory>"), std::string::npos);
+}
+
+// Without a window a picture is read for its size alone; a sink that keeps sizes takes it, and
+// what is not a picture fails as it does with pixels.
+TEST_F(Downloads, PicturesNobodySeesArriveAsTheirSizes) {
+  web::WebOptions options = test::testWebOptions();
+  options.decodePicture = app::pictureDecoder(app::PictureUse::SizesOnly);
+  web::WebClient sized{std::move(options)};
+  server.route("/garbage.png", {.body = "this is not a picture"});
+  web::Download pic = sized.fetch(server.url("/pictures/menuad.png"), web::DownloadKind::Picture);
+  web::Download bad = sized.fetch(server.url("/garbage.png"), web::DownloadKind::Picture);
+  ASSERT_TRUE(test::waitFor(pic) && test::waitFor(bad));
+  ASSERT_TRUE(pic.succeeded()) << pic.error();
+  EXPECT_EQ(pic.picture().width, 640);
+  EXPECT_EQ(pic.picture().height, 360);
+  EXPECT_TRUE(pic.picture().rgba.empty());
+  engine::SpriteSizes sink;
+  EXPECT_TRUE(sink.uploadSprite("menuad", pic.pictureLevels()).succeeded());
+  ASSERT_TRUE(sink.spriteInfo("menuad"));
+  EXPECT_EQ(sink.spriteInfo("menuad")->width, 640);
+  EXPECT_FALSE(bad.succeeded());
+  EXPECT_NE(bad.error().find("image:"), std::string::npos) << bad.error();
 }
 
 // Every way a transfer can go wrong ends it as a finished download with an error text.

@@ -74,7 +74,7 @@ class GlRenderer final : public Renderer {
         window_(window),
         samples_(options.msaaSamples),
         uploadBytesPerFrame_(options.uploadBytesPerFrame),
-        textureThread_(options.textureThread),
+        startTextureThread_(options.textureThread),
         meshes_(log),
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
@@ -163,7 +163,7 @@ class GlRenderer final : public Renderer {
   RenderSurface& window_;
   int samples_;
   std::size_t uploadBytesPerFrame_;
-  bool textureThread_;
+  bool startTextureThread_;  // still to start, after the first frame
   int width_ = 0, height_ = 0;
   int targetW_ = 0, targetH_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
@@ -247,8 +247,6 @@ bool GlRenderer::init() {
                                        {2, GL_FLOAT, offsetof(UiVertex, u)},
                                        {4, GL_UNSIGNED_BYTE, offsetof(UiVertex, r)}});
   glBindVertexArray(0);
-
-  if (textureThread_) sprites_.useUploader(gl::TextureUploader::start(window_, log_));
 
   // Material textures tile; UI pictures must not bleed in from their opposite edge.
   glGenSamplers(1, &repeatSampler_);
@@ -626,6 +624,12 @@ void GlRenderer::endFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   window_.swap();
+  if (startTextureThread_) {
+    // Its GL context is made once the first frame is up: nothing is uploaded before then that
+    // could not be copied in a frame, and start-up does not wait for it.
+    startTextureThread_ = false;
+    sprites_.useUploader(gl::TextureUploader::start(window_, log_));
+  }
 }
 
 bool GlRenderer::screenshot(const std::filesystem::path& png) {

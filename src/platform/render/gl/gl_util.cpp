@@ -94,16 +94,12 @@ void setSampling(TextureWrap wrap) {
 
 }  // namespace
 
-GLuint createTexture(const Bitmap& image, TextureWrap wrap) {
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  setSampling(wrap);
+GLuint createTexture(const MipChain& picture, TextureWrap wrap) {
+  const Bitmap& base = picture.levels.at(0);
+  GLuint tex =
+      createEmptyTexture(base.width, base.height, static_cast<int>(picture.levels.size()), wrap);
+  for (std::size_t level = 0; level < picture.levels.size(); ++level)
+    copyRows(picture.levels[level], static_cast<int>(level), 0, picture.levels[level].height);
   return tex;
 }
 

@@ -11,6 +11,7 @@
 namespace engine {
 class Log;
 struct Bitmap;
+struct MipChain;
 }  // namespace engine
 
 namespace engine::gl {
@@ -45,8 +46,10 @@ struct Attribute {
 void setAttributes(GLsizei stride, std::initializer_list<Attribute> attributes);
 
 enum class TextureWrap { Clamp, Repeat };
-// RGBA8 texture with mipmaps and trilinear filtering.
-GLuint createTexture(const Bitmap& image, TextureWrap wrap);
+// RGBA8 texture with trilinear filtering of `picture`'s levels, which stop where it does. The
+// levels come made (buildMipChain): a software GL would compile code to make them on the first
+// glGenerateMipmap, which costs more at start-up than averaging the pixels here.
+GLuint createTexture(const MipChain& picture, TextureWrap wrap);
 // An RGBA8 texture of `levels` mip levels, sampled like createTexture's, its pixels still to be
 // filled in (glTexSubImage2D); left bound to GL_TEXTURE_2D.
 GLuint createEmptyTexture(int width, int height, int levels, TextureWrap wrap);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -16,18 +18,18 @@ struct Placed {
   int x = 0, y = 0;
 };
 
-// Shelf packing, tallest first; false when the sprites do not fit in size x size.
-bool pack(std::vector<Placed>& items, int size, int pad) {
+// Shelf packing, tallest first; false when the sprites do not fit in width x height.
+bool pack(std::vector<Placed>& items, int width, int height, int pad) {
   std::sort(items.begin(), items.end(),
             [](const Placed& a, const Placed& b) { return a.art->height > b.art->height; });
   int x = pad, y = pad, shelf = 0;
   for (Placed& p : items) {
-    if (x + p.art->width + pad > size) {
+    if (x + p.art->width + pad > width) {
       x = pad;
       y += shelf + pad;
       shelf = 0;
     }
-    if (y + p.art->height + pad > size) return false;
+    if (y + p.art->height + pad > height) return false;
     p.x = x;
     p.y = y;
     x += p.art->width + pad;
@@ -46,47 +48,57 @@ Bitmap whitePixels() {
 
 SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  // Painting is most of what start-up waits for: every sprite is painted on a thread of its
+  // own (where std::async can start one) while the atlas is laid out.
+  std::vector<std::pair<const SpriteArt*, std::future<Bitmap>>> painted;
   // Untextured images draw with "white", whatever art the game brings.
   std::vector<Placed> atlasItems{{&kWhiteSprite}};
   for (const SpriteArt& art : catalogue.art) {
     if (!catalogue.paint) break;
     if (art.name == kWhiteSprite.name) continue;
-    if (art.tileable)
-      add(art.name, catalogue.paint(art), art.border);
-    else
-      atlasItems.push_back({&art});
+    painted.emplace_back(&art, std::async(catalogue.paint, std::cref(art)));
+    if (!art.tileable) atlasItems.push_back({&art});
   }
-  // Mipmaps stop at level 3, so 8 pixels of padding keep neighbours from bleeding in.
-  const int pad = 8;
-  int size = 1024;
-  while (!pack(atlasItems, size, pad))
-    size *= 2;
-  Bitmap atlas(size, size);
+  auto pixelsOf = [&painted](const SpriteArt* art) {
+    if (art == &kWhiteSprite) return whitePixels();
+    for (auto& [which, pixels] : painted)
+      if (which == art) return pixels.get();
+    return Bitmap{};
+  };
+  // Mipmaps stop at level 3, so 8 pixels of padding keep neighbours from bleeding in. The atlas
+  // grows a side at a time, so that it holds little empty space.
+  const int pad = 8, kLevels = 4;
+  int width = 1024, height = 1024;
+  while (!pack(atlasItems, width, height, pad))
+    (height < width ? height : width) *= 2;
+  Bitmap atlas(width, height);
   // Transparent white, so filtering at shape edges never pulls in black.
   for (size_t i = 0; i < atlas.rgba.size(); i += 4)
     std::memset(&atlas.rgba[i], 255, 3);
   for (const Placed& p : atlasItems) {
-    Bitmap art = p.art == &kWhiteSprite ? whitePixels() : catalogue.paint(*p.art);
+    Bitmap art = pixelsOf(p.art);
+    if (!art.hasPixels()) continue;
     for (int row = 0; row < art.height; ++row)
       std::memcpy(atlas.pixel(p.x, p.y + row), art.pixel(0, row),
                   static_cast<size_t>(art.width) * 4);
   }
-  atlas_ = createTexture(atlas, TextureWrap::Clamp);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
-  const float s = static_cast<float>(size);
+  atlas_ = createTexture(buildMipChain(std::move(atlas), kLevels), TextureWrap::Clamp);
+  const float sx = static_cast<float>(width), sy = static_cast<float>(height);
   for (const Placed& p : atlasItems) {
     GpuSprite g;
     g.texture = atlas_;
     g.inAtlas = true;
     g.info = {p.art->width, p.art->height, p.art->border};
-    g.uv = {p.x / s, p.y / s, (p.x + p.art->width) / s, (p.y + p.art->height) / s};
+    g.uv = {p.x / sx, p.y / sy, (p.x + p.art->width) / sx, (p.y + p.art->height) / sy};
     if (p.art->name == "white") {
       white_ = g;
-      float cx = (p.x + p.art->width * 0.5f) / s, cy = (p.y + p.art->height * 0.5f) / s;
+      float cx = (p.x + p.art->width * 0.5f) / sx, cy = (p.y + p.art->height * 0.5f) / sy;
       white_.uv = {cx, cy, cx, cy};
     }
     sprites_[std::string(p.art->name)] = g;
   }
+  for (auto& [art, pixels] : painted)
+    if (art->tileable) add(art->name, pixels.get(), art->border);
 }
 
 SpriteStore::~SpriteStore() {
@@ -129,7 +141,7 @@ bool SpriteStore::add(std::string_view name, const Bitmap& image, SpriteBorder b
   if (!fitsTheGpu(name, image.width, image.height)) return false;
   dropUploads(name);
   GpuSprite g;
-  g.texture = createTexture(image, TextureWrap::Repeat);
+  g.texture = createTexture(buildMipChain(image), TextureWrap::Repeat);
   g.info = {image.width, image.height, border};
   install(name, g);
   return true;
@@ -164,11 +176,17 @@ void SpriteStore::dropUploads(std::string_view name) {
   });
 }
 
+void SpriteStore::useUploader(std::unique_ptr<TextureUploader> uploader) {
+  uploader_ = std::move(uploader);
+  if (!uploader_) return;
+  // What came before it and is not begun goes to it too; what is begun is finished in frames.
+  for (PendingUpload& u : uploads_)
+    if (!u.job && !u.texture) u.job = uploader_->submit(u.picture);
+}
+
 void SpriteStore::pump(std::size_t budget) {
-  if (uploader_)
-    takeMade();
-  else
-    copyIn(budget);
+  if (uploader_) takeMade();
+  copyIn(budget);
 }
 
 void SpriteStore::finishUpload(PendingUpload& u, GLuint texture) {
@@ -202,8 +220,12 @@ void SpriteStore::takeMade() {
 
 void SpriteStore::copyIn(std::size_t budget) {
   bool copied = false;
-  while (!uploads_.empty()) {
-    PendingUpload& u = uploads_.front();
+  for (auto it = uploads_.begin(); it != uploads_.end();) {
+    PendingUpload& u = *it;
+    if (u.job) {  // the uploader's
+      ++it;
+      continue;
+    }
     const std::vector<Bitmap>& levels = u.picture->levels;
     if (!u.texture) {
       u.texture = createEmptyTexture(levels[0].width, levels[0].height,
@@ -225,7 +247,7 @@ void SpriteStore::copyIn(std::size_t budget) {
       }
     }
     finishUpload(u, std::exchange(u.texture, 0));
-    uploads_.pop_front();
+    it = uploads_.erase(it);
   }
 }
 

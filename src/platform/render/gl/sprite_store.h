@@ -44,11 +44,11 @@ class SpriteStore {
   // Queues `picture` to be copied in by pump(); the sprite replaces any earlier one of its name
   // when the last level is in. Refused at once when it is not well formed or too large.
   SpriteUpload upload(std::string_view name, std::shared_ptr<const MipChain> picture);
-  // With an uploader, queued pictures become textures on its thread; without, pump() copies
-  // them in.
-  void useUploader(std::unique_ptr<TextureUploader> uploader) { uploader_ = std::move(uploader); }
-  // Takes in what the uploader has made; without one, copies about `budget` bytes of the queued
-  // pictures, oldest first, in whole rows (at least one). Binds the textures it fills to
+  // With an uploader, queued pictures become textures on its thread (those queued before it
+  // and not begun too); without, pump() copies them in.
+  void useUploader(std::unique_ptr<TextureUploader> uploader);
+  // Takes in what the uploader has made, and copies about `budget` bytes of the queued pictures
+  // it does not have, oldest first, in whole rows (at least one). Binds the textures it fills to
   // GL_TEXTURE_2D.
   void pump(std::size_t budget);
   const GpuSprite* find(std::string_view name) const;
