@@ -88,7 +88,10 @@ void IngameUIHandler::drivingKeys() {
   const engine::Input& in = engine().input();
   const bool pauseKey = in.getKeyDown("Escape") || in.getKeyDown("P");
   const bool paused = pauseObj && pauseObj->activeSelf();
-  const bool driving = isStartTimer && playareaUI && playareaUI->activeSelf();
+  // A fail on its way (the zone's caption leaves the countdown and the HUD running) is no time
+  // to open the pause page over it.
+  const bool driving = isStartTimer && playareaUI && playareaUI->activeSelf() &&
+                       !(preLfObj && preLfObj->activeSelf());
   if (pauseKey && paused)
     OnButtonClick("Pause_CloseBtn");
   else if (pauseKey && driving)

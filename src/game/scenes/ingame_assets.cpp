@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/content/geometry/level_geometry.h"
+#include "game/content/geometry/level_seed.h"
 #include "game/content/geometry/road_index.h"
 
 namespace scenes {
@@ -45,15 +46,66 @@ std::vector<engine::Vec3> loopRoute(const std::vector<engine::Vec3>& route,
   return loop;
 }
 
+// Routes, driving line and side rocks: what is not a mesh, and cheap.
+LevelAssets levelOutline(const content::LevelData& level) {
+  LevelAssets l;
+  const content::RoadSpline spline(level.roadPoints);
+  l.sideRocks =
+      content::placeSideRocks(level, spline, content::levelSeed(level.theme, level.number));
+  l.drivingLine = content::buildDrivingLine(level, spline);
+  const content::RoadIndex road(spline);
+  l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);
+  l.twoWayRoute = loopRoute(level.twoWay.waypoints, road, level.roadWidth);
+  return l;
+}
+
+LevelAssets levelAssets(const content::LevelData& level, const content::ThemeLook* theme) {
+  LevelAssets l;
+  if (!theme) return l;
+  content::LevelGeometry g = content::buildLevelGeometry(level, *theme);
+  l.road = share(std::move(g.road.render));
+  l.roadCollision = share(std::move(g.road.collision));
+  l.ground = share(std::move(g.ground.render));
+  l.groundCollision = share(std::move(g.ground.collision));
+  l.failZones = shareUnlessEmpty(std::move(g.failZones));
+  l.finishGate = share(std::move(g.finishGate));
+  l.finishMarker = share(std::move(g.finishMarker));
+  for (engine::MeshData& w : g.waterfalls)
+    l.waterfalls.push_back(share(std::move(w)));
+  l.sideRocks = std::move(g.sideRocks);
+  l.sideRocksMesh = shareUnlessEmpty(std::move(g.sideRocksMesh));
+  l.scenery = shareUnlessEmpty(std::move(g.sceneryMesh));
+  l.sceneryColliders = content::sceneryColliders(g.scenery);
+  l.drivingLine = std::move(g.drivingLine);
+  const content::RoadIndex road(content::RoadSpline(level.roadPoints));
+  l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);
+  l.twoWayRoute = loopRoute(level.twoWay.waypoints, road, level.roadWidth);
+  return l;
+}
+
 }  // namespace
 
 const LevelAssets* InGameAssets::level(int theme, int number) const {
   if (theme < 1 || theme > content::kThemeCount) return nullptr;
   const auto t = static_cast<std::size_t>(theme - 1);
-  // Parallel to content.levels, which holds only the levels that loaded.
-  for (std::size_t i = 0; i < content.levels[t].size() && i < levels[t].size(); ++i)
-    if (content.levels[t][i].number == number) return &levels[t][i];
+  // Slots parallel content.levels, which holds only the levels that loaded.
+  for (std::size_t i = 0; i < content.levels[t].size(); ++i) {
+    const content::LevelData& data = content.levels[t][i];
+    if (data.number != number) continue;
+    std::lock_guard lock(mutex_);
+    std::vector<std::unique_ptr<LevelAssets>>& slots = levels_[t];
+    if (slots.size() < content.levels[t].size()) slots.resize(content.levels[t].size());
+    if (!slots[i])
+      slots[i] = std::make_unique<LevelAssets>(levelAssets(data, content.theme(theme)));
+    return slots[i].get();
+  }
   return nullptr;
+}
+
+std::optional<LevelAssets> InGameAssets::levelOutline(int theme, int number) const {
+  const content::LevelData* data = content.level(theme, number);
+  if (!data || !content.theme(theme)) return std::nullopt;
+  return scenes::levelOutline(*data);
 }
 
 std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent content) {
@@ -61,33 +113,6 @@ std::shared_ptr<const InGameAssets> makeInGameAssets(content::GameContent conten
   a->content = std::move(content);
   const content::GameContent& c = a->content;
   a->zoneVolume = engine::makeBox();
-  for (std::size_t t = 0; t < c.levels.size(); ++t) {
-    const content::ThemeLook* theme = c.theme(static_cast<int>(t) + 1);
-    for (const content::LevelData& level : c.levels[t]) {
-      LevelAssets l;
-      if (theme) {
-        content::LevelGeometry g = content::buildLevelGeometry(level, *theme);
-        l.road = share(std::move(g.road.render));
-        l.roadCollision = share(std::move(g.road.collision));
-        l.ground = share(std::move(g.ground.render));
-        l.groundCollision = share(std::move(g.ground.collision));
-        l.failZones = shareUnlessEmpty(std::move(g.failZones));
-        l.finishGate = share(std::move(g.finishGate));
-        l.finishMarker = share(std::move(g.finishMarker));
-        for (engine::MeshData& w : g.waterfalls)
-          l.waterfalls.push_back(share(std::move(w)));
-        l.sideRocks = std::move(g.sideRocks);
-        l.sideRocksMesh = shareUnlessEmpty(std::move(g.sideRocksMesh));
-        l.scenery = shareUnlessEmpty(std::move(g.sceneryMesh));
-        l.sceneryColliders = content::sceneryColliders(g.scenery);
-        l.drivingLine = std::move(g.drivingLine);
-        const content::RoadIndex road(content::RoadSpline(level.roadPoints));
-        l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);
-        l.twoWayRoute = loopRoute(level.twoWay.waypoints, road, level.roadWidth);
-      }
-      a->levels[t].push_back(std::move(l));
-    }
-  }
   for (const content::TruckSheet& t : c.trucks)
     a->trucks.push_back(vehicleAssets(content::buildTruckModel(t)));
   for (const content::TrafficCarSheet& car : c.trafficCars)

@@ -1,10 +1,13 @@
-// What the driving scene is built from: the content files, every level's generated geometry and
+// What the driving scene is built from: the content files, the levels' generated geometry and
 // the vehicle and cargo models, made once per run and shared by every build of the scene (a
-// retry rebuilds the objects, not the meshes).
+// retry rebuilds the objects, not the meshes). A level's geometry is made the first time it is
+// asked for: a run holds the levels it plays, not all twenty.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +43,23 @@ struct VehicleAssets {
 
 struct InGameAssets {
   content::GameContent content;
-  std::array<std::vector<LevelAssets>, content::kThemeCount> levels;  // like content.levels
-  std::vector<VehicleAssets> trucks;                                  // like content.trucks
-  std::vector<VehicleAssets> trafficCars;                             // like content.trafficCars
+  std::vector<VehicleAssets> trucks;                // like content.trucks
+  std::vector<VehicleAssets> trafficCars;           // like content.trafficCars
   std::vector<std::vector<engine::MeshPtr>> cargo;  // [set][item], like content.cargoSets
   // A unit box: the volume of a trigger zone, kept with the zone but not drawn in play.
   engine::MeshPtr zoneVolume;
 
-  // Null when out of range.
+  // Made on the first call for that level (from any thread), then kept; null when the level is
+  // not in the content. The pointer stays valid as long as the assets.
   const LevelAssets* level(int theme, int number) const;
+  // The same level without its meshes (routes, driving line, side rocks; the rest empty), made
+  // afresh: what an inactive level's objects hold. Nullopt when the level is not in the content.
+  std::optional<LevelAssets> levelOutline(int theme, int number) const;
+
+ private:
+  mutable std::mutex mutex_;
+  // [theme - 1][slot in content.levels]; null until made.
+  mutable std::array<std::vector<std::unique_ptr<LevelAssets>>, content::kThemeCount> levels_;
 };
 
 struct InGameAssetsResult {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/level/scene_behaviours.h"
 #include "game/level/truck_recovery.h"
 #include "game/level/truck_speed_trigger.h"
+#include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/ingame_ui.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
@@ -417,7 +419,7 @@ void zones(Engine& e, GameObject& level, const LevelData& data, const LevelAsset
 // One static body for all the rocks: the ray probes under the wheels and falling cargo meet the
 // rocks' own shape, and the physics has one body instead of hundreds.
 void sideRocks(Engine& e, GameObject& level, const LevelAssets& la) {
-  if (!la.sideRocksMesh) return;
+  if (la.sideRocks.empty()) return;
   GameObject& rocks = child(e, level, "SideRocks");
   rocks.setTag("SideRocks");
   drawStatic(rocks, la.sideRocksMesh);
@@ -604,11 +606,21 @@ void buildInGameScene(Engine& e, const InGameAssets& a, const InGameOptions& opt
   for (std::size_t i = 0; i < a.content.trucks.size(); ++i)
     game.myVehicles.emplace_back(&truckTemplate(e, a, i));
 
-  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot.
+  // Level n of a theme sits at n - 1; a level that did not load leaves an empty slot. Only the
+  // level the game controller loads gets its geometry: the others stay inactive in this build
+  // of the scene (another level is another build), there for what looks them up, without
+  // meshes nobody draws or drives on.
+  const int playedTheme = StaticVariables::currentThemeNumber;
+  const int* playedNumber = StaticVariables::themeLevel(playedTheme);
   for (std::size_t t = 0; t < a.content.levels.size() && t < game.themeLevels.size(); ++t) {
     game.themeLevels[t].resize(content::kLevelsPerTheme);
     for (const LevelData& data : a.content.levels[t]) {
-      const LevelAssets* la = a.level(data.theme, data.number);
+      const bool played = data.theme == playedTheme && playedNumber && data.number == *playedNumber;
+      std::optional<LevelAssets> outline;
+      if (!played) outline = a.levelOutline(data.theme, data.number);
+      const LevelAssets* la = played    ? a.level(data.theme, data.number)
+                              : outline ? &*outline
+                                        : nullptr;
       if (!la || !a.content.theme(data.theme) || data.number < 1 ||
           data.number > content::kLevelsPerTheme)
         continue;

@@ -359,7 +359,7 @@ TEST(FailReasonTest, OneCaptionAtATimeAndBothPagesInTurn) {
 }
 
 // Escape or P pause while driving and resume on the pause page; neither acts before the
-// briefing is accepted.
+// briefing is accepted or once a fail is on its way.
 TEST(DrivingKeysTest, PauseKeysPauseAndResume) {
   for (const char* key : {"Escape", "P"}) {
     test::LevelScene scene;
@@ -383,6 +383,10 @@ TEST(DrivingKeysTest, PauseKeysPauseAndResume) {
     EXPECT_TRUE(scene.active("IngameCanvas/PlayAreaUI")) << key;
     EXPECT_EQ(scene.engine.time().timeScale(), 1) << key;
     EXPECT_TRUE(scene.hud().isStartTimer) << key;
+    // Nor over a fail's caption, though the countdown still runs under it.
+    scene.hud().ShowFailCaption(fail_reason::kOutOfBounds);
+    press();
+    EXPECT_FALSE(scene.active("IngameCanvas/PausePage")) << key << " over a fail caption";
   }
 }
 
