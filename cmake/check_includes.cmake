@@ -3,11 +3,12 @@
 # RULES_FILE holds "target=folder=dep,dep" lines written by CMakeLists.txt. Three rules:
 #  1. a file in src/ includes our headers only from its own module and the modules it links to;
 #  2. detail/ and gl/ headers are private to their module;
-#  3. SDL, GL, EGL, Bullet, SQLite, curl, pugixml, ICU and D-Bus headers appear only in .cpp files under
-#     src/platform/ and in private detail/ and gl/ headers. Three backends' own tests are the
-#     exceptions: the window's, which feed raw SDL events to the translation they test, the
-#     preference store's, which build databases of other shapes for it to refuse, and the
-#     notifications', which stand in for the desktop's notification daemon on a private bus.
+#  3. SDL, GL, EGL, Bullet, SQLite, curl, pugixml, ICU, D-Bus and emscripten headers appear only
+#     in .cpp files under src/platform/ and in private detail/ and gl/ headers. Three backends'
+#     own tests are the exceptions: the window's, which feed raw SDL events to the translation
+#     they test, the preference store's, which build databases of other shapes for it to refuse,
+#     and the notifications', which stand in for the desktop's notification daemon on a private
+#     bus.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${RULES_FILE}" rule_lines)
@@ -64,7 +65,7 @@ function(module_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig|unicode/|dbus/)")
+set(third_party "^(SDL2/|SDL\\.h|SDL_|GL/|GLES|EGL/|KHR/|btBullet|Bullet|LinearMath/|sqlite3|curl/|pugixml|pugiconfig|unicode/|dbus/|emscripten)")
 set(errors "")
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
      "${SOURCE_DIR}/tests/*.h" "${SOURCE_DIR}/tests/*.cpp" "${SOURCE_DIR}/bench/*.h"

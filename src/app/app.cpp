@@ -114,7 +114,7 @@ int run(const CommandLine& cl) {
   }
   engine.addSystem<notifications::DesktopNotificationService>(
       engine.dataDir(), clock, engine.log(),
-      cl.headless ? nullptr : notifications::makeDbusPresenter(engine.log()));
+      cl.headless ? nullptr : notifications::makeSystemPresenter(engine.log()));
   engine.addSystem<ads::TestAdService>(
       engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
@@ -144,6 +144,23 @@ int run(const CommandLine& cl) {
     engine.scenes().loadFirst(0);
   }
 
+  // An autopilot run ends with its result line (or why there is none) and the exit status.
+  auto report = [&](int rc) {
+    if (!cl.autopilot || rc != 0) return rc;
+    if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
+    if (!result) {
+      std::fprintf(stderr, "cargohaul: the autopilot run ended without an outcome\n");
+      return 1;
+    }
+    if (!result->error.empty()) {
+      std::fprintf(stderr, "cargohaul: autopilot: %s\n", result->error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", result->line().c_str());
+    std::fflush(stdout);
+    return 0;
+  };
+
   int rc = 0;
   bool played = false;
   if (!cl.headless) {
@@ -154,7 +171,7 @@ int run(const CommandLine& cl) {
     wo.width = cl.width;
     wo.height = cl.height;
     if (auto window = engine::GameWindow::open(engine, wo)) {
-      rc = window->run(cl.script);
+      rc = window->run(cl.script, report);
       played = true;
     } else {
       std::fprintf(stderr, "cargohaul: no display, running headless\n");
@@ -163,20 +180,7 @@ int run(const CommandLine& cl) {
   if (!played) {
     // No renderer: downloaded pictures keep only their sizes.
     engine.addSystem<engine::SpriteSizes>();
-    rc = runHeadless(engine, cl);
-  }
-  if (cl.autopilot && rc == 0) {
-    if (!result && !engine.quitRequested()) runUntilQuit(engine);  // the script ended first
-    if (!result) {
-      std::fprintf(stderr, "cargohaul: the autopilot run ended without an outcome\n");
-      rc = 1;
-    } else if (!result->error.empty()) {
-      std::fprintf(stderr, "cargohaul: autopilot: %s\n", result->error.c_str());
-      rc = 1;
-    } else {
-      std::printf("%s\n", result->line().c_str());
-      std::fflush(stdout);
-    }
+    rc = report(runHeadless(engine, cl));
   }
   StaticVariables::bindStore(nullptr);
   return rc;

@@ -43,9 +43,11 @@ class DesktopPresenter {
   virtual void close(uint32_t id) = 0;
 };
 
-// The session bus's notification daemon. Connects only to the bus named by
-// DBUS_SESSION_BUS_ADDRESS (never starts one); without it every show answers nullopt.
-std::unique_ptr<DesktopPresenter> makeDbusPresenter(engine::Log& log);
+// The system's presenter. On a desktop, the session bus's notification daemon: it connects only
+// to the bus named by DBUS_SESSION_BUS_ADDRESS (never starts one); without it every show answers
+// nullopt. In a browser tab, the Notification API, once the player has allowed notifications
+// for the page (asked for on the first reminder; until allowed, reminders are kept, not shown).
+std::unique_ptr<DesktopPresenter> makeSystemPresenter(engine::Log& log);
 
 class DesktopNotificationService : public NotificationService {
  public:

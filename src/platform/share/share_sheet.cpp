@@ -1,19 +1,6 @@
 #include "platform/share/share_sheet.h"
 
-#include <SDL.h>
-
 namespace engine {
-
-ShareSheet::Outcome ClipboardShareSheet::share(std::string_view subject, std::string_view text,
-                                               Log& log) {
-  const std::string copy(text);
-  if (SDL_SetClipboardText(copy.c_str()) != 0) {
-    log.error({"share::the clipboard refused the text: ", SDL_GetError()});
-    return Outcome::Unavailable;
-  }
-  log.info("share::copied to the clipboard");
-  return Outcome::CopiedToClipboard;
-}
 
 ShareSheet::Outcome MemoryShareSheet::share(std::string_view subjectText, std::string_view text,
                                             Log& log) {

@@ -23,7 +23,8 @@ class ShareSheet : public EngineSystem {
   virtual Outcome share(std::string_view subject, std::string_view text, Log& log) = 0;
 };
 
-// The desktop: the text goes to the system clipboard (SDL).
+// The desktop: the text goes to the system clipboard (SDL). In a browser tab: the device's share
+// sheet (navigator.share) where there is one, else the clipboard.
 class ClipboardShareSheet : public ShareSheet {
  public:
   Outcome share(std::string_view subject, std::string_view text, Log& log) override;

@@ -136,7 +136,8 @@ bool TweenSystem::parse(engine::Engine& engine, const Args& args, Tween& t) cons
 
   static constexpr std::string_view kKnown[] = {"x",     "y",        "z",        "time",   "speed",
                                                 "delay", "easetype", "looptype", "islocal"};
-  for (auto& [name, value] : args.entries()) {
+  for (const auto& entry : args.entries()) {
+    const std::string& name = entry.first;  // lambdas cannot capture a structured binding
     bool known = sameName(name, vecName) ||
                  std::any_of(std::begin(kKnown), std::end(kKnown),
                              [&](std::string_view k) { return sameName(name, k); });

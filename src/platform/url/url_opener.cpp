@@ -1,7 +1,5 @@
 #include "platform/url/url_opener.h"
 
-#include <SDL.h>
-
 #include <cctype>
 
 namespace engine {
@@ -39,15 +37,6 @@ bool UrlOpener::open(std::string_view url, Log& log) {
     return false;
   }
   return openChecked(std::string(url), log);
-}
-
-bool SystemUrlOpener::openChecked(const std::string& url, Log& log) {
-  log.info({"open url::", url});
-  if (SDL_OpenURL(url.c_str()) != 0) {
-    log.error({"open url::the system could not open it: ", SDL_GetError()});
-    return false;
-  }
-  return true;
 }
 
 bool RecordingUrlOpener::openChecked(const std::string& url, Log& log) {

@@ -28,7 +28,8 @@ class UrlOpener : public EngineSystem {
   virtual bool openChecked(const std::string& url, Log& log) = 0;
 };
 
-// The desktop's opener (SDL, which runs the desktop's handler for web links).
+// The desktop's opener (SDL, which runs the desktop's handler for web links); in a browser tab,
+// a new tab (window.open).
 class SystemUrlOpener : public UrlOpener {
  protected:
   bool openChecked(const std::string& url, Log& log) override;

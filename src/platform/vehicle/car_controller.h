@@ -55,7 +55,7 @@ struct CarSettings {
   float highSpeedSteerAngle = 9;  // degrees, at the top speed
   // Full lock never asks for a sharper turn than this sideways acceleration (m/s^2) gives at
   // the current speed, so a held key cannot tip a loaded truck.
-  float steerLateralAccel = 6;
+  float steerLateralAccel = 4.5f;
   // Steering travel per second (full lock = 1) toward the input, and back toward the centre:
   // a held key reaches full lock in 0.28 s, a released one is straight again in 0.13 s, so a
   // short tap is a small correction and a key let go never leaves the wheels turned.

@@ -3,10 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <thread>
 
-#include "platform/console/console.h"
 #include "platform/core/engine.h"
 #include "platform/core/launch_clock.h"
 #include "platform/render/render_system.h"
@@ -18,19 +15,17 @@ namespace engine {
 
 namespace {
 
-constexpr float kScriptFrame = 1.0f / 60.0f;
-
 void startupLine(Log& log, const char* what) {
   log.info(
       {"start-up: ", what, " at ", std::to_string(std::lround(millisecondsSinceLaunch())), " ms"});
 }
 
-double now() {
+}  // namespace
+
+double GameWindow::now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-}  // namespace
 
 GameWindow::GameWindow(Engine& engine) : engine_(engine) {}
 
@@ -99,34 +94,6 @@ void GameWindow::frame(float seconds) {
 
 bool GameWindow::screenshot(const std::filesystem::path& png) {
   return renderer_->screenshot(png);
-}
-
-int GameWindow::run(const std::string& script) {
-  if (!script.empty()) {
-    // Fixed frames as fast as they draw: a script plays the same way every time.
-    window_->setVsync(false);
-    Console console(engine_,
-                    {[this] { frame(kScriptFrame); },
-                     [this](const std::string& file) { return screenshot(file); }, kScriptFrame});
-    return console.runScript(script, std::cout, std::cerr);
-  }
-  // Frames are paced to the display's rate: a swap that waits for the display does it already,
-  // but without vsync (or on a virtual display that never blocks) the loop would spin a core.
-  const double period = 1.0 / window_->refreshRate();
-  double last = now();
-  double due = last;
-  while (!engine_.quitRequested()) {
-    double t = now();
-    frame(static_cast<float>(t - last));
-    last = t;
-    due += period;
-    const double after = now();
-    if (due > after)
-      std::this_thread::sleep_for(std::chrono::duration<double>(due - after));
-    else
-      due = after;  // late: start a fresh beat rather than rushing to catch up
-  }
-  return 0;
 }
 
 }  // namespace engine

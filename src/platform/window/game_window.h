@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,8 +49,11 @@ class GameWindow {
 
   // Plays until the game quits or the window is closed: real frame time, or fixed 1/60 s frames
   // under a script ("-": standard input), which then drives the game as in a headless run.
-  // Returns the exit status.
-  int run(const std::string& script);
+  // Then `ended` (when set) gets the exit status and returns the one run returns.
+  // In a browser tab the page's frames drive the game: run hands the tab back at once and never
+  // returns; `ended` is called when the game quits, and the automation console takes commands
+  // from the page (a script file is refused).
+  int run(const std::string& script, const std::function<int(int)>& ended = nullptr);
 
   Engine& engine() { return engine_; }
   Window& window() { return *window_; }
@@ -57,6 +61,9 @@ class GameWindow {
   RenderSystem& renderSystem() { return *renderSystem_; }
   // Seconds from open() to the end of the first frame that was drawn; < 0 before it.
   double firstFrameSeconds() const { return firstFrame_; }
+
+  static double now();                                 // seconds on the steady clock
+  static constexpr float kScriptFrame = 1.0f / 60.0f;  // a script's fixed frame
 
  private:
   explicit GameWindow(Engine& engine);

@@ -8,6 +8,7 @@
 
 #include "game/level/enable_goods_in_truck.h"
 #include "game/level/game_car_controller.h"
+#include "game/level/level_road.h"
 #include "game/progress/static_variables.h"
 #include "platform/physics/physics.h"
 #include "support/ingame_world.h"
@@ -53,11 +54,12 @@ void hold(InGameWorld& w, const char* key, float seconds) {
   w.engine.input().releaseKey(key);
 }
 
+// Up held until the truck is that fast; it stays held (a key let go and pressed again within
+// one frame would end up released).
 void speedUpTo(InGameWorld& w, const vehicle::CarController& car, float kmh) {
   w.engine.input().pressKey("Up");
   for (int i = 0; i < 60 * 60 && car.speedKmh() < kmh; ++i)
     w.frames(1);
-  w.engine.input().releaseKey("Up");
 }
 
 // A full-lock lane change at 80% of the top speed (a hold of one way, then as long the other,
@@ -69,9 +71,10 @@ TEST(TruckHandling, AFullLockLaneChangeSettlesWithoutCounterSteer) {
     InGameWorld w;
     vehicle::CarController& car = startWith(w, truck, 2);
     speedUpTo(w, car, 0.8f * car.settings.topSpeedKmh);
+    w.engine.input().releaseKey("Up");
     const Vec3 from = car.transform().position(), ahead = car.transform().forward();
-    hold(w, "Right", 0.5f);
-    hold(w, "Left", 0.5f);
+    hold(w, "Right", 0.6f);
+    hold(w, "Left", 0.6f);
     int swings = 0;
     float last = 0, peak = 0;
     for (int i = 0; i < 180; ++i) {
@@ -105,8 +108,8 @@ TEST(TruckHandling, RoughDrivingNeverRollsALoadedTruck) {
   const Case cases[] = {
       {"full lock at top speed, free truck", 0, 1, 0, 0, false},
       {"full lock at top speed, fastest truck", 4, 1, 0, 0, false},
-      // The first level's road runs straight along +Z, 12 m wide, its shoulders out to 7.8 m
-      // from the centre, then the embankment down to the ground.
+      // The first level's road is 12 m wide, its shoulders reach out to 7.8 m from the centre,
+      // then the embankment goes down to the ground.
       {"two wheels on the shoulder at 60 km/h", 0, 1, 60, 6.3f, true},
       {"two wheels down the embankment at 60 km/h", 0, 1, 60, 7.6f, false},
       {"two wheels down the embankment at 60 km/h, fastest truck", 4, 1, 60, 7.6f, false},
@@ -118,7 +121,7 @@ TEST(TruckHandling, RoughDrivingNeverRollsALoadedTruck) {
     auto& in = w.engine.input();
     float worst = 0;
     auto watch = [&](float seconds) {
-      for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) {
         w.frames(1);
         worst = std::max(worst, tiltDeg(car.transform()));
       }
@@ -130,25 +133,36 @@ TEST(TruckHandling, RoughDrivingNeverRollsALoadedTruck) {
       car.resetTo({0, 100.8f, -1200}, {});
       watch(1.5f);
       speedUpTo(w, car, car.settings.topSpeedKmh - 1.5f);
-      in.pressKey("Up");
       in.pressKey("Right");
       watch(4);
       in.releaseKey("Right");
       in.releaseKey("Up");
     } else {
       speedUpTo(w, car, c.kmh);
-      // Drifting off to the right with short taps, then back onto the road.
-      in.pressKey("Up");
-      for (int i = 0; i < 40 && car.transform().position().x < c.driftTo; ++i) {
-        hold(w, "Right", 0.1f);
-        watch(0.15f);
+      // Drifting off to the right with short taps, then back onto the road, heading a little
+      // across it until in the lane again, then along it.
+      const LevelRoad& road = *w.level()->getComponent<LevelRoad>();
+      LevelRoad::Where at;
+      auto across = [&] {
+        road.locate(car.transform().position(), at, at.index);
+        const Vec3 f = car.transform().forward();
+        return at.direction.z * f.x - at.direction.x * f.z;  // + heading right of the road
+      };
+      road.locate(car.transform().position(), at);
+      for (int i = 0; i < 60 && (across(), at.offset < c.driftTo); ++i) {
+        if (across() < 0.08f) hold(w, "Right", 0.2f);
+        watch(0.1f);
       }
-      EXPECT_GE(car.transform().position().x, c.driftTo);
+      EXPECT_GE(at.offset, c.driftTo);
       watch(0.5f);
       in.releaseKey("Up");
-      for (int i = 0; i < 6; ++i) {
-        hold(w, "Left", 0.1f);
-        watch(0.2f);
+      for (int i = 0; i < 60 && (across(), at.offset > road.lane + 1); ++i) {
+        if (across() > -0.08f) hold(w, "Left", 0.2f);
+        watch(0.1f);
+      }
+      for (int i = 0; i < 20 && across() < -0.01f; ++i) {
+        hold(w, "Right", 0.2f);
+        watch(0.1f);
       }
     }
     // Braked to a stop (before it backs up).
@@ -159,7 +173,10 @@ TEST(TruckHandling, RoughDrivingNeverRollsALoadedTruck) {
     watch(0.5f);
     EXPECT_LT(worst, 45.0f);
     EXPECT_GT(car.transform().up().y, 0.95f);
-    EXPECT_EQ(groundedWheels(car), static_cast<int>(car.wheels.size()));
+    // A second item lost fails the level, which takes the truck away; where it stood stays.
+    if (car.gameObject().activeInHierarchy()) {
+      EXPECT_EQ(groundedWheels(car), static_cast<int>(car.wheels.size()));
+    }
     if (c.keepsLoad) {
       EXPECT_EQ(cargoLost(), 0);
     }

@@ -215,6 +215,21 @@ TEST_F(ConsoleFixture, RectAndTapGoThroughTheWidgets) {
             "error: tap: not a number: here\n");
 }
 
+TEST_F(ConsoleFixture, PoseAnswersWorldPositionAndHeading) {
+  // A child's pose is in the world's frame: its parent's move and turn count.
+  GameObject& truck = engine.createObject("Truck");
+  truck.transform().setPosition({10, 0, 0});
+  truck.transform().setEulerAngles({0, 90, 0});
+  GameObject& cab = engine.createObject("Cab", &truck);
+  cab.transform().setLocalPosition({0, 2, 3});
+  EXPECT_EQ(run("pose Truck\n"
+                "pose Truck/Cab\n"
+                "pose Nowhere\n"),
+            "pose Truck: 10.00 0.00 0.00 90.0 0.0\n"
+            "pose Truck/Cab: 13.00 2.00 0.00 90.0 0.0\n"
+            "error: pose: no object 'Nowhere'\n");
+}
+
 TEST_F(ConsoleFixture, LogDrainsLinesSinceTheLastCall) {
   engine.log().error("theme num::3");
   engine.log().info("second");

@@ -198,7 +198,7 @@ TEST(DbusPresenter, WithoutASessionBusNothingIsShownAndNothingFails) {
       unsetenv("DBUS_SESSION_BUS_ADDRESS");
     engine::Log log;
     log.setEcho(false);
-    auto presenter = makeDbusPresenter(log);
+    auto presenter = makeSystemPresenter(log);
     EXPECT_FALSE(presenter->show(reminder("t", TimePoint{}), nullptr));
     presenter->close(1);
     EXPECT_TRUE(log.contains("reminders are kept but not shown"));
@@ -340,7 +340,7 @@ TEST(DbusPresenter, ShowsAndClosesThroughTheSessionBusNotificationDaemon) {
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     engine::Log log;
     log.setEcho(false);
-    auto presenter = makeDbusPresenter(log);
+    auto presenter = makeSystemPresenter(log);
     Channel high{.id = "c", .importance = Importance::High};
     const auto id = presenter->show(reminder("Your truck is waiting!", TimePoint{}), &high);
     EXPECT_EQ(id, std::optional<uint32_t>(7));

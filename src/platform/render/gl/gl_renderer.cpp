@@ -170,6 +170,8 @@ class GlRenderer final : public Renderer {
   GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
   bool hasFrame_ = false;
   bool reportedGlError_ = false;
+  // Logs the first GL error there is (once a run).
+  void reportGlError();
   uint64_t frame_ = 0;
   RenderStats stats_;
 
@@ -265,7 +267,7 @@ bool GlRenderer::init() {
   glSamplerParameteri(textSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(textSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string device = gl::deviceName();
   if (samples_ == RendererOptions::kAutoMsaa) {
     bool software = device.find("llvmpipe") != std::string::npos ||
                     device.find("softpipe") != std::string::npos ||
@@ -604,11 +606,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
   }
   hasFrame_ = true;
-  if (GLenum error = glGetError(); error != GL_NO_ERROR && !reportedGlError_) {
-    reportedGlError_ = true;  // once: a broken state would repeat every frame
-    log_.error("renderer: GL error " + std::to_string(error) + " in frame " +
-               std::to_string(frame_));
-  }
+  // Asked once a second, not every frame: the question waits for the GL to catch up, which in a
+  // browser is a round trip to its GPU process. A screenshot, which waits anyway, asks too.
+  if (frame_ % 60 == 1) reportGlError();
   stats_.cachedMeshes = static_cast<int>(meshes_.size());
   stats_.cachedTexts = static_cast<int>(texts_.size());
 }
@@ -632,11 +632,21 @@ void GlRenderer::endFrame() {
   }
 }
 
+void GlRenderer::reportGlError() {
+  if (reportedGlError_) return;  // once: a broken state would repeat every frame
+  if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+    reportedGlError_ = true;
+    log_.error("renderer: GL error " + std::to_string(error) + " in frame " +
+               std::to_string(frame_));
+  }
+}
+
 bool GlRenderer::screenshot(const std::filesystem::path& png) {
   if (!hasFrame_) {
     log_.error("renderer: no frame drawn yet for " + png.string());
     return false;
   }
+  reportGlError();
   Bitmap image(targetW_, targetH_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -16,6 +16,11 @@ struct MipChain;
 
 namespace engine::gl {
 
+// The device that draws (GL_RENDERER). In a browser tab that is the browser's unmasked renderer
+// where it tells it (WebGL hides the device behind "WebKit WebGL"), so a software rasterizer
+// there is known as one too.
+std::string deviceName();
+
 // A linked program; 0 (with error lines) when a stage does not compile or link.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* label,
                     Log& log);
