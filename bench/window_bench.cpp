@@ -1,7 +1,10 @@
 // The driving scene in a real 1280x720 window, the way the game runs it: the busiest level (the
 // most traffic, the longer road among equals; or --level T:L) played by the autopilot. Reports
 // start-up to the first drawn frame, then over the measured frames the median and 99th-percentile
-// frame time, draw calls per frame (target <= 150), and heap allocations in the steady state:
+// frame time, the processor time per frame (every thread of the process, the software
+// rasterizer's too: on a shared machine it moves far less than the wall clock), draw calls per
+// frame (target <= 150) with the triangles of the busiest frame, and heap allocations in the
+// steady state:
 // the game's own per frame (target 0; operator new, malloc, calloc and realloc alike), and apart
 // from them the GL driver's, the font library's, the physics library's and other libraries'
 // (named by module), and Bullet's through its own allocator hook.
@@ -19,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "alloc_counter.h"
 #include "bench_support.h"
@@ -43,6 +48,14 @@ constexpr float kFrame = 1.0f / 60;
 constexpr int kWarmup = 360;
 
 std::atomic<std::size_t> gBulletAllocations{0};
+
+// Processor time the whole process has used, user and system, in milliseconds.
+double processorMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 void* countedBulletAlloc(std::size_t size) {
   gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -99,6 +112,7 @@ int main(int argc, char** argv) {
       window->frame(kFrame);
 
     std::vector<double> times, calls;
+    int busiestCalls = -1, busiestTriangles = 0, mostTriangles = 0;
     std::vector<size_t> allocs;
     std::size_t bulletAllocs = 0;
     const bench::ModuleCounts modulesBefore = bench::ModuleCounts::now();
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
     calls.reserve(static_cast<size_t>(frames));
     allocs.reserve(static_cast<size_t>(frames));
     Clock::time_point last = Clock::now();
+    const double processorBefore = processorMs();
     bench::gTraceAllocations = traceAllocations;
     for (int f = 0; f < frames && !e.quitRequested(); ++f) {
       if (traceAllocations) std::fprintf(stderr, "-- frame %d\n", f);
@@ -119,9 +134,17 @@ int main(int argc, char** argv) {
       allocs.push_back(bench::allocations() - before);
       bulletAllocs += gBulletAllocations.load(std::memory_order_relaxed) - bulletBefore;
       times.push_back(ms(now - last));
-      calls.push_back(renderer.stats().drawCalls);
+      const engine::RenderStats& drawn = renderer.stats();
+      calls.push_back(drawn.drawCalls);
+      if (drawn.drawCalls > busiestCalls) {
+        busiestCalls = drawn.drawCalls;
+        busiestTriangles = drawn.triangles;
+      }
+      mostTriangles = std::max(mostTriangles, drawn.triangles);
       last = now;
     }
+    const double processorPerFrame =
+        (processorMs() - processorBefore) / static_cast<double>(std::max<size_t>(1, times.size()));
     bench::gTraceAllocations = false;
     const bench::ModuleCounts modulesAfter = bench::ModuleCounts::now();
     const int measured = static_cast<int>(times.size());
@@ -142,8 +165,11 @@ int main(int argc, char** argv) {
       std::printf("  start-up to the first drawn frame: %.0f ms (%.0f ms from launch)\n", startup,
                   startup + ms(start - launched));
       std::printf("  frame time: median %.2f ms, p99 %.2f ms\n", frameMs.median, frameMs.p99);
-      std::printf("  draw calls per frame: mean %.1f, max %.0f (target <= 150); %d triangles\n",
-                  drawCalls.mean, drawCalls.max, renderer.stats().triangles);
+      std::printf("  processor time per frame, all threads: %.2f ms\n", processorPerFrame);
+      std::printf(
+          "  draw calls per frame: mean %.1f, max %.0f (target <= 150); the busiest frame %d "
+          "triangles, the most in a frame %d\n",
+          drawCalls.mean, drawCalls.max, busiestTriangles, mostTriangles);
       std::printf(
           "  the game's heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
           static_cast<double>(total) / measured, allocFrames, measured);

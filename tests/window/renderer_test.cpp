@@ -53,8 +53,9 @@ class RendererTest : public testing::Test {
     options.vsync = false;
     window = Window::create(options, log);
     if (!window) GTEST_SKIP() << "no display";
-    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log,
-                                {msaa(), content::spriteCatalogue()});
+    RendererOptions drawing{msaa(), content::spriteCatalogue()};
+    drawing.shadowMapSize = shadowMapSize();
+    renderer = createGlRenderer(*window, CH_SOURCE_DIR "/assets", log, std::move(drawing));
     ASSERT_TRUE(renderer) << "GL set-up failed";
     PixelSize px = window->drawableSize();
     width = px.width;
@@ -66,6 +67,7 @@ class RendererTest : public testing::Test {
     if (window) test::checkLeaksBeforeClosingTheWindow();
   }
   virtual int msaa() const { return 4; }  // the multisampled path, even on a software GPU
+  virtual int shadowMapSize() const { return 1024; }
 
   // Draws `frame` and reads the screenshot back.
   Bitmap shoot(const RenderFrame& frame) {
@@ -93,6 +95,11 @@ class RendererTest : public testing::Test {
 
 class UnsampledRendererTest : public RendererTest {
   int msaa() const override { return 0; }
+};
+
+// Loose items draw once each, with no shadow pass drawing the casters again.
+class UnshadowedRendererTest : public UnsampledRendererTest {
+  int shadowMapSize() const override { return 0; }
 };
 
 // A camera two units over a grey plain, looking level along +Z.
@@ -135,6 +142,31 @@ TEST_F(RendererTest, HorizonTakesTheFogColourAndTheSkyGradientAboveIt) {
       EXPECT_TRUE(near(at(shot, width / 2, mid - 1), c.horizon, 20))
           << at(shot, width / 2, mid - 1);
     }
+  }
+}
+
+TEST_F(UnsampledRendererTest, ASlopeSeenAtAGrazingAngleIsLitOnTheSideTheCameraSees) {
+  // A ground whose smooth normals lean forward, away from a camera low over it (as on a road
+  // embankment that steepens ahead): every pixel's normal points away from the eye, yet the
+  // camera sees the lit side of every triangle. The light shines straight along the normals.
+  const Vec3 lean = normalize(Vec3{0, 0.3f, 1});
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "wound the other way" : "wound as the content rule says");
+    auto ground = std::make_shared<MeshData>();
+    ground->positions = {{-100, 0, 0}, {-100, 0, 200}, {100, 0, 200}, {100, 0, 0}};
+    ground->normals.assign(4, lean);
+    ground->uvs.assign(4, Vec2{0, 0});
+    ground->colors.assign(4, Color::white());
+    ground->indices = reversed ? std::vector<uint32_t>{0, 2, 1, 0, 3, 2}
+                               : std::vector<uint32_t>{0, 1, 2, 0, 2, 3};
+    RenderFrame frame = plainScene(ground);
+    frame.light.direction = lean * -1.0f;
+    frame.light.ambient = Color(0.2f, 0.2f, 0.2f);
+    Bitmap shot = shoot(frame);
+    // Halfway down from the horizon: ground some 3.5 m ahead, fully lit (0.5 grey times
+    // ambient plus light is over 140); lit from the wrong side it would be ambient alone (~20).
+    Rgb ahead = at(shot, width / 2, height / 4);
+    EXPECT_GT(ahead.r, 140) << ahead;
   }
 }
 
@@ -233,7 +265,7 @@ TEST_F(RendererTest, FilledQuadsLightOnlyTheirFilledPart) {
   }
 }
 
-TEST_F(UnsampledRendererTest, StaticBatchOfAThousandBoxesDrawsInOneCallPerMaterial) {
+TEST_F(UnshadowedRendererTest, StaticBatchOfAThousandBoxesDrawsInOneCallPerMaterial) {
   MeshPtr box = makeBox();
   Material mats[3];
   mats[0].color = Color(0.8f, 0.2f, 0.2f);
@@ -392,6 +424,38 @@ TEST_F(RendererTest, BlobShadowsDarkenTheGroundAndParticlesShow) {
   EXPECT_TRUE(near(particle, {255, 0, 0}, 4)) << particle;
   EXPECT_GT(p->x, width / 2.0f);
   EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1 + 1);  // sky, ground, shadows, particles
+}
+
+TEST_F(RendererTest, MovingThingsCastTheSunsShadowNearTheCameraAndBlobsStandInBeyond) {
+  // A lit ground, a box floating 2 m over it and the sun slanting down towards +X: the box's
+  // shadow falls 2 m to its right. Blob shadows wait near the box (inside the shadow map, where
+  // they would darken the ground twice) and far away (beyond it, where they stand in).
+  MeshPtr ground = makePlane(400, 400);
+  RenderFrame frame = plainScene(ground);
+  frame.camera.position = {0, 8, 0};
+  frame.camera.rotation = Quat::lookRotation(Vec3{1, 0, 12} - frame.camera.position);
+  frame.light.direction = {1, -1, 0};
+  frame.light.ambient = Color(0.2f, 0.2f, 0.2f);
+  Material red;
+  red.color = Color(0.9f, 0.1f, 0.1f);
+  frame.addItem(makeBox(), Mat4::translation({0, 2.5f, 12}), red);
+  frame.shadows.push_back({{-3, 0, 12}, 1.5f, 0.9f});
+  frame.shadows.push_back({{0, 0, 120}, 12, 0.9f});
+  Bitmap shot = shoot(frame);
+  auto pixel = [&](Vec3 p) {
+    auto s = worldToScreen(frame.camera, p, static_cast<float>(width), static_cast<float>(height));
+    EXPECT_TRUE(s);
+    return s ? at(shot, static_cast<int>(s->x), static_cast<int>(s->y)) : Rgb{};
+  };
+  const Rgb shadowed = pixel({2.0f, 0, 12}), sunny = pixel({4.5f, 0, 12}),
+            underNearBlob = pixel({-3, 0, 12}), underFarBlob = pixel({0, 0, 120}),
+            besideFarBlob = pixel({20, 0, 120});
+  // Ambient alone against ambient and the sun: well under half as bright.
+  EXPECT_LT(shadowed.g * 2, sunny.g) << shadowed << " " << sunny;
+  EXPECT_TRUE(near(underNearBlob, sunny, 6)) << underNearBlob << " " << sunny;
+  EXPECT_LT(underFarBlob.g * 2, besideFarBlob.g) << underFarBlob << " " << besideFarBlob;
+  // Box and (loose, so it casts too) ground into the shadow map, sky, ground and box, one blob.
+  EXPECT_EQ(renderer->stats().drawCalls, 2 + 1 + 2 + 1);
 }
 
 TEST_F(RendererTest, BadInputIsReportedOnceAndNotDrawn) {

@@ -88,6 +88,16 @@ Shader whiteShape(std::function<float(Vec2)> sdf,
   };
 }
 
+// A white shape of distance `sdf` inside a dark rim `rim` pixels wide, so that it reads over
+// snow and sky as well as over the road.
+Shader rimmedShape(std::function<float(Vec2)> sdf, float rim) {
+  return [sdf = std::move(sdf), rim](Vec2 p) {
+    float d = sdf(p);
+    float g = lerp(0.12f, 1.0f, coverage(d));
+    return Color{g, g, g, coverage(d - rim)};
+  };
+}
+
 std::array<Vec2, 10> starPoints(Vec2 c, float outer, float inner) {
   std::array<Vec2, 10> pts;
   for (int i = 0; i < 10; ++i) {
@@ -304,15 +314,17 @@ Shader shaderFor(std::string_view name) {
   if (name == "star_empty")
     return whiteShape([](Vec2 p) { return std::fabs(starSdf(p, {128, 134}, 114)) - 9; });
   if (name == "steering_wheel")
-    return whiteShape([](Vec2 p) {
-      const Vec2 c{128, 128};
-      float d = std::fabs(circle(p, c, 104)) - 18;
-      d = std::min(d, circle(p, c, 30));
-      d = std::min(d, capsule(p, c, {c.x - 100, c.y}, 13));
-      d = std::min(d, capsule(p, c, {c.x + 100, c.y}, 13));
-      d = std::min(d, capsule(p, c, {c.x, c.y + 100}, 13));
-      return std::max(d, -circle(p, c, 12));
-    });
+    return rimmedShape(
+        [](Vec2 p) {
+          const Vec2 c{128, 128};
+          float d = std::fabs(circle(p, c, 100)) - 17;
+          d = std::min(d, circle(p, c, 30));
+          d = std::min(d, capsule(p, c, {c.x - 96, c.y}, 13));
+          d = std::min(d, capsule(p, c, {c.x + 96, c.y}, 13));
+          d = std::min(d, capsule(p, c, {c.x, c.y + 96}, 13));
+          return std::max(d, -circle(p, c, 12));
+        },
+        7);
   if (name == "arrow_right") return whiteShape(arrowRight);
   if (name == "arrow_left")
     return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, 180)); });

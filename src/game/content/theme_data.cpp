@@ -50,6 +50,8 @@ const std::vector<FieldRule<ThemeLook>>& themeRules() {
       colorField<T>("kerb", &T::kerbColor),
       colorField<T>("shoulder", &T::shoulderColor),
       floatField<T>("terrainRelief", &T::terrainRelief, {0.0f, 50.0f}, false),
+      colorField<T>("pavement", &T::pavementColor, false),
+      floatField<T>("streetLamps", &T::streetLampSpacing, {10.0f, 200.0f}, false),
       {"scenery", false, 16, readScenery},
       {"ambient", true, 1, readAmbient},
   };

@@ -28,6 +28,10 @@ struct ThemeLook {
   engine::Color skyTop, skyHorizon;
   engine::Color groundColor, roadColor, lineColor, kerbColor, shoulderColor;
   float terrainRelief = 0;  // metres of gentle height variation away from the road
+  // Paved shoulders: a pavement of slabs at kerb height in this colour (alpha 0: none, the
+  // shoulder slopes away in shoulderColor).
+  engine::Color pavementColor{0, 0, 0, 0};
+  float streetLampSpacing = 0;  // metres between lamps along each pavement; 0: no lamps
   std::vector<SceneryRule> scenery;
   std::string ambientClip;  // "ambient_1".."ambient_4"
 };

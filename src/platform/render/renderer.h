@@ -46,6 +46,10 @@ struct RendererOptions {
   // millisecond.
   bool textureThread = true;
   std::size_t uploadBytesPerFrame = 2 * 1024 * 1024;
+  // Texels on a side of the sun's shadow map, which gives the moving things near the camera
+  // (every opaque draw item that is not static) real shadows on whatever lies under them; blob
+  // shadows stand in beyond it. 0: blob shadows only.
+  int shadowMapSize = 1024;
 };
 
 class Renderer {

@@ -73,6 +73,25 @@ TEST(Sprites, ShapesAreWhereTheirNamesSayAndTransparentAroundThem) {
   EXPECT_GT(centre[0], centre[2] + 80) << "a coin is gold, not white";
 }
 
+TEST(Sprites, TheSteeringWheelHasADarkRimThatReadsOverSnow) {
+  // Down the wheel's top: clear sky, the dark rim, the white ring, the dark rim again, clear.
+  Bitmap b = paintSprite(*art("steering_wheel"));
+  struct Case {
+    int y;
+    bool opaque, dark;
+  } cases[] = {
+      {2, false, false}, {8, true, true}, {28, true, false}, {48, true, true}, {60, false, false}};
+  for (const Case& c : cases) {
+    const uint8_t* px = b.pixel(128, c.y);
+    EXPECT_EQ(px[3] > 200, c.opaque) << "y " << c.y;
+    if (!c.opaque) continue;
+    EXPECT_EQ(px[0] < 80, c.dark) << "y " << c.y;
+    if (!c.dark) {
+      EXPECT_GT(px[0], 230) << "y " << c.y;
+    }
+  }
+}
+
 TEST(Sprites, GroundTexturesWrapWithoutASeam) {
   for (const char* name : {"road", "grass"}) {
     Bitmap b = paintSprite(*art(name));

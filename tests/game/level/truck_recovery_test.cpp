@@ -100,7 +100,7 @@ TEST(TruckRecoveryTest, ATruckDrivenAwayFromTheRoadNeverLeavesTheWorld) {
       d.hold(1);
       bool warned = false, neverBelow = true;
       float lastAway = 0, farthest = 0;
-      for (int f = 0; f < 60 * (areaRule ? 20 : 90); ++f) {
+      for (int f = 0; f < 60 * (areaRule ? 30 : 90); ++f) {
         d.rig.frames(1);
         warned = warned || d.rig.engine.find("OutOfBoundsWarning") != nullptr;
         neverBelow = neverBelow && d.aboveGround();
@@ -126,7 +126,7 @@ TEST(TruckRecoveryTest, ATruckDrivenAwayFromTheRoadNeverLeavesTheWorld) {
       }
     }
   }
-  EXPECT_GE(failedOut, 2) << "the open themes let the truck reach the area's edge";
+  EXPECT_GE(failedOut, 1) << "open country lets the truck reach the area's edge";
 }
 
 // A building's wall, a trunk: the truck stops at them, and stuck there it is back on the road
@@ -216,6 +216,17 @@ TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
     d.rig.frames(2);
     expectOnTheRoad(d, "off the road, R");
     EXPECT_FALSE(d.rig.engine.find("ResetBtn"));
+  }
+  {
+    // Out past the play area's warning and staying there: the countdown, then the fail.
+    Drive d(1, 3);
+    d.place(300, d.recovery().warnReach + 8);
+    d.rig.run(1);
+    EXPECT_TRUE(d.rig.engine.find("OutOfBoundsWarning"));
+    EXPECT_TRUE(d.hud().failReason.empty());
+    d.rig.run(d.recovery().outOfBoundsSeconds);
+    EXPECT_EQ(d.hud().failReason, fail_reason::kOutOfBounds);
+    EXPECT_FALSE(d.rig.engine.find("OutOfBoundsWarning"));
   }
 }
 

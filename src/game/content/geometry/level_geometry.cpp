@@ -1,6 +1,7 @@
 #include "game/content/geometry/level_geometry.h"
 
 #include "game/content/geometry/level_seed.h"
+#include "game/content/geometry/mesh_primitives.h"
 
 namespace content {
 
@@ -19,7 +20,9 @@ LevelGeometry buildLevelGeometry(const LevelData& level, const ThemeLook& theme)
   g.sideRocks = placeSideRocks(level, road, seed);
   g.sideRocksMesh = buildSideRocksMesh(g.sideRocks, theme.shoulderColor);
   g.scenery = placeScenery(level, theme, road, seed);
-  g.sceneryMesh = buildSceneryMesh(g.scenery, level.isSnowTheme);
+  // Rocks of the ground's own stone: sandstone in the desert, grey granite in the snow.
+  g.sceneryMesh = buildSceneryMesh(g.scenery, level.isSnowTheme, shade(theme.shoulderColor, 0.8f));
+  appendMesh(g.sceneryMesh, buildStreetLamps(level, theme, road), engine::Vec3::zero());
   g.drivingLine = buildDrivingLine(level, road);
   return g;
 }

@@ -38,6 +38,10 @@ void pushTriangleIndices(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
 
 }  // namespace
 
+Color shade(Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
 void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Color color) {
   Vec3 n = normalize(cross(b - a, c - a));
   uint32_t i = base(m);

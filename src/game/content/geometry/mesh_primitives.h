@@ -15,6 +15,9 @@ using engine::MeshData;
 using engine::Quat;
 using engine::Vec3;
 
+// `c` with its red, green and blue scaled by `k` (lighter above 1, darker below).
+Color shade(Color c, float k);
+
 // Flat-shaded triangle and quad (a b c d around the face; split along a-c).
 void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Color color);
 void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color);

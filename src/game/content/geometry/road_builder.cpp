@@ -18,7 +18,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kKerbWidth = 0.3f, kKerbHeight = 0.1f;
 constexpr float kLineWidth = 0.18f, kLineLift = 0.015f;
 constexpr float kDash = kRenderSpacing;  // dash and gap length of the centre line
 
@@ -114,8 +113,19 @@ RoadMeshes buildRoad(const LevelData& level, const ThemeLook& theme, const RoadS
   }
   float from = half + (paved ? kKerbWidth : 0.0f), to = shoulderEdge(paved, level.roadWidth);
   float fromLift = paved ? kKerbHeight : 0.0f;
-  addStrip(m, samples, {-to, -0.05f}, {-from, fromLift}, solid(theme.shoulderColor), 1);
-  addStrip(m, samples, {from, fromLift}, {to, -0.05f}, solid(theme.shoulderColor), 1);
+  if (paved && theme.pavementColor.a > 0) {
+    // A pavement at kerb height, its slabs a little lighter and darker by turns; the embankment
+    // begins at its outer edge.
+    Color slab = theme.pavementColor, joint = shade(slab, 0.92f);
+    auto slabs = [slab, joint](float s) {
+      return std::optional<Color>(std::fmod(s, 2 * kDash) < kDash ? slab : joint);
+    };
+    addStrip(m, samples, {-to, kKerbHeight}, {-from, kKerbHeight}, slabs, 1);
+    addStrip(m, samples, {from, kKerbHeight}, {to, kKerbHeight}, slabs, 1);
+  } else {
+    addStrip(m, samples, {-to, -0.05f}, {-from, fromLift}, solid(theme.shoulderColor), 1);
+    addStrip(m, samples, {from, fromLift}, {to, -0.05f}, solid(theme.shoulderColor), 1);
+  }
 
   // Collision: one strip over road and shoulders at the road's height.
   std::vector<RoadSample> coarse = road.sample(kCollisionSpacing);
@@ -247,17 +257,18 @@ void addGrid(MeshData& m, const Bounds& b, float minCell, int maxCells, const Te
 
 // Skirts from the shoulder's edge down to the ground on both sides, as indexed strips. On the
 // inside of a tight curve the run is cut short so the skirt cannot fold back over itself.
-void addSkirts(MeshData& m, const std::vector<RoadSample>& samples, float edge, Color color) {
+void addSkirts(MeshData& m, const std::vector<RoadSample>& samples, float edge, float lift,
+               Color color) {
   for (float side : {-1.0f, 1.0f}) {
     auto first = static_cast<uint32_t>(m.positions.size());
     for (const RoadSample& s : samples) {
-      float drop = s.position.y - 0.05f - kGroundHeight;
+      float drop = s.position.y + lift - kGroundHeight;
       float run = std::max(0.5f, drop * 1.5f);
       bool inner = side * s.curvature > 0;
       if (inner && std::fabs(s.curvature) > 1e-4f) {
         run = std::min(run, std::max(0.5f, 0.8f / std::fabs(s.curvature) - edge));
       }
-      Vec3 top = s.position + s.right * (side * edge) + Vec3{0, -0.05f, 0};
+      Vec3 top = s.position + s.right * (side * edge) + Vec3{0, lift, 0};
       Vec3 foot = top + s.right * (side * run);
       foot.y = kGroundHeight;
       // Slope normal: outward and up, perpendicular to the road direction.
@@ -287,11 +298,14 @@ GroundMeshes buildGround(const LevelData& level, const ThemeLook& theme, const R
   Terrain terrain(theme, seed);
   RoadIndex index(road, 8.0f, 24.0f);
   Bounds b = groundBounds(road);
-  float edge = shoulderEdge(!level.isOffroadLevel, level.roadWidth);
+  const bool paved = !level.isOffroadLevel;
+  float edge = shoulderEdge(paved, level.roadWidth);
+  // The skirt starts where the shoulder ends: 5 cm under the road, or at a pavement's top.
+  const float lift = paved && theme.pavementColor.a > 0 ? kKerbHeight : -0.05f;
   addGrid(out.render, b, 16.0f, 2500, terrain, index, level.failZones, theme.groundColor, true);
-  addSkirts(out.render, road.sample(kRenderSpacing), edge, theme.groundColor);
+  addSkirts(out.render, road.sample(kRenderSpacing), edge, lift, theme.groundColor);
   addGrid(out.collision, b, 40.0f, 600, terrain, index, level.failZones, theme.groundColor, false);
-  addSkirts(out.collision, road.sample(kCollisionSpacing), edge, theme.groundColor);
+  addSkirts(out.collision, road.sample(kCollisionSpacing), edge, lift, theme.groundColor);
   return out;
 }
 

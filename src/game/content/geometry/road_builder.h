@@ -7,7 +7,8 @@
 // The road's cross-section, right half (the left is its mirror), from the centre out:
 //   surface   0 .. w/2            at road height (UVs: u across 0..1, v = metres / width)
 //   kerb      w/2 .. w/2+0.3      0.1 m high (paved roads only)
-//   shoulder  to w/2+kShoulder    sloping 5 cm down
+//   shoulder  to w/2+kShoulder    sloping 5 cm down (or, with the theme's pavement, flat at kerb
+//                                 height, the skirt starting at its outer edge)
 //   skirt     down to the ground  (part of the ground: it is "Ground" to falling cargo)
 #pragma once
 
@@ -20,7 +21,8 @@
 
 namespace content {
 
-inline constexpr float kShoulder = 1.5f;       // metres beyond the road edge
+inline constexpr float kShoulder = 1.5f;  // metres beyond the road edge
+inline constexpr float kKerbWidth = 0.3f, kKerbHeight = 0.1f;
 inline constexpr float kRenderSpacing = 3.0f;  // road mesh sampling: one dash per sample
 inline constexpr float kCollisionSpacing = 6.0f;
 

@@ -19,14 +19,17 @@ namespace {
 // Enough variety in colour and building height without building a mesh per prop.
 constexpr int kPropVariants = 12;
 
-float footprint(SceneryKind kind) {
+// Footprint radius at 1x scale: a building's is its own (half its diagonal), the rest by kind.
+float footprint(SceneryKind kind, uint32_t variant) {
   switch (kind) {
     case SceneryKind::Tree:
       return 1.9f;
     case SceneryKind::Cactus:
       return 0.9f;
-    case SceneryKind::Building:
-      return 9.0f;
+    case SceneryKind::Building: {
+      const Vec3 size = buildingSize(variant);
+      return 0.5f * std::hypot(size.x, size.z);
+    }
     case SceneryKind::PineTree:
       return 2.0f;
     case SceneryKind::Rock:
@@ -35,10 +38,6 @@ float footprint(SceneryKind kind) {
       return 1.0f;
   }
   return 1.0f;
-}
-
-Color shade(Color c, float k) {
-  return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
 // The stretch of road the driving camera shows at the start, and how far props keep from it there.
@@ -101,6 +100,10 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
   RoadIndex index(road, 5.0f, 32.0f);
   Terrain terrain(theme, seed);
   float edge = level.roadWidth * 0.5f + kShoulder + 2.5f;
+  std::vector<Vec3> opening;
+  for (float s = level.spawnDistance - kOpeningBehind; s < level.spawnDistance + kOpeningAhead;
+       s += 2.0f)
+    opening.push_back(road.at(std::clamp(s, 0.0f, road.length())).position);
   for (const SceneryRule& rule : theme.scenery) {
     int wanted = static_cast<int>(std::lround(rule.density * road.length() / 100.0f));
     for (int n = 0; n < wanted; ++n) {
@@ -108,8 +111,8 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         PropSpawn p;
         p.kind = rule.kind;
         p.scale = rule.scale * rng.range(0.8f, 1.3f);
-        p.radius = footprint(rule.kind) * p.scale;
         p.variant = static_cast<uint32_t>(rng.below(kPropVariants));
+        p.radius = footprint(rule.kind, p.variant) * p.scale;
         p.yawDeg = rng.range(0.0f, 360.0f);
         RoadSample rs = road.at(rng.range(0.0f, road.length()));
         float side = rng.value() < 0.5f ? -1.0f : 1.0f;
@@ -124,9 +127,12 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         if (dist < edge + skirt + p.radius || nearAnyZone(level, pos, p.radius)) continue;
         // The opening shot (the briefing, the first metres) frames the road ahead of the spawn
         // under the HUD's corner buttons: nothing stands there to be mistaken for part of them.
-        const bool inOpeningShot = near && near->distance >= level.spawnDistance - kOpeningBehind &&
-                                   near->distance < level.spawnDistance + kOpeningAhead;
-        if (inOpeningShot && dist < edge + kOpeningClear + p.radius) continue;
+        // Measured from that stretch itself: on a bend, a prop nearest to the road beyond it may
+        // still stand close beside it.
+        float toOpening = 1e9f;
+        for (const Vec3& o : opening)
+          toOpening = std::min(toOpening, std::hypot(o.x - pos.x, o.z - pos.z));
+        if (toOpening < edge + kOpeningClear + p.radius) continue;
         bool crowded = false;
         for (const PropSpawn& q : props) {
           float dx = q.position.x - pos.x, dz = q.position.z - pos.z;
@@ -134,6 +140,10 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
         }
         if (crowded) continue;
         p.position = {pos.x, terrain.height(pos.x, pos.z, dist), pos.z};
+        // Buildings stand square to the street with their entrance towards it.
+        if (p.kind == SceneryKind::Building && near)
+          p.yawDeg =
+              std::atan2(near->position.x - pos.x, near->position.z - pos.z) * engine::kRad2Deg;
         props.push_back(p);
         break;
       }
@@ -142,10 +152,171 @@ std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& the
   return props;
 }
 
+namespace {
+
+constexpr float kStorey = 3.2f;
+
+// A building in its own frame: the entrance side faces +Z (the road), its foot at the origin.
+struct BuildingPlan {
+  enum Style { Tower, Shops, House } style = Tower;
+  float width = 10, depth = 10;  // X and Z
+  int floors = 3;
+  Color wall, trim, roof, accent;
+  float wallHeight() const { return static_cast<float>(floors) * kStorey; }
+  // What stands on the roof: a stair house and water tank, an air unit, or a gable.
+  float roofHeight() const { return style == Tower ? 3.2f : style == Shops ? 1.4f : 3.0f; }
+};
+
+BuildingPlan buildingPlan(uint32_t variant) {
+  // Facades of brick, render and stone; trims a shade off; awnings and doors in a strong colour.
+  static const Color kWalls[] = {
+      {0.62f, 0.32f, 0.26f}, {0.86f, 0.80f, 0.66f}, {0.62f, 0.67f, 0.72f}, {0.80f, 0.68f, 0.50f},
+      {0.88f, 0.87f, 0.83f}, {0.40f, 0.45f, 0.52f}, {0.74f, 0.47f, 0.33f}, {0.63f, 0.72f, 0.62f}};
+  static const Color kAccents[] = {
+      {0.70f, 0.16f, 0.14f}, {0.13f, 0.42f, 0.30f}, {0.16f, 0.30f, 0.58f}, {0.85f, 0.58f, 0.12f}};
+  BuildingPlan b;
+  b.style = static_cast<BuildingPlan::Style>(variant % 3);
+  const auto v = static_cast<float>(variant / 3);  // 0..3 within a style
+  switch (b.style) {
+    case BuildingPlan::Tower:
+      b.width = 12 + 2 * v;
+      b.depth = 12 + static_cast<float>(variant % 2) * 3;
+      b.floors = 7 + static_cast<int>(variant / 3) % 4 * 2;
+      break;
+    case BuildingPlan::Shops:
+      b.width = 14 + 2 * v;
+      b.depth = 10 + static_cast<float>(variant % 2) * 2;
+      b.floors = 3 + static_cast<int>(variant / 3) % 3;
+      break;
+    case BuildingPlan::House:
+      b.width = 9 + v;
+      b.depth = 8 + static_cast<float>(variant % 2) * 2;
+      b.floors = 2;
+      break;
+  }
+  b.wall = kWalls[(variant * 5 + 1) % 8];
+  b.trim = shade(b.wall, 0.78f);
+  b.roof = b.style == BuildingPlan::House ? Color{0.45f, 0.20f, 0.16f} : shade(b.wall, 0.6f);
+  b.accent = kAccents[variant % 4];
+  return b;
+}
+
+// A quad on a wall facing `out` (horizontal), centred at `c`, `w` wide and `h` tall.
+void addPanel(MeshData& m, Vec3 c, Vec3 out, float w, float h, Color color) {
+  const Vec3 across = cross(Vec3::up(), out * -1.0f) * (0.5f * w), up{0, 0.5f * h, 0};
+  addQuad(m, c - across - up, c - across + up, c + across + up, c + across - up, color);
+}
+
+// Rows of windows over one facade, from `firstFloor` up; glass varies from dark to sky-lit.
+void addWindows(MeshData& m, Vec3 faceCentre, Vec3 out, float faceWidth, int firstFloor, int floors,
+                uint32_t seed) {
+  const int bays = std::max(1, static_cast<int>(faceWidth / 3.2f));
+  const float pitch = faceWidth / static_cast<float>(bays);
+  const Vec3 along = cross(Vec3::up(), out * -1.0f);
+  for (int f = firstFloor; f < floors; ++f)
+    for (int b = 0; b < bays; ++b) {
+      const uint32_t h = (seed * 2654435761u) ^ (static_cast<uint32_t>(f) * 40503u) ^
+                         (static_cast<uint32_t>(b) * 9973u);
+      const float k = static_cast<float>(h % 7) / 6.0f;
+      const Color glass{0.16f + 0.22f * k, 0.22f + 0.26f * k, 0.30f + 0.30f * k};
+      const Vec3 c = faceCentre + out * 0.04f +
+                     along * ((static_cast<float>(b) + 0.5f) * pitch - 0.5f * faceWidth) +
+                     Vec3{0, (static_cast<float>(f) + 0.55f) * kStorey, 0};
+      addPanel(m, c, out, std::min(1.5f, pitch - 0.8f), 1.6f, glass);
+    }
+}
+
+void addBuilding(MeshData& m, uint32_t variant) {
+  const BuildingPlan b = buildingPlan(variant);
+  const float w = b.width, d = b.depth, h = b.wallHeight();
+  const Color dark{0.22f, 0.2f, 0.2f}, glass{0.2f, 0.27f, 0.34f};
+  addBox(m, {0, h * 0.5f, 0}, {w, h, d}, b.wall);
+  addBox(m, {0, 0.3f, 0}, {w + 0.16f, 0.6f, d + 0.16f}, b.trim);  // plinth
+  // The facades: the front (+Z) and back along X, the sides along Z.
+  const struct {
+    Vec3 out;
+    float width, half;
+  } faces[] = {{{0, 0, 1}, w, d * 0.5f},
+               {{0, 0, -1}, w, d * 0.5f},
+               {{1, 0, 0}, d, w * 0.5f},
+               {{-1, 0, 0}, d, w * 0.5f}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 centre = faces[i].out * faces[i].half;
+    const bool front = i == 0;
+    const int first = front && b.style != BuildingPlan::House ? 1 : 0;
+    addWindows(m, centre, faces[i].out, faces[i].width - 1.0f, first, b.floors, variant * 4 + i);
+  }
+  const Vec3 front{0, 0, d * 0.5f + 0.05f}, out{0, 0, 1};
+  switch (b.style) {
+    case BuildingPlan::Tower:
+      // A glass lobby under a canopy, a band over the ground floor, a parapet, roof works.
+      addPanel(m, front + Vec3{0, 1.5f, 0}, out, 4.2f, 2.8f, glass);
+      addPanel(m, front + Vec3{0, 1.2f, 0.01f}, out, 1.8f, 2.4f, dark);
+      addBox(m, {0, 3.1f, d * 0.5f + 0.9f}, {5.2f, 0.25f, 1.8f}, b.accent);
+      addBox(m, {0, kStorey, 0}, {w + 0.3f, 0.35f, d + 0.3f}, b.trim);
+      break;
+    case BuildingPlan::Shops: {
+      // Shop windows with a striped awning across the front, a door in the middle.
+      const int shops = std::max(2, static_cast<int>(w / 4.5f));
+      const float pitch = w / static_cast<float>(shops);
+      for (int k = 0; k < shops; ++k) {
+        const float x = (static_cast<float>(k) + 0.5f) * pitch - 0.5f * w;
+        addPanel(m, front + Vec3{x, 1.45f, 0}, out, pitch - 1.0f, 2.1f, glass);
+        const Color stripe = k % 2 ? b.accent : Color{0.94f, 0.93f, 0.9f};
+        addBox(m, {x, 2.85f, d * 0.5f + 0.6f}, {pitch - 0.3f, 0.12f, 1.3f}, stripe,
+               Quat::euler(-14, 0, 0));
+      }
+      addPanel(m, front + Vec3{0, 1.15f, 0.01f}, out, 1.2f, 2.3f, dark);
+      addBox(m, {0, kStorey, 0}, {w + 0.3f, 0.3f, d + 0.3f}, b.trim);
+      break;
+    }
+    case BuildingPlan::House: {
+      // A door under a little porch roof, then a gable roof over the whole house.
+      addPanel(m, front + Vec3{0, 1.1f, 0}, out, 1.1f, 2.2f, b.accent);
+      addBox(m, {0, 2.5f, d * 0.5f + 0.55f}, {2.2f, 0.15f, 1.1f}, b.roof, Quat::euler(-12, 0, 0));
+      const float ridge = b.roofHeight(), eave = 0.4f, hw = 0.5f * w + eave, hd = 0.5f * d + eave;
+      const Vec3 l0{-hw, h, -hd}, l1{-hw, h, hd}, r0{hw, h, -hd}, r1{hw, h, hd};
+      const Vec3 top0{0, h + ridge, -hd}, top1{0, h + ridge, hd};
+      addQuad(m, l0, l1, top1, top0, b.roof);
+      addQuad(m, r1, r0, top0, top1, b.roof);
+      addTriangle(m, {-0.5f * w, h, 0.5f * d}, {0.5f * w, h, 0.5f * d},
+                  {0, h + ridge - 0.3f, 0.5f * d}, b.wall);
+      addTriangle(m, {0.5f * w, h, -0.5f * d}, {-0.5f * w, h, -0.5f * d},
+                  {0, h + ridge - 0.3f, -0.5f * d}, b.wall);
+      return;
+    }
+  }
+  // Flat roofs: a parapet round the edge and what stands on top.
+  const float p = 0.3f, ph = 0.7f;
+  addBox(m, {0, h + ph * 0.5f, 0.5f * d - 0.5f * p}, {w, ph, p}, b.trim);
+  addBox(m, {0, h + ph * 0.5f, -0.5f * d + 0.5f * p}, {w, ph, p}, b.trim);
+  addBox(m, {0.5f * w - 0.5f * p, h + ph * 0.5f, 0}, {p, ph, d - 2 * p}, b.trim);
+  addBox(m, {-0.5f * w + 0.5f * p, h + ph * 0.5f, 0}, {p, ph, d - 2 * p}, b.trim);
+  addBox(m, {0, h + 0.05f, 0}, {w - 2 * p, 0.1f, d - 2 * p}, b.roof);
+  if (b.style == BuildingPlan::Tower) {
+    addBox(m, {-0.2f * w, h + 1.3f, -0.15f * d}, {3.2f, 2.6f, 3.0f}, b.trim);
+    addCylinder(m, {0.22f * w, h + 2.2f, 0.1f * d}, 1.1f, 2.0f, {0.55f, 0.42f, 0.3f}, 8);
+    addCylinder(m, {0.22f * w, h + 0.6f, 0.1f * d}, 0.15f, 1.2f, dark, 4);
+  } else {
+    addBox(m, {0.25f * w, h + 0.7f, -0.2f * d}, {2.0f, 1.4f, 1.6f}, {0.7f, 0.72f, 0.74f});
+  }
+}
+
+// A street lamp in its own frame: its arm reaches towards +Z (over the road).
+void addStreetLamp(MeshData& m) {
+  const Color metal{0.34f, 0.36f, 0.4f}, light{1.0f, 0.95f, 0.78f};
+  addCylinder(m, {0, 0.3f, 0}, 0.18f, 0.6f, shade(metal, 0.8f), 6);
+  addCylinder(m, {0, 3.3f, 0}, 0.09f, 6.6f, metal, 6);
+  addBox(m, {0, 6.5f, 0.8f}, {0.1f, 0.1f, 1.7f}, metal);
+  addBox(m, {0, 6.4f, 1.6f}, {0.34f, 0.14f, 0.7f}, metal);
+  addBox(m, {0, 6.32f, 1.6f}, {0.26f, 0.04f, 0.56f}, light);
+}
+
+}  // namespace
+
 Vec3 buildingSize(uint32_t variant) {
-  const int floors = 3 + static_cast<int>(variant % 7);
-  return {10 + static_cast<float>(variant % 3) * 3, static_cast<float>(floors) * 3.2f,
-          10 + static_cast<float>(variant % 2) * 4};
+  const BuildingPlan b = buildingPlan(variant);
+  return {b.width, b.wallHeight(), b.depth};
 }
 
 PropSolid propSolid(SceneryKind kind, uint32_t variant) {
@@ -182,57 +353,112 @@ std::vector<SceneryCollider> sceneryColliders(const std::vector<PropSpawn>& prop
   return out;
 }
 
-MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy) {
+MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy, Color stoneColor) {
   MeshData m;
   Color bark{0.42f, 0.29f, 0.18f}, leaf{0.27f, 0.52f, 0.22f}, snow{0.94f, 0.96f, 1.0f};
   float k = 0.9f + 0.2f * static_cast<float>(variant % 5) / 4.0f;
+  // Turned copies of one shape would repeat exactly: each variant leans and sizes its parts.
+  const float a = static_cast<float>(variant % 4), b = static_cast<float>(variant % 3);
   switch (kind) {
-    case SceneryKind::Tree:
-      addCylinder(m, {0, 1.25f, 0}, 0.25f, 2.5f, bark, 6);
-      addSphere(m, {0, 3.4f, 0}, {1.8f, 1.5f, 1.8f}, shade(leaf, k), 3, 7);
-      break;
-    case SceneryKind::Cactus: {
-      Color green = shade({0.33f, 0.55f, 0.3f}, k);
-      addCylinder(m, {0, 1.5f, 0}, 0.35f, 3.0f, green, 8);
-      addCylinder(m, {0.6f, 1.4f, 0}, 0.2f, 0.9f, green, 6, engine::Quat::euler(0, 0, 90));
-      addCylinder(m, {1.0f, 2.0f, 0}, 0.2f, 1.2f, green, 6);
-      addCylinder(m, {-0.55f, 1.9f, 0}, 0.18f, 0.8f, green, 6, engine::Quat::euler(0, 0, 90));
-      addCylinder(m, {-0.9f, 2.3f, 0}, 0.18f, 0.9f, green, 6);
+    case SceneryKind::Tree: {
+      // A trunk under a crown of three lumps, greener or yellower by variant.
+      const Color crown = shade(variant % 3 == 2 ? Color{0.42f, 0.55f, 0.2f} : leaf, k);
+      addCylinder(m, {0, 1.3f, 0}, 0.25f, 2.6f, bark, 6);
+      addSphere(m, {0, 3.3f, 0}, {1.7f, 1.4f, 1.7f}, crown, 3, 7);
+      addSphere(m, {0.7f - 0.3f * a, 4.1f, 0.4f}, {1.0f, 0.8f, 1.0f}, shade(crown, 1.08f), 3, 6);
+      addSphere(m, {-0.8f, 3.0f + 0.2f * b, -0.5f}, {0.9f, 0.8f, 0.9f}, shade(crown, 0.92f), 3, 6);
       break;
     }
-    case SceneryKind::Building: {
-      const Vec3 size = buildingSize(variant);
-      const float w = size.x, h = size.y, d = size.z;
-      const int floors = static_cast<int>(std::lround(h / 3.2f));
-      Color wall = shade({0.62f, 0.6f, 0.58f}, k), glass{0.18f, 0.24f, 0.32f};
-      addBox(m, {0, h * 0.5f, 0}, {w, h, d}, wall);
-      addBox(m, {0, h + 0.4f, 0}, {w * 0.5f, 0.8f, d * 0.5f}, shade(wall, 0.8f));
-      for (int f = 0; f < floors; ++f) {
-        float y = 1.8f + static_cast<float>(f) * 3.2f;
-        addBox(m, {0, y, 0}, {w + 0.1f, 1.2f, d + 0.1f}, glass);
+    case SceneryKind::Cactus: {
+      // A saguaro: its arms (one, two or none) branch at heights of their own.
+      Color green = shade({0.33f, 0.55f, 0.3f}, k);
+      addCylinder(m, {0, 1.5f, 0}, 0.35f, 3.0f, green, 8);
+      addSphere(m, {0, 3.0f, 0}, {0.35f, 0.3f, 0.35f}, green, 2, 8);
+      const bool right = variant % 3 != 1, left = variant % 3 != 0;
+      if (right) {
+        const float y = 1.1f + 0.2f * a;
+        addCylinder(m, {0.6f, y, 0}, 0.2f, 0.9f, green, 6, engine::Quat::euler(0, 0, 90));
+        addCylinder(m, {1.0f, y + 0.6f, 0}, 0.2f, 1.2f, green, 6);
+        addSphere(m, {1.0f, y + 1.2f, 0}, {0.2f, 0.16f, 0.2f}, green, 2, 6);
+      }
+      if (left) {
+        const float y = 1.6f + 0.15f * b;
+        addCylinder(m, {-0.55f, y, 0}, 0.18f, 0.8f, green, 6, engine::Quat::euler(0, 0, 90));
+        addCylinder(m, {-0.9f, y + 0.4f, 0}, 0.18f, 0.9f, green, 6);
+        addSphere(m, {-0.9f, y + 0.85f, 0}, {0.18f, 0.14f, 0.18f}, green, 2, 6);
+      }
+      if (variant % 4 == 0)
+        addSphere(m, {0, 3.28f, 0}, {0.14f, 0.1f, 0.14f}, {0.92f, 0.4f, 0.5f}, 2, 6);
+      break;
+    }
+    case SceneryKind::Building:
+      addBuilding(m, variant);
+      break;
+    case SceneryKind::PineTree: {
+      // Three or four tiers, slimmer or fuller by variant; under snow each tier carries a cap.
+      Color needles = shade({0.16f, 0.36f, 0.22f}, k);
+      const int tiers = 3 + static_cast<int>(variant % 2);
+      const float slim = 0.85f + 0.1f * b;
+      addCylinder(m, {0, 0.8f, 0}, 0.25f, 1.6f, bark, 6);
+      const float top = 6.1f;
+      for (int t = 0; t < tiers; ++t) {
+        const float f = static_cast<float>(t) / static_cast<float>(tiers);
+        const float base = 1.2f + f * (top - 2.4f), height = 2.8f - 0.5f * f;
+        const float radius = (2.0f - 1.1f * f) * slim;
+        const bool last = t == tiers - 1;
+        addCone(m, {0, base, 0}, radius, last ? top - base : height, needles, 8);
+        if (snowy && !last)
+          addCone(m, {0, base + 0.55f * height, 0}, radius * 0.5f, 0.45f * height, snow, 8);
+        if (snowy && last)
+          addCone(m, {0, base + 0.5f * (top - base), 0}, radius * 0.55f, 0.5f * (top - base), snow,
+                  8);
       }
       break;
     }
-    case SceneryKind::PineTree: {
-      Color needles = shade({0.16f, 0.36f, 0.22f}, k);
-      addCylinder(m, {0, 0.8f, 0}, 0.25f, 1.6f, bark, 6);
-      addCone(m, {0, 1.2f, 0}, 2.0f, 2.8f, needles, 8);
-      addCone(m, {0, 2.6f, 0}, 1.6f, 2.4f, needles, 8);
-      addCone(m, {0, 3.9f, 0}, 1.1f, 2.2f, snowy ? snow : needles, 8);
-      break;
-    }
-    case SceneryKind::Rock:
-      addSphere(m, {0, 0.5f, 0}, {1.5f, 1.0f, 1.2f}, shade({0.5f, 0.48f, 0.45f}, k), 3, 6);
+    case SceneryKind::Rock: {
+      // A boulder leaning on a smaller one, in two shades of stone.
+      const Color stone = shade(stoneColor, k);
+      const engine::Quat tilt = engine::Quat::euler(6 * a - 9, 0, 5 * b - 5);
+      addSphere(m, {0, 0.5f, 0}, {1.5f, 1.0f, 1.2f}, stone, 3, 6, tilt);
+      addSphere(m, {0.9f, 0.3f, -0.5f + 0.3f * b}, {0.75f, 0.6f, 0.65f}, shade(stone, 0.88f), 2, 5);
       if (snowy) addSphere(m, {0, 1.25f, 0}, {1.0f, 0.35f, 0.8f}, snow, 2, 6);
       break;
-    case SceneryKind::Bush:
-      addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, shade({0.35f, 0.5f, 0.24f}, k), 3, 6);
+    }
+    case SceneryKind::Bush: {
+      const Color green = shade({0.35f, 0.5f, 0.24f}, k);
+      addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, green, 3, 6);
+      addSphere(m, {0.55f, 0.35f, 0.3f - 0.2f * b}, {0.6f, 0.5f, 0.6f}, shade(green, 1.1f), 2, 5);
       break;
+    }
   }
   return m;
 }
 
-MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy) {
+MeshData buildStreetLamps(const LevelData& level, const ThemeLook& theme, const RoadSpline& road) {
+  MeshData m;
+  const float spacing = theme.streetLampSpacing;
+  if (spacing <= 0 || level.isOffroadLevel) return m;
+  MeshData lamp;
+  addStreetLamp(lamp);
+  const float lateral = level.roadWidth * 0.5f + kKerbWidth + 0.6f;
+  for (float side : {-1.0f, 1.0f}) {
+    // Staggered: one side's lamps stand halfway between the other's.
+    for (float s = side < 0 ? 0.5f * spacing : spacing; s < road.length(); s += spacing) {
+      // Not in the first metres of the opening shot, where a post would stand by the HUD's
+      // corner buttons.
+      if (s > level.spawnDistance - 15 && s < level.spawnDistance + 30) continue;
+      const RoadSample rs = road.at(s);
+      const Vec3 foot = rs.position + rs.right * (side * lateral) + Vec3{0, kKerbHeight, 0};
+      if (nearAnyZone(level, foot, 1.0f)) continue;
+      const Vec3 towardRoad = rs.right * -side;
+      const float yaw = std::atan2(towardRoad.x, towardRoad.z) * engine::kRad2Deg;
+      appendMesh(m, lamp, foot, engine::Quat::euler(0, yaw, 0));
+    }
+  }
+  return m;
+}
+
+MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy, Color stone) {
   MeshData m;
   // Props repeat: build each (kind, variant) once.
   std::vector<std::pair<uint64_t, MeshData>> built;
@@ -241,7 +467,7 @@ MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy) {
     auto it =
         std::find_if(built.begin(), built.end(), [key](const auto& b) { return b.first == key; });
     if (it == built.end()) {
-      built.emplace_back(key, buildPropMesh(p.kind, p.variant, snowy));
+      built.emplace_back(key, buildPropMesh(p.kind, p.variant, snowy, stone));
       it = built.end() - 1;
     }
     appendMesh(m, it->second, p.position, engine::Quat::euler(0, p.yawDeg, 0),

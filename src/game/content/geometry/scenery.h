@@ -27,6 +27,11 @@ struct PropSpawn {
   uint32_t variant = 0;
 };
 
+// A building's walls (width, height, depth) by variant at 1x scale, its foot at the origin and
+// its entrance side facing +Z: what its mesh is built to (roof works stand on top, canopies and
+// awnings reach out from the front) and what its footprint and a solid take.
+engine::Vec3 buildingSize(uint32_t variant);
+
 // Rocks along both road edges of an off-road level (none on other levels). Each rock pokes a
 // little over the edge, so a truck that drifts off its lane climbs onto them.
 std::vector<SideRock> placeSideRocks(const LevelData& level, const RoadSpline& road, uint64_t seed);
@@ -43,10 +48,6 @@ struct PropSolid {
 };
 PropSolid propSolid(SceneryKind kind, uint32_t variant);
 
-// A building's walls (width, height, depth) by variant: what its mesh and its solid share, so the
-// two always agree.
-engine::Vec3 buildingSize(uint32_t variant);
-
 // A placed prop's solid in world terms: the centre, the yaw and the size scaled with the prop.
 struct SceneryCollider {
   SolidShape shape = SolidShape::None;
@@ -58,9 +59,17 @@ std::vector<SceneryCollider> sceneryColliders(const std::vector<PropSpawn>& prop
 
 std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& theme,
                                     const RoadSpline& road, uint64_t seed);
-// One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white.
-engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy);
+// One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white;
+// rocks are of the theme's `stone`.
+inline constexpr engine::Color kGreyStone{0.5f, 0.48f, 0.45f};
+engine::MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy,
+                               engine::Color stone = kGreyStone);
+// Lamps along both pavements of a paved level every `streetLampSpacing` metres (none on other
+// levels), in world coordinates, their arms over the road.
+engine::MeshData buildStreetLamps(const LevelData& level, const ThemeLook& theme,
+                                  const RoadSpline& road);
 // Every spawn merged into one static mesh in world coordinates.
-engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy);
+engine::MeshData buildSceneryMesh(const std::vector<PropSpawn>& props, bool snowy,
+                                  engine::Color stone = kGreyStone);
 
 }  // namespace content

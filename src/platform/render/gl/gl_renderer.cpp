@@ -1,4 +1,5 @@
-// The OpenGL ES 3.0 renderer: sky, world (opaque, blob shadows, transparent, particles), UI.
+// The OpenGL ES 3.0 renderer: sun shadow map, sky, world (opaque, blob shadows, transparent,
+// particles), UI.
 //
 // Everything draws into an offscreen (multisampled when asked) framebuffer, which is resolved at
 // the end of draw(): that keeps the last frame readable for screenshots whatever the window's
@@ -31,6 +32,11 @@ using gl::GpuSprite;
 // How long unused GPU copies are kept, in frames.
 constexpr uint64_t kKeepMeshFrames = 600;
 constexpr uint64_t kKeepTextFrames = 120;
+
+// The square the shadow map covers: half its side, and how far ahead of the camera its centre
+// lies (so the truck the camera follows and the road ahead of it are inside), in metres; and
+// how far along the sun's rays before and after that centre casters and receivers may be.
+constexpr float kShadowHalfSize = 20, kShadowAhead = 14, kShadowDepth = 60;
 
 uint8_t toByte(float v) {
   return static_cast<uint8_t>(std::lround(clamp01(v) * 255));
@@ -75,6 +81,7 @@ class GlRenderer final : public Renderer {
         samples_(options.msaaSamples),
         uploadBytesPerFrame_(options.uploadBytesPerFrame),
         startTextureThread_(options.textureThread),
+        shadowSize_(std::max(0, options.shadowMapSize)),
         meshes_(log),
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
@@ -86,11 +93,13 @@ class GlRenderer final : public Renderer {
 
   ~GlRenderer() override {
     releaseTargets();
-    for (GLuint p : {worldProgram_, skyProgram_, billboardProgram_, uiProgram_})
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    for (GLuint p : {worldProgram_, skyProgram_, billboardProgram_, uiProgram_, shadowProgram_})
       if (p) glDeleteProgram(p);
     for (GLuint v : {emptyVao_, billboardVao_, uiVao_})
       if (v) glDeleteVertexArrays(1, &v);
-    for (GLuint s : {repeatSampler_, clampSampler_, textSampler_})
+    for (GLuint s : {repeatSampler_, clampSampler_, textSampler_, shadowSampler_})
       if (s) glDeleteSamplers(1, &s);
   }
 
@@ -143,6 +152,11 @@ class GlRenderer final : public Renderer {
     GLsizei count;
   };
 
+  bool createShadowMap();
+  // Fits the shadow map to the frame's camera and sun and draws the casters into it; false (and
+  // no shadow map this frame) when it is off or nothing casts.
+  bool drawShadowMap(const RenderFrame& frame);
+  bool insideShadowMap(Vec3 world) const;
   void ensureTargets(int w, int h);
   void releaseTargets();
   GLuint drawTarget() const { return samples_ ? msaaFbo_ : resolveFbo_; }
@@ -164,6 +178,7 @@ class GlRenderer final : public Renderer {
   int samples_;
   std::size_t uploadBytesPerFrame_;
   bool startTextureThread_;  // still to start, after the first frame
+  int shadowSize_;
   int width_ = 0, height_ = 0;
   int targetW_ = 0, targetH_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
@@ -181,12 +196,16 @@ class GlRenderer final : public Renderer {
   gl::StringMap<bool> reported_;  // missing sprite names already logged
 
   GLuint worldProgram_ = 0, skyProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0;
+  GLuint shadowProgram_ = 0, shadowFbo_ = 0, shadowTexture_ = 0, shadowSampler_ = 0;
+  GLint shadowLightViewProj_ = -1, shadowModel_ = -1;
+  Mat4 shadowMatrix_;  // world to the map's texture coordinates and depth
+  bool shadowActive_ = false;
   GLuint emptyVao_ = 0, billboardVao_ = 0, uiVao_ = 0;
   GLuint repeatSampler_ = 0, clampSampler_ = 0, textSampler_ = 0;
   gl::StreamBuffer billboardBuffer_, uiBuffer_;
   struct {
     GLint viewProj, model, normalMatrix, uvOffset, color, texture, textured, atlas, uvRect, unlit,
-        cameraPos, lightDir, lightColor, ambient, fogColor, fog;
+        cameraPos, lightDir, lightColor, ambient, fogColor, fog, shadowMatrix, shadowMap, shadowOn;
   } wu_{};
   struct {
     GLint invViewProj, top, horizon, fogColor, fogOn;
@@ -198,6 +217,7 @@ class GlRenderer final : public Renderer {
 
   // Per-frame scratch, kept for its capacity.
   std::vector<DrawRef> opaque_, transparent_;
+  std::vector<const DrawItem*> casters_;
   std::vector<BillboardVertex> billboards_;
   std::vector<UiVertex> uiVertices_;
   std::vector<UiBatch> uiBatches_;
@@ -217,11 +237,13 @@ bool GlRenderer::init() {
 
   auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
   GLuint w = worldProgram_;
-  wu_ = {
-      loc(w, "u_viewProj"),   loc(w, "u_model"),   loc(w, "u_normalMatrix"), loc(w, "u_uvOffset"),
-      loc(w, "u_color"),      loc(w, "u_texture"), loc(w, "u_textured"),     loc(w, "u_atlas"),
-      loc(w, "u_uvRect"),     loc(w, "u_unlit"),   loc(w, "u_cameraPos"),    loc(w, "u_lightDir"),
-      loc(w, "u_lightColor"), loc(w, "u_ambient"), loc(w, "u_fogColor"),     loc(w, "u_fog")};
+  wu_ = {loc(w, "u_viewProj"),   loc(w, "u_model"),        loc(w, "u_normalMatrix"),
+         loc(w, "u_uvOffset"),   loc(w, "u_color"),        loc(w, "u_texture"),
+         loc(w, "u_textured"),   loc(w, "u_atlas"),        loc(w, "u_uvRect"),
+         loc(w, "u_unlit"),      loc(w, "u_cameraPos"),    loc(w, "u_lightDir"),
+         loc(w, "u_lightColor"), loc(w, "u_ambient"),      loc(w, "u_fogColor"),
+         loc(w, "u_fog"),        loc(w, "u_shadowMatrix"), loc(w, "u_shadowMap"),
+         loc(w, "u_shadowOn")};
   su_ = {loc(skyProgram_, "u_invViewProj"), loc(skyProgram_, "u_top"),
          loc(skyProgram_, "u_horizon"), loc(skyProgram_, "u_fogColor"),
          loc(skyProgram_, "u_fogOn")};
@@ -280,9 +302,110 @@ bool GlRenderer::init() {
     samples_ = std::min(samples_, static_cast<int>(maxSamples));
   }
   if (samples_ < 2) samples_ = 0;
+  if (shadowSize_ > 0 && !createShadowMap()) {
+    log_.error("renderer: no shadow map; blob shadows only");
+    shadowSize_ = 0;
+  }
   log_.info("renderer: " + device + ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
             ", msaa " + std::to_string(samples_));
   return true;
+}
+
+bool GlRenderer::createShadowMap() {
+  shadowProgram_ =
+      gl::buildProgram(gl::shaders::kShadowVertex, gl::shaders::kShadowFragment, "shadow", log_);
+  if (!shadowProgram_) return false;
+  shadowLightViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
+  shadowModel_ = glGetUniformLocation(shadowProgram_, "u_model");
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  shadowSize_ = std::min(shadowSize_, static_cast<int>(most));
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Compared as it is sampled; linear filtering blends four comparisons into a soft edge.
+  glGenSamplers(1, &shadowSampler_);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glSamplerParameteri(shadowSampler_, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
+}
+
+bool GlRenderer::drawShadowMap(const RenderFrame& frame) {
+  if (shadowSize_ <= 0) return false;
+  const CameraView& cam = frame.camera;
+  const Vec3 sun = normalize(frame.light.direction);
+  // The square's centre: on the ground ahead of the camera, however the camera pitches.
+  Vec3 ahead = cam.rotation.normalized() * Vec3::forward();
+  ahead.y = 0;
+  ahead = dot(ahead, ahead) > 1e-6f ? normalize(ahead) : Vec3::forward();
+  const Vec3 centre = cam.position + ahead * kShadowAhead;
+  const Quat facing =
+      Quat::lookRotation(sun, std::fabs(sun.y) < 0.99f ? Vec3::up() : Vec3::forward());
+  const Mat4 view = Mat4::rotation(facing.conjugate());
+  Vec3 c = view.transformPoint(centre);
+  // Whole texels only: the square moves with the camera without its edges crawling.
+  const float texel = 2 * kShadowHalfSize / static_cast<float>(shadowSize_);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  const Mat4 lightViewProj =
+      Mat4::orthographic(c.x - kShadowHalfSize, c.x + kShadowHalfSize, c.y - kShadowHalfSize,
+                         c.y + kShadowHalfSize, c.z - kShadowDepth, c.z + kShadowDepth) *
+      view;
+
+  casters_.clear();
+  Plane planes[6];
+  frustumPlanes(lightViewProj, planes);
+  for (const DrawItem& item : frame.items) {
+    if (item.material.unlit || item.material.transparent || item.material.color.a < 1.0f) continue;
+    const GpuMesh* gpu = meshes_.get(item.mesh, frame_);
+    if (gpu && !outside(planes, transformBounds(gpu->bounds, item.model)))
+      casters_.push_back(&item);
+  }
+  if (casters_.empty()) return false;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Pushed back along the rays by the slope too, so lit faces do not shadow themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(shadowProgram_);
+  glUniformMatrix4fv(shadowLightViewProj_, 1, GL_FALSE, lightViewProj.m);
+  for (const DrawItem* item : casters_) {
+    const GpuMesh* gpu = meshes_.get(item->mesh, frame_);
+    glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, item->model.m);
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    count(gpu->indexCount / 3);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  // Clip space (-1..1) to texture coordinates and depth (0..1).
+  const Mat4 toTexture = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f});
+  shadowMatrix_ = toTexture * lightViewProj;
+  return true;
+}
+
+bool GlRenderer::insideShadowMap(Vec3 world) const {
+  const Vec3 s = shadowMatrix_.transformPoint(world);
+  return s.x > 0.05f && s.x < 0.95f && s.y > 0.05f && s.y < 0.95f && s.z > 0 && s.z < 1;
 }
 
 void GlRenderer::releaseTargets() {
@@ -447,6 +570,7 @@ void GlRenderer::buildBillboards(const RenderFrame& frame) {
     billboards_.insert(billboards_.end(), {v0, v1, v2, v0, v2, v3});
   };
   for (const ShadowItem& s : frame.shadows) {
+    if (shadowActive_ && insideShadowMap(s.position)) continue;  // the map has its real shadow
     // Lifted a little over the ground; polygon offset does the rest.
     Vec3 c = s.position + Vec3{0, 0.02f, 0};
     float r = s.radius;
@@ -535,6 +659,9 @@ void GlRenderer::draw(const RenderFrame& frame) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   if (frame.drawWorld) {
+    shadowActive_ = drawShadowMap(frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget());
+    glViewport(0, 0, width_, height_);
     const CameraView& cam = frame.camera;
     Mat4 proj = projectionMatrix(cam, static_cast<float>(width_) / static_cast<float>(height_));
     Mat4 viewProj = proj * viewMatrix(cam);
@@ -559,6 +686,12 @@ void GlRenderer::draw(const RenderFrame& frame) {
     glUniform3f(wu_.fogColor, fog.color.r, fog.color.g, fog.color.b);
     glUniform3f(wu_.fog, fog.start, fogScale, fog.enabled ? 1.0f : 0.0f);
     glUniform1i(wu_.texture, 0);
+    glUniform1i(wu_.shadowMap, 1);
+    glUniform1f(wu_.shadowOn, shadowActive_ ? 1.0f : 0.0f);
+    glUniformMatrix4fv(wu_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.m);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindSampler(1, shadowSampler_);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler_);
     glEnable(GL_DEPTH_TEST);
@@ -566,8 +699,8 @@ void GlRenderer::draw(const RenderFrame& frame) {
     drawRefs(opaque_);
 
     buildBillboards(frame);
-    auto shadowVertices = static_cast<GLsizei>(frame.shadows.size() * 6);
     auto particleVertices = static_cast<GLsizei>(frame.particles.size() * 6);
+    auto shadowVertices = static_cast<GLsizei>(billboards_.size()) - particleVertices;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -596,6 +729,7 @@ void GlRenderer::draw(const RenderFrame& frame) {
 
   glBindVertexArray(0);
   glBindSampler(0, 0);
+  glBindSampler(1, 0);
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);

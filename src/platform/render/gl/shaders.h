@@ -1,9 +1,10 @@
-// GLSL ES 3.00 sources of the GL renderer's four programs.
+// GLSL ES 3.00 sources of the GL renderer's five programs.
 #pragma once
 
 namespace engine::gl::shaders {
 
-// Lit (diffuse + hemisphere ambient) or unlit meshes with linear distance fog.
+// Lit (diffuse + hemisphere ambient) or unlit meshes with linear distance fog. Where the sun's
+// shadow map covers them, lit surfaces lose the sun's light behind what casts a shadow.
 inline constexpr const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -13,13 +14,16 @@ uniform mat4 u_viewProj;
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
 uniform vec2 u_uvOffset;
+uniform mat4 u_shadowMatrix;  // world to shadow-map texture coordinates and depth, 0..1
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_shadow;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
   v_world = world.xyz;
+  v_shadow = (u_shadowMatrix * world).xyz;
   v_normal = u_normalMatrix * a_normal;
   v_uv = a_uv + u_uvOffset;
   v_color = a_color;
@@ -29,10 +33,12 @@ void main() {
 
 inline constexpr const char* kWorldFragment = R"(#version 300 es
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_shadow;
 uniform vec4 u_color;
 uniform sampler2D u_texture;
 uniform float u_textured;
@@ -45,7 +51,20 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec3 u_fogColor;
 uniform vec3 u_fog;  // start, 1 / (end - start), on
+uniform sampler2DShadow u_shadowMap;
+uniform float u_shadowOn;
 out vec4 o_color;
+
+// 1 in the sun, 0 in a caster's shadow; the map's filtering softens the edge, and its border
+// fades out so the covered square never shows.
+float sunlight() {
+  vec3 s = v_shadow;
+  vec2 edge = min(s.xy, 1.0 - s.xy);
+  float inside = clamp(min(edge.x, edge.y) * 16.0, 0.0, 1.0);
+  if (inside <= 0.0 || s.z >= 1.0) return 1.0;
+  return mix(1.0, texture(u_shadowMap, vec3(s.xy, s.z - 0.0008)), inside);
+}
+
 void main() {
   vec4 base = u_color * v_color;
   if (u_textured > 0.5) {
@@ -56,9 +75,15 @@ void main() {
   vec3 toCamera = u_cameraPos - v_world;
   if (u_unlit < 0.5) {
     vec3 n = normalize(v_normal);
-    // Light the side we see, whatever the winding the content came with.
-    if (dot(n, toCamera) < 0.0) n = -n;
+    // Light the side we see, whatever the winding the content came with. The side is the
+    // triangle's own (from the screen-space slope of its surface), not the smooth normal's: seen
+    // at a grazing angle a smooth normal may lean away from the camera on a face that looks at
+    // it, and flipping it there would paint a dark band across a lit slope.
+    vec3 face = cross(dFdx(v_world), dFdy(v_world));
+    if (dot(face, toCamera) < 0.0) face = -face;
+    if (dot(n, face) < 0.0) n = -n;
     float diffuse = max(dot(n, -u_lightDir), 0.0);
+    if (u_shadowOn > 0.5 && diffuse > 0.0) diffuse *= sunlight();
     rgb *= u_ambient * (0.8 + 0.2 * n.y) + u_lightColor * diffuse;
   }
   if (u_fog.z > 0.5) {
@@ -67,6 +92,19 @@ void main() {
   }
   o_color = vec4(rgb, base.a);
 }
+)";
+
+// Depth only, from the sun: what casts a shadow, into the shadow map.
+inline constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_lightViewProj;
+uniform mat4 u_model;
+void main() { gl_Position = u_lightViewProj * u_model * vec4(a_position, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 // One triangle over the screen; the view ray of each pixel picks the gradient colour.

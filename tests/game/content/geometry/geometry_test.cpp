@@ -364,6 +364,74 @@ TEST(Placement, SideRocksLineTheEdgesOfOffroadLevelsOnly) {
   });
 }
 
+TEST(Placement, ABuildingsMeshStandsOnTheWallsItsSolidTakes) {
+  // The walls reach the mesh's sides and back; only the roof works rise over them, and only
+  // canopies and awnings (at the front) and eaves reach past them, by under 2 m.
+  for (uint32_t variant = 0; variant < 12; ++variant) {
+    const Vec3 walls = buildingSize(variant);
+    const MeshData m = buildPropMesh(SceneryKind::Building, variant, false);
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& p : m.positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const std::string what = "variant " + std::to_string(variant);
+    EXPECT_NEAR(lo.y, 0, 0.01f) << what;
+    EXPECT_GT(hi.y, walls.y + 0.5f) << what;
+    EXPECT_LT(hi.y, walls.y + 4) << what;
+    for (float side : {hi.x, -lo.x, -lo.z}) {
+      EXPECT_GT(side, 0.5f * std::min(walls.x, walls.z) - 0.01f) << what;
+      EXPECT_LT(side, 0.5f * std::max(walls.x, walls.z) + 0.6f) << what;
+    }
+    EXPECT_GT(hi.z, 0.5f * walls.z) << what;
+    EXPECT_LT(hi.z, 0.5f * walls.z + 2) << what;
+  }
+  // A building's footprint radius covers its walls at its scale.
+  const LevelData& l = *shipped().level(2, 3);
+  RoadSpline road(l.roadPoints);
+  for (const PropSpawn& p : placeScenery(l, *shipped().theme(2), road, 3)) {
+    if (p.kind != SceneryKind::Building) continue;
+    const Vec3 walls = buildingSize(p.variant) * p.scale;
+    EXPECT_NEAR(p.radius, 0.5f * std::hypot(walls.x, walls.z), 1e-3f);
+  }
+}
+
+TEST(Placement, BuildingsFaceTheStreetAndLampsLineThePavements) {
+  forEachLevel([](const LevelData& l, const ThemeLook& theme) {
+    RoadSpline road(l.roadPoints);
+    RoadIndex index(road, 1.0f);
+    for (const PropSpawn& p : placeScenery(l, theme, road, levelSeed(l.theme, l.number))) {
+      if (p.kind != SceneryKind::Building) continue;
+      // The entrance side (+Z of the building) points at the nearest road.
+      const Vec3 front = engine::Quat::euler(0, p.yawDeg, 0) * Vec3::forward();
+      const RoadSample* s = index.nearest(p.position.x, p.position.z, 400);
+      ASSERT_TRUE(s);
+      const Vec3 toRoad =
+          normalize(Vec3{s->position.x - p.position.x, 0, s->position.z - p.position.z});
+      EXPECT_GT(dot(front, toRoad), 0.98f) << l.name;
+    }
+    const MeshData lamps = buildStreetLamps(l, theme, road);
+    if (theme.streetLampSpacing <= 0 || l.isOffroadLevel) {
+      EXPECT_TRUE(lamps.positions.empty()) << l.name;
+      return;
+    }
+    // One lamp is a few dozen triangles; both sides have them all along.
+    EXPECT_GT(lamps.positions.size(), 2 * road.length() / theme.streetLampSpacing) << l.name;
+    // Every post stands on the pavement, outside the kerb and inside its outer edge, and none in
+    // the first metres of the opening shot.
+    for (const Vec3& p : lamps.positions) {
+      if (p.y > 2) continue;  // the arm and the head reach over the road
+      const RoadSample* s = index.nearest(p.x, p.z, 50);
+      ASSERT_TRUE(s) << l.name;
+      const float off = std::hypot(p.x - s->position.x, p.z - s->position.z);
+      EXPECT_GT(off, l.roadWidth * 0.5f + kKerbWidth) << l.name << " s=" << s->distance;
+      EXPECT_LT(off, l.roadWidth * 0.5f + kKerbWidth + kShoulder) << l.name << " s=" << s->distance;
+      EXPECT_FALSE(s->distance > l.spawnDistance && s->distance < l.spawnDistance + 25)
+          << l.name << " s=" << s->distance;
+    }
+  });
+}
+
 TEST(DrivingLine, SlowsForCurvesAndCanAlwaysBrakeInTime) {
   // 300 m straight into a tight right-hand hairpin (radius ~25 m).
   LevelData l;
