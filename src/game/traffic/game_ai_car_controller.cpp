@@ -1,6 +1,7 @@
 #include "game/traffic/game_ai_car_controller.h"
 
 #include "game/traffic/ai_car_starting_waypoint.h"
+#include "game/traffic/spawn_traffic.h"
 #include "game/traffic/sphere_radius.h"
 #include "platform/core/engine.h"
 
@@ -26,7 +27,14 @@ bool GameAiCarController::seenAt(engine::Vec3 place) const {
 }
 
 void GameAiCarController::onAiStart() {
-  if (auto* start = start_.get(*this)) currentWaypointIndex = start->firstwayPoint;
+  auto* start = start_.get(*this);
+  if (!start) return;
+  currentWaypointIndex = start->firstwayPoint;
+  // Same-way traffic sets out at once, as before the truck: waiting in a lane the truck is about
+  // to use, it would be woken beside it. Oncoming traffic waits where it was placed, to be met.
+  const SpawnTraffic* spawn = SpawnTraffic::instance.get();
+  if (spawn && waypointsContainer && waypointsContainer == spawn->oneWay_WaypointContainer)
+    start->moveAiNow = true;
 }
 
 bool GameAiCarController::canDriveThisStep() {

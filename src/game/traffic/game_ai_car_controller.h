@@ -1,7 +1,8 @@
 // The game's hook in the vehicle package's AI controller: a traffic car starts its route at the
 // waypoint the traffic spawner chose and drives only while its drive gate
-// (AiCarStartingWaypoint.moveAiNow) is open. A stuck car is put back where the player's truck
-// (the one the proximity sphere follows) does not see it appear.
+// (AiCarStartingWaypoint.moveAiNow) is open. Cars of the one-way (same-way) route open their gate
+// when they start; oncoming ones wait for the proximity sphere. A stuck car is put back where the
+// player's truck (the one the proximity sphere follows) does not see it appear.
 #pragma once
 
 #include "game/traffic/ai_car_starting_waypoint.h"
