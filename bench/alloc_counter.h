@@ -4,7 +4,8 @@
 //
 // Each allocation is put down to the module its call came from: the game (the binary itself and
 // the C and C++ runtimes it calls), the GL driver, the font library, the physics library, or
-// another library (SDL, X, SQLite, ...). Modules are named by their file, so a report can say
+// another library (SDL, X, SQLite, ...), or, for a call from code in no loaded module, to none.
+// Modules are named by their file, so a report can say
 // which driver or library it was. A driver allocating in steady frames is the driver's business;
 // the game's own count is what its no-allocation rule is about.
 #pragma once
@@ -29,7 +30,18 @@ void* __libc_realloc(void* p, std::size_t size);
 
 namespace bench {
 
-enum class Source { Game, GlDriver, FontLibrary, PhysicsLibrary, OtherLibrary, Count };
+// Unattributed: a call from code that lies in no loaded module (a software GL driver's
+// compiled shaders run from memory it mapped itself), or made while the modules were being
+// listed.
+enum class Source {
+  Game,
+  GlDriver,
+  FontLibrary,
+  PhysicsLibrary,
+  OtherLibrary,
+  Unattributed,
+  Count
+};
 
 inline const char* sourceName(Source s) {
   switch (s) {
@@ -41,8 +53,10 @@ inline const char* sourceName(Source s) {
       return "font library";
     case Source::PhysicsLibrary:
       return "physics library";
-    default:
+    case Source::OtherLibrary:
       return "other libraries";
+    default:
+      return "code in no loaded module";
   }
 }
 
@@ -61,7 +75,8 @@ struct Module {
   Source source = Source::OtherLibrary;
   std::atomic<std::size_t> count{0};
 };
-inline constexpr int kMaxModules = 128;
+// A window with a software GL driver maps some 150 modules' code.
+inline constexpr int kMaxModules = 1024;
 inline Module gModules[kMaxModules];
 inline std::atomic<int> gModuleCount{0};
 
@@ -125,7 +140,7 @@ inline Module* moduleAt(std::uintptr_t address) {
 // Puts one allocation down to the module that `caller` (a return address) lies in.
 inline void countFrom(const void* caller) {
   thread_local bool inside = false;  // the loader may allocate while modules are listed
-  Source source = Source::OtherLibrary;
+  Source source = Source::Unattributed;
   if (!inside) {
     inside = true;
     const auto address = reinterpret_cast<std::uintptr_t>(caller);
@@ -172,6 +187,10 @@ struct ModuleCounts {
 // between `before` and `after`, with their counts; "none" when there were none.
 inline void describe(Source source, const ModuleCounts& before, const ModuleCounts& after,
                      char* out, std::size_t size) {
+  if (source == Source::Unattributed) {
+    std::snprintf(out, size, "calls from memory no module maps: compiled shaders, the loader");
+    return;
+  }
   std::size_t used = 0;
   out[0] = '\0';
   for (int i = 0; i < gModuleCount.load(std::memory_order_acquire); ++i) {

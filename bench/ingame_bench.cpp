@@ -2,8 +2,9 @@
 // (the most traffic cars, then the longest road), with the autopilot at the wheel.
 //
 // BM_TrafficFrame: one headless frame (logic + physics, 1/60 s) from 10 s into the level, in
-// thread CPU time (median_ms), with the cars placed and the cars awake (moving bodies, the mean
-// over the stretch) reported beside it, for four versions of the stretch:
+// thread CPU time (VERSION_ms, the median) and on the clock (VERSION_wall_ms), with the cars
+// placed and the cars awake (moving bodies, the mean over the stretch) reported beside it, for
+// four versions of the stretch:
 //   shipped    the level as shipped (target <= 2 ms); most of its traffic sleeps
 //   doubled    twice the cars, the extra ones far down the road from the truck (asleep)
 //   all_awake  the level as shipped with the proximity sphere grown over the whole level
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -158,7 +160,7 @@ std::size_t awakeCars() {
 }
 
 struct Stretch {
-  std::vector<double> ms;
+  std::vector<double> ms, wallMs;
   double awakeSum = 0;
   std::size_t frames = 0, placed = 0;
 };
@@ -168,8 +170,10 @@ void timeStretch(const Version& v, Level at, int frames, Stretch& out) {
   auto rig = driving(v, at);
   for (int i = 0; i < frames; ++i) {
     const double t0 = bench::threadCpuMs();
+    const auto w0 = std::chrono::steady_clock::now();
     rig->frames(1);
     out.ms.push_back(bench::threadCpuMs() - t0);
+    out.wallMs.push_back(bench::ms(std::chrono::steady_clock::now() - w0));
     out.awakeSum += static_cast<double>(awakeCars());
     ++out.frames;
   }
@@ -194,6 +198,8 @@ void BM_TrafficFrame(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) {
     const std::string l = labels[i];
     state.counters[l + "_ms"] = bench::summarize(s[i].ms).median;
+    // The same frames on the clock: what a player's machine, busy or not, gives them.
+    state.counters[l + "_wall_ms"] = bench::summarize(s[i].wallMs).median;
     state.counters[l + "_placed"] = static_cast<double>(s[i].placed);
     state.counters[l + "_awake"] =
         s[i].frames ? s[i].awakeSum / static_cast<double>(s[i].frames) : 0;

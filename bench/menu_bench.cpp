@@ -1,7 +1,10 @@
 // The front end in a real 1280x720 window, the way the game runs it for a returning player:
-//   1. launch to the first drawn splash frame, and launch to the main menu being interactive
-//      (the menu scene in place, its loading page gone), in real time, raw and without the
-//      launch's own waits (5.0 + 2.0 + 2.5 s);
+//   1. launch to the first drawn splash frame as the game itself reports it: the game binary
+//      is started five times and its log line "first frame drawn N ms after launch" read, beside
+//      the time from starting the process to that line (which adds the loading of its shared
+//      libraries); then, in this process, from setting the game up to the main menu being
+//      interactive (the menu scene in place, its loading page gone), in real time, raw and
+//      without the launch's own waits (5.0 + 2.0 + 2.5 s);
 //   2. the idle main menu, level page and garage (its 3D truck turning) over fixed 1/60 s frames:
 //      median and 99th-percentile frame time, draw calls per frame (target <= 150) and heap
 //      allocations per frame on the game's thread (target 0), with what other threads (the
@@ -10,12 +13,17 @@
 //   menu_bench [--frames N] [--trace-allocations]
 //
 // Needs a display (run under xvfb-run); without one it says so and exits 0.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -90,10 +98,37 @@ void report(const char* page, const Measured& m) {
       m.otherThreads);
 }
 
+// Starts the game on this display with a script of three frames, and returns the launch as its
+// log gives it and as seen from here (ms), or -1s when the line did not come.
+std::pair<double, double> gameLaunch() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("menu_bench." + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream script(dir / "script.txt");
+    script << "frames 3\nquit\n";
+  }
+  const std::string cmd = std::string(CH_GAME_BINARY) + " --data-dir " + (dir / "data").string() +
+                          " --script " + (dir / "script.txt").string() + " 2>&1 >/dev/null";
+  std::pair<double, double> launch{-1, -1};
+  const Clock::time_point started = Clock::now();
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char line[4096];
+    const char* mark = "first frame drawn ";
+    while (std::fgets(line, sizeof line, p))
+      if (const char* at = std::strstr(line, mark); at && launch.first < 0) {
+        launch = {std::atof(at + std::strlen(mark)), ms(Clock::now() - started)};
+      }
+    pclose(p);
+  }
+  std::filesystem::remove_all(dir);
+  return launch;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Clock::time_point launched = Clock::now();
   int frames = 600;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {
@@ -106,7 +141,26 @@ int main(int argc, char** argv) {
     std::printf("menu_bench: no display available, skipped (run under xvfb-run)\n");
     return 0;
   }
+  std::vector<double> logged, seen;
+  for (int i = 0; i < 5; ++i) {
+    const auto [log, spawned] = gameLaunch();
+    if (log < 0) continue;
+    logged.push_back(log);
+    seen.push_back(spawned);
+  }
+  if (logged.empty()) {
+    std::printf("menu_bench: the game drew no first frame\n");
+    return 1;
+  }
+  std::printf("menu_bench: the game's launch to its first drawn splash frame, %zu runs:\n",
+              logged.size());
+  std::printf(
+      "  its log: median %.0f ms (%.0f to %.0f); from starting the process: median %.0f ms\n",
+      bench::summarize(logged).median, *std::min_element(logged.begin(), logged.end()),
+      *std::max_element(logged.begin(), logged.end()), bench::summarize(seen).median);
+
   int rc = 0;
+  const Clock::time_point launched = Clock::now();
   {
     bench::WindowGame game;
     engine::Engine& e = game.engine;
@@ -118,14 +172,12 @@ int main(int argc, char** argv) {
     engine::Renderer& renderer = window->renderer();
 
     // The launch in real time, as the game's loop runs it (paced to 60 frames a second).
-    double firstSplash = -1, menuReady = -1;
+    double menuReady = -1;
     Clock::time_point last = Clock::now();
     while (menuReady < 0 && ms(Clock::now() - launched) < 30000) {
       Clock::time_point now = Clock::now();
       window->frame(static_cast<float>(std::chrono::duration<double>(now - last).count()));
       last = now;
-      if (firstSplash < 0 && renderer.stats().drawCalls > 0)
-        firstSplash = ms(Clock::now() - launched);
       engine::GameObject* loading = e.findIncludingInactive("GameConfigs/LoadingPage");
       if (e.scenes().activeName() == "MainMenu" && loading && !loading->activeInHierarchy() &&
           renderer.stats().drawCalls > 0)
@@ -140,10 +192,9 @@ int main(int argc, char** argv) {
     } else {
       engine::PixelSize px = window->window().drawableSize();
       std::printf("menu_bench: returning player at %dx%d\n", px.width, px.height);
-      std::printf("  launch to the first drawn splash frame: %.0f ms\n", firstSplash);
       std::printf(
-          "  launch to the main menu interactive: %.0f ms raw, %.0f ms without the "
-          "launch's %.1f s of waits\n",
+          "  setting the game up to the main menu interactive: %.0f ms raw, %.0f ms without "
+          "the launch's %.1f s of waits\n",
           menuReady, menuReady - kLaunchWaits * 1000, kLaunchWaits);
 
       // Today's bonus first; then each page idle after its entrance.

@@ -173,8 +173,9 @@ int main(int argc, char** argv) {
       std::printf(
           "  the game's heap allocations: %.3f per frame, %zu of %d frames allocated (target 0)\n",
           static_cast<double>(total) / measured, allocFrames, measured);
-      for (bench::Source source : {bench::Source::GlDriver, bench::Source::FontLibrary,
-                                   bench::Source::PhysicsLibrary, bench::Source::OtherLibrary}) {
+      for (bench::Source source :
+           {bench::Source::GlDriver, bench::Source::FontLibrary, bench::Source::PhysicsLibrary,
+            bench::Source::OtherLibrary, bench::Source::Unattributed}) {
         char names[512];
         bench::describe(source, modulesBefore, modulesAfter, names, sizeof names);
         std::printf("  %s allocations: %zu in %d frames (%s)\n", bench::sourceName(source),

@@ -87,6 +87,7 @@ class Page:
         self.next_id = 0
         self.console = []  # (seconds since connect, text)
         self.exceptions = []
+        self.requests = []  # addresses the page asked for (once Network is enabled)
         self.started = time.time()
         self.call("Runtime.enable")
         self.call("Page.enable")
@@ -98,6 +99,8 @@ class Page:
             for a in msg["params"].get("args", []):
                 parts.append(str(a.get("value", a.get("description", ""))))
             self.console.append((time.time() - self.started, " ".join(parts)))
+        elif method == "Network.requestWillBeSent":
+            self.requests.append(msg["params"]["request"]["url"])
         elif method == "Runtime.exceptionThrown":
             d = msg["params"]["exceptionDetails"]
             self.exceptions.append(d.get("exception", {}).get("description", d.get("text")))

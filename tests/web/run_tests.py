@@ -36,6 +36,7 @@ def open_page(browser, address, query=""):
     page.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
               deviceScaleFactor=1, mobile=False)
     page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    page.call("Network.enable")
     page.navigate(address + "index.html" + query)
     return page
 
@@ -98,6 +99,9 @@ def test_autopilot_level_completes(address, shots):
         check(line, "no result line within 300 s; console:\n" + console_text(page))
         check(re.match(r"^result: complete theme=1 level=1 stars=[1-3] ", line),
               "the autopilot did not complete 1:1: " + line)
+        # The configuration is the bundled one and nothing else is fetched from anywhere.
+        foreign = [u for u in page.requests if not u.startswith((address, "data:", "blob:"))]
+        check(page.requests and not foreign, "requests to other hosts: %s" % foreign)
         check(not page.exceptions, "page exceptions: %s" % page.exceptions)
 
 

@@ -75,7 +75,10 @@ def serve(root, port=0):
 def main():
     root = sys.argv[1]
     port = int(sys.argv[2]) if len(sys.argv) > 2 else int(os.environ.get("CH_WEB_PORT", "8080"))
-    server, address = serve(root, port)
+    try:
+        server, address = serve(root, port)
+    except OSError:  # the port is taken: any free one
+        server, address = serve(root, 0)
     print("Cargo Haul is served at %s (Ctrl+C stops)" % address, flush=True)
     try:
         threading.Event().wait()

@@ -710,6 +710,19 @@ Buffer coinJingle() {
   return finishOneShot(std::move(out), 0.7f);
 }
 
+// A till's "ka-ching": the drawer's knock, then a bright two-note bell over falling coins.
+Buffer purchaseChime() {
+  Buffer out(samplesFor(0.9, kRate), 0.0f);
+  const Tone bell{Wave::Triangle, 0.3f, 0.002, 0.1, 0.5f, 0.4, 0.004, 0.3};
+  const Tone blip{Wave::Square, 0.12f, 0.002, 0.05, 0.0f, 0.02};
+  mixAt(out, kRate, false, 0.0, noiseHit(0.08, 0.02, 0.35f, 0.0, 911));
+  addTone(out, kRate, false, 0.06, 0.5, midiHz(91), bell);  // G6
+  addTone(out, kRate, false, 0.06, 0.5, midiHz(96), bell);  // C7
+  for (int k = 0; k < 5; ++k)
+    addTone(out, kRate, false, 0.2 + 0.06 * k, 0.05, midiHz(k % 2 == 0 ? 88 : 86), blip);
+  return finishOneShot(std::move(out), 0.75f);
+}
+
 // Rising arpeggio into a held major chord, with a cymbal and a sparkle on top.
 Buffer winJingle() {
   Buffer out(samplesFor(2.2, kRate), 0.0f);
@@ -776,6 +789,7 @@ constexpr Recipe kRecipes[] = {
     {"waterfall", true, kAmbientSampleRate, 4.0, waterfallRoar},
     {"menu_music", true, kSynthRate, song::kBars* song::kBar, menuMusic},
     {"coin", false, kSynthRate, 0.45, coinJingle},
+    {"purchase", false, kSynthRate, 0.9, purchaseChime},
     {"win", false, kSynthRate, 2.2, winJingle},
     {"fail", false, kSynthRate, 1.6, failSting},
 };

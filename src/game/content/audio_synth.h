@@ -18,6 +18,7 @@
 //   "menu_music"  loop, 12.8 s  chiptune loop, 8 bars at 150 BPM: bass, chord arpeggios,
 //                               lead melody, drums
 //   "coin"        0.45 s        coin / reward pickup
+//   "purchase"    0.9 s         a truck bought in the garage: till knock, bell, coins
 //   "win"         2.2 s         level complete jingle
 //   "fail"        1.6 s         level fail sting
 #pragma once

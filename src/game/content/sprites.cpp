@@ -1,5 +1,6 @@
 #include "game/content/sprites.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -283,6 +284,112 @@ Color grass(Vec2 p) {
   return {0.30f + 0.10f * n, 0.48f + 0.14f * n, 0.20f + 0.06f * n, 1};
 }
 
+// A route's card: its sky over its land, the road running off to the horizon, and what stands
+// beside it in that theme (dunes and cacti, a skyline and lamps, snowy peaks and pines, rolling
+// hills and trees). 256 x 160, y down; the colours are the themes' own.
+struct RouteLook {
+  Color skyTop, skyHorizon, far, ground, road;
+};
+
+Color mix(Color a, Color b, float t) {
+  return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), 1};
+}
+
+Color routeCard(Vec2 p, int theme) {
+  static const RouteLook kLooks[] = {
+      {Color::hex(0x4f8fd6), Color::hex(0xf3d9b0), Color::hex(0xc99a5b), Color::hex(0xd2b27a),
+       Color::hex(0x5a534c)},
+      {Color::hex(0x6f8fb0), Color::hex(0xc9cfd4), Color::hex(0x55606e), Color::hex(0x7c8a78),
+       Color::hex(0x3d4045)},
+      {Color::hex(0x8fb1d4), Color::hex(0xeef3f8), Color::hex(0x9fb2c6), Color::hex(0xe9eef3),
+       Color::hex(0x4a4f57)},
+      {Color::hex(0x5d9bd1), Color::hex(0xd7e3c3), Color::hex(0x4f7f3c), Color::hex(0x6f9c4b),
+       Color::hex(0x6b5a45)},
+  };
+  const RouteLook& k = kLooks[std::clamp(theme, 1, 4) - 1];
+  constexpr float kHorizon = 92, kW = 256, kH = 160;
+  const float x = p.x, y = p.y;
+  Color col = mix(k.skyTop, k.skyHorizon, std::clamp(y / kHorizon, 0.0f, 1.0f));
+  // The far land against the sky.
+  float farTop = kHorizon;
+  switch (theme) {
+    case 1:  // dunes
+      farTop = kHorizon - 8 - 7 * std::sin(x / 30.0f) - 4 * std::sin(x / 11.0f + 1);
+      break;
+    case 2: {  // a skyline of blocks
+      const int block = static_cast<int>(x / 18);
+      farTop = kHorizon - 14 - 30 * hash2(block, 3, 64);
+      break;
+    }
+    case 3: {  // peaks, their tops white
+      const float peak = std::fabs(std::fmod(x + 20, 70.0f) - 35);
+      farTop = kHorizon - 44 + peak * 1.1f + 6 * std::sin(x / 9.0f);
+      break;
+    }
+    default:  // rolling hills
+      farTop = kHorizon - 16 - 10 * std::sin(x / 40.0f + 0.5f) - 5 * std::sin(x / 17.0f);
+      break;
+  }
+  if (y > farTop && y <= kHorizon) {
+    col = k.far;
+    if (theme == 3 && y < farTop + 10) col = Color::hex(0xf7fafc);
+    if (theme == 2 && hash2(static_cast<int>(x / 4), static_cast<int>(y / 5), 64) > 0.72f)
+      col = Color::hex(0xf4d58d);  // lit windows
+  }
+  if (y > kHorizon) {
+    const float depth = (y - kHorizon) / (kH - kHorizon);  // 0 at the horizon, 1 at the front
+    col = mix(mix(k.ground, k.skyHorizon, 0.35f), k.ground, depth);
+    // The road: a strip narrowing to a point at the middle of the horizon.
+    const float half = 4 + depth * 70, centre = kW * 0.5f;
+    if (std::fabs(x - centre) < half) {
+      col = k.road;
+      const float u = (x - centre) / half;
+      const bool dash = std::fmod(std::pow(depth, 0.5f) * 14, 1.0f) < 0.5f;
+      if (std::fabs(u) < 0.04f && dash) col = Color::hex(0xf5f1e6);
+      if (std::fabs(u) > 0.9f) col = theme == 2 ? Color::hex(0xc0392b) : Color::hex(0xe6e2d6);
+    }
+    // What stands beside the road, nearer ones bigger.
+    for (int i = 0; i < 6; ++i) {
+      const float d = 0.15f + 0.16f * static_cast<float>(i);
+      const float side = i % 2 == 0 ? -1.0f : 1.0f;
+      const float baseY = kHorizon + d * (kH - kHorizon);
+      const float baseX = centre + side * (4 + d * 70 + 12 + 40 * d);
+      const float s = 4 + 22 * d;
+      const Vec2 q{x - baseX, baseY - y};  // up from the foot
+      if (q.y < 0 || q.y > s * 1.6f || std::fabs(q.x) > s) continue;
+      switch (theme) {
+        case 1:
+          if (std::fabs(q.x) < s * 0.12f ||
+              (q.y > s * 0.5f && q.y < s * 0.62f && std::fabs(q.x) < s * 0.4f) ||
+              (q.y > s * 0.62f && q.y < s * 0.9f &&
+               std::fabs(std::fabs(q.x) - s * 0.34f) < s * 0.08f))
+            col = Color::hex(0x3f8f4a);  // a cactus
+          break;
+        case 2:
+          if (std::fabs(q.x) < s * 0.06f && q.y < s * 1.5f) col = Color::hex(0x2c3e50);  // a lamp
+          if (q.y > s * 1.4f && q.y < s * 1.5f && std::fabs(q.x + side * s * 0.2f) < s * 0.25f)
+            col = Color::hex(0xfff2b0);
+          break;
+        case 3:
+          if (q.y < s * 0.2f && std::fabs(q.x) < s * 0.08f)
+            col = Color::hex(0x6b4a2f);
+          else if (q.y >= s * 0.2f &&
+                   std::fabs(q.x) < s * 0.55f * (1 - (q.y - s * 0.2f) / (s * 1.4f)))
+            col =
+                std::fmod(q.y, s * 0.35f) < s * 0.07f ? Color::hex(0xf4f7fa) : Color::hex(0x2f5d3f);
+          break;
+        default:
+          if (q.y < s * 0.5f && std::fabs(q.x) < s * 0.09f)
+            col = Color::hex(0x6b4a2f);
+          else if (circle(q, {0, s * 0.95f}, s * 0.55f) < 0)
+            col = Color::hex(0x3e7d32);
+          break;
+      }
+    }
+  }
+  return col;
+}
+
 Shader shaderFor(std::string_view name) {
   // Panels: a gentle top-to-bottom gradient and a darker rim so a tinted panel reads as a shape.
   auto panelShade = [](float h) {
@@ -372,6 +479,10 @@ Shader shaderFor(std::string_view name) {
   if (name == "road") return road;
   if (name == "road_strip") return [](Vec2 p) { return road({p.y, p.x}); };
   if (name == "grass") return grass;
+  if (name.starts_with("route_")) {
+    const int theme = name.back() - '0';
+    return [theme](Vec2 p) { return routeCard(p, theme); };
+  }
   return [](Vec2) { return Color{1, 0, 1, 1}; };
 }
 
@@ -411,6 +522,10 @@ constexpr std::array kArt{
     SpriteArt{"road", 256, 256, kNoBorder, true},
     SpriteArt{"road_strip", 256, 256, kNoBorder, true},
     SpriteArt{"grass", 256, 256, kNoBorder, true},
+    SpriteArt{"route_1", 256, 160, kNoBorder, false},
+    SpriteArt{"route_2", 256, 160, kNoBorder, false},
+    SpriteArt{"route_3", 256, 160, kNoBorder, false},
+    SpriteArt{"route_4", 256, 160, kNoBorder, false},
 };
 
 }  // namespace

@@ -32,6 +32,13 @@ const std::vector<FieldRule<TruckSheet>>& truckRules() {
       colorField<T>("bodyColor", &T::bodyColor),
       colorField<T>("trimColor", &T::trimColor),
       vec3Field<T>("bedSize", &T::bedSize, kBedSize),
+      choiceField<T, CabStyle>("cab", &T::cab, {"cabover", "bonneted"}, false),
+      choiceField<T, BedStyle>("bed", &T::bed, {"dropside", "stake", "box", "tipper", "flatbed"},
+                               false),
+      choiceField<T, RoofStyle>("roof", &T::roof, {"none", "visor", "lightbar", "deflector"},
+                                false),
+      intField<T>("exhausts", &T::exhausts, 0, 2, false),
+      boolField<T>("bullBar", &T::bullBar, false),
   };
   return rules;
 }

@@ -24,6 +24,12 @@ struct GarageStats {
   float handling = 0;      // handlingVal bar, 0..1
 };
 
+// How a truck looks, apart from how it drives: the look is drawn inside the body and bed the
+// physics uses (bodySize, bedSize, wheels) and changes none of them.
+enum class CabStyle { CabOver, Bonneted };
+enum class BedStyle { Dropside, Stake, Box, Tipper, Flatbed };
+enum class RoofStyle { None, Visor, LightBar, Deflector };
+
 struct TruckSheet {
   int index = 0;  // 0..4, as in the vehicle progress string
   std::string name;
@@ -40,6 +46,12 @@ struct TruckSheet {
   engine::Vec3 bodySize;  // width, height (ground to cab roof), length
   engine::Color bodyColor, trimColor;
   engine::Vec3 bedSize;  // inner width, wall height, inner length of the cargo area
+  // The look (optional in the file; a plain cab-over dropside when absent).
+  CabStyle cab = CabStyle::CabOver;
+  BedStyle bed = BedStyle::Dropside;
+  RoofStyle roof = RoofStyle::None;
+  int exhausts = 0;      // upright stacks behind the cab, 0..2
+  bool bullBar = false;  // a bar guard in front of the bumper
   GarageStats stats;     // derived
 };
 

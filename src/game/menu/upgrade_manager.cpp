@@ -32,6 +32,7 @@ void UpgradeManager::onEnabled() {
   CarUnlockCheck(carIndex);
   GetCarDetails(carIndex);
   setArrows();
+  if (onTruckShown) onTruckShown();
 }
 
 void UpgradeManager::showTruck(int index, bool shown) {
@@ -81,6 +82,7 @@ void UpgradeManager::step(int by) {
   CarUnlockCheck(carIndex);
   GetCarDetails(carIndex);
   setArrows();
+  if (onTruckShown) onTruckShown();
 }
 
 void UpgradeManager::NextBtnClicked() {
@@ -101,6 +103,8 @@ void UpgradeManager::BuyBtnClick(int) {
   // Below the price nothing happens and nothing is shown.
   if (!SV::BuyTruck(carIndex, *price)) return;
   CarUnlockCheck(carIndex);
+  if (onTruckShown) onTruckShown();
+  if (onTruckBought) onTruckBought();
 }
 
 void UpgradeManager::SelectBtnClicked() {

@@ -2,6 +2,7 @@
 // buy a locked truck with coins, select an owned one, which starts the level.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class UpgradeManager : public engine::Behaviour {
   engine::Ref<engine::Image> speedDetailImg, accelerationDetailImg, handlingDetailImg;
   std::string vehicleBoughtString;
   std::string sceneToLoad = "Loading";
+  // What the page shows about the truck on show follows these (set by the scene): after every
+  // opening, browse step and purchase; and once more for a purchase, to show it.
+  std::function<void()> onTruckShown;
+  std::function<void()> onTruckBought;
 
   void NextBtnClicked();
   void PrevBtnClicked();

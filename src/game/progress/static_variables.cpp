@@ -40,6 +40,11 @@ constexpr engine::PreferenceStore::Key kKeys[] = {
     {"DBNextRewardTime", engine::PreferenceStore::Type::String},
     {"ratethegame", engine::PreferenceStore::Type::Int},
     {"share", engine::PreferenceStore::Type::Int},
+    {"welcomebonuspaid", engine::PreferenceStore::Type::Int},
+    {"theme1stars", engine::PreferenceStore::Type::String},
+    {"theme2stars", engine::PreferenceStore::Type::String},
+    {"theme3stars", engine::PreferenceStore::Type::String},
+    {"theme4stars", engine::PreferenceStore::Type::String},
     {kSoundKey, engine::PreferenceStore::Type::String},
 };
 
@@ -109,6 +114,13 @@ CH_STRING_PROPERTY(_sSceneToLoad, "scenetoload", "InGame")
 namespace {
 constexpr std::array<std::string_view, StaticVariables::kThemes> kThemeKeys{
     "theme1levels", "theme2levels", "theme3levels", "theme4levels"};
+constexpr std::array<std::string_view, StaticVariables::kThemes> kThemeStarKeys{
+    "theme1stars", "theme2stars", "theme3stars", "theme4stars"};
+}  // namespace
+
+std::string StaticVariables::ThemeStars(int theme) {
+  if (!isTheme(theme)) return {};
+  return readString(kThemeStarKeys[static_cast<std::size_t>(theme - 1)], kNoStars);
 }
 
 std::string StaticVariables::themeProgress(int theme) {
@@ -159,6 +171,13 @@ void StaticVariables::RecordStars(int stars) {
     return;
   }
   LevelStars(withChar(std::move(recorded), position, static_cast<char>('0' + stars)));
+  // The route's own record keeps the best of each of its levels.
+  if (isTheme(currentThemeNumber)) {
+    const std::string best = ThemeStars(currentThemeNumber);
+    if (stars > starsAt(best, position))
+      writeString(kThemeStarKeys[static_cast<std::size_t>(currentThemeNumber - 1)],
+                  withChar(best, position, static_cast<char>('0' + stars)));
+  }
 }
 
 bool StaticVariables::BuyTruck(int index, int price) {

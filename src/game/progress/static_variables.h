@@ -70,6 +70,9 @@ class StaticVariables {
   static void Theme_4_LevelsUnlocked(std::string_view v) { themeProgress(4, v); }
   static std::string LevelStars();
   static void LevelStars(std::string_view v);
+  // A route's best stars, one digit a level ("theme<t>stars", all 0 at first): the route cards'
+  // record of levels done and stars won. The level icons keep reading "levelstars".
+  static std::string ThemeStars(int theme);
   static int LevelsUnlocked();
   static void LevelsUnlocked(int v);
   static int ThemesUnlocked();

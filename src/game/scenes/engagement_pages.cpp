@@ -33,8 +33,8 @@ const Color kLink = Color::hex(0x3498db);
 // A popup's panel with its title; hidden until its page opens it.
 GameObject& popupPanel(Engine& e, GameObject& parent, const std::string& name, engine::Vec2 size,
                        const std::string& title) {
-  // A little above the middle, so a toast at the bottom stays clear of it.
-  GameObject& p = image(e, parent, name, {kCenter, {0, 30}, size}, "panel").gameObject();
+  // A little below the middle: the toast slides in above it, clear of its title.
+  GameObject& p = image(e, parent, name, {kCenter, {0, -60}, size}, "panel").gameObject();
   label(e, p, "Title", {kTop, {0, -55}, {size.x - 60, 70}}, title, 50, true).color = kTitle;
   p.setActive(false);
   return p;
@@ -120,7 +120,8 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   pageObj.addComponent<ui::ModalLayer>();
   controller.mPageDailyBonus = pageObj;
   GameObject& panel =
-      image(e, pageObj, "Panel", {kCenter, {0, 0}, {1160, 560}}, "panel", kSolidPanel).gameObject();
+      image(e, pageObj, "Panel", {kCenter, {0, -60}, {1160, 500}}, "panel", kSolidPanel)
+          .gameObject();
   label(e, panel, "Title", {kTop, {0, -55}, {1000, 70}}, "DAILY BONUS", 52, true).color = kTitle;
   label(e, panel, "Subtitle", {kTop, {0, -110}, {1000, 40}}, "Come back every day for more coins",
         26)

@@ -73,8 +73,11 @@ void buildSplashScene(Engine& e) {
   canvasObj.addComponent<engine::Canvas>();
   canvasObj.addComponent<AdjustCanvasToResolution>();
   gameTitle(e, canvasObj, 150);
-  label(e, canvasObj, "Studio", {kBottom, {0, 60}, {800, 50}}, "TARVEL GAMES", 30, true).color =
-      Color::hex(0xffffff, 0.85f);
+  // On a plate of its own: straight on the road, the lane's dashes ran through the name.
+  GameObject& plate =
+      image(e, canvasObj, "StudioPlate", {kBottom, {0, 70}, {420, 64}}, "panel").gameObject();
+  label(e, plate, "Studio", {kCenter, {0, 0}, {400, 50}}, "TARVEL GAMES", 30, true).color =
+      Color::hex(0xffffff, 0.92f);
   canvasObj.addComponent<Quendral>();
 }
 

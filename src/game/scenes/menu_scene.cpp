@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "game/content/geometry/mesh_primitives.h"
 #include "game/level/level_stars.h"
+#include "game/menu/garage_display.h"
 #include "game/menu/level_selection_handler.h"
+#include "game/menu/route_cards.h"
 #include "game/menu/sound_btn.h"
 #include "game/menu/theme_selection.h"
 #include "game/menu/upgrade_manager.h"
@@ -37,6 +40,7 @@ const Color kBackdrop = Color::hex(0x1d3557, 0.8f);
 const Color kCard = Color::hex(0x16263d, 0.93f);
 const Color kTitle = Color::hex(0xffc93c);
 const Color kMuted = Color::hex(0xa8b6c8);
+const Color kOwnedPlate = Color::hex(0x2d6cdf);
 
 // A button that reports its own name to the router.
 engine::Button& navButton(Engine& e, GameObject& parent, UiInputHandler& router,
@@ -82,23 +86,28 @@ void title(Engine& e, GameObject& parent, const std::string& text) {
 void mainMenuPage(Engine& e, MenuScene& s) {
   GameObject& p = panelOf(
       routerPage(e, s, UiInputHandler::kMenuPage, "MainMenuPage", PageType::menu, kBackdrop));
-  auto& name = label(e, p, "Title", {kCenter, {0, 190}, {1000, 140}}, "CARGO HAUL", 110, true);
+  // Low enough that a toast slides in above the name, not over it.
+  auto& name = label(e, p, "Title", {kCenter, {0, 100}, {1000, 140}}, "CARGO HAUL", 110, true);
   name.color = kTitle;
   auto& shadow = name.gameObject().addComponent<engine::Shadow>();
   shadow.effectColor = {0, 0, 0, 0.55f};
   shadow.effectDistance = {5, -6};
-  label(e, p, "Tagline", {kCenter, {0, 100}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
+  label(e, p, "Tagline", {kCenter, {0, 18}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
       .color = kMuted;
   // The play button breathes to draw the eye.
   engine::Button& play =
-      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -60}, {340, 120}}, "button", "PLAY");
+      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -95}, {340, 120}}, "button", "PLAY");
   auto& pulse = play.gameObject().addComponent<PingPongAnim>();
   pulse.AnimSpeed = 0.3f;
   pulse.ScaleVal = 1.08f;
   pulse.delay = 1.2f;  // once the entrance has settled
-  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, 90}, {110, 110}}, "settings");
+  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "settings");
   coinCounter(e, p, "CoinsPanel");
-  entrance<Menu_TweenUI>(p, {"Title"}, {"PlayBtn"}, {"Tagline"}, {"SettingsPage"}, {"CoinsPanel"});
+  // Each part comes in on a path that crosses no other (nor a toast under way): the name, the
+  // tagline and PLAY grow where they stand, the corner keys come from their own edges.
+  entrance<Menu_TweenUI>(p, {}, {"Title", "Tagline", "PlayBtn"}, {}, {"SettingsPage"},
+                         {"CoinsPanel"});
 }
 
 void settingsPage(Engine& e, MenuScene& s) {
@@ -109,7 +118,8 @@ void settingsPage(Engine& e, MenuScene& s) {
       image(e, p, "SettingsPanel", {kCenter, {0, -10}, {620, 360}}, "panel").gameObject();
   engine::Button& toggle = button(e, box, "SoundBtn", {kCenter, {-130, 10}, {170, 170}}, "sound");
   auto& caption = label(e, box, "SoundText", {kCenter, {110, 10}, {260, 120}}, "", 40, true);
-  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, 90}, {110, 110}}, "home");
+  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, aboveBanner(110)}, {110, 110}},
+            "home");
 
   // The setting itself sits on an object that is always active, so it is applied as the scene
   // starts, not only once the page is first opened.
@@ -134,23 +144,28 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
     const float x = -435 + 290.0f * static_cast<float>(t - 1);
     const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
     engine::Button& b =
-        button(e, p, "Theme" + std::to_string(t) + "Btn", {kCenter, {x, -10}, {250, 330}}, "panel");
+        button(e, p, "Theme" + std::to_string(t) + "Btn", {kCenter, {x, -20}, {250, 330}}, "panel");
     GameObject& o = b.gameObject();
-    // A window onto the theme: its sky over its ground.
-    const Color sky = look ? look->skyHorizon : Color::hex(0x87ceeb);
-    const Color ground = look ? look->groundColor : Color::hex(0x5c8a3a);
-    image(e, o, "Sky", {kTop, {0, -95}, {210, 150}}, "", sky);
-    image(e, o, "Ground", {kTop, {0, -200}, {210, 60}}, "", ground);
-    image(e, o, "Road", {kTop, {0, -200}, {40, 60}}, "",
-          look ? look->roadColor : Color::hex(0x555555));
-    label(e, o, "Name", {kBottom, {0, 45}, {230, 50}},
-          look ? look->name : "Theme " + std::to_string(t), 30, true);
+    // The route pictured by our art (its sky, land, road and what stands beside it), its name,
+    // and how far the player has come on it.
+    image(e, o, "Picture", {kTop, {0, -84}, {226, 141}}, "route_" + std::to_string(t));
+    label(e, o, "Name", {kTop, {0, -182}, {236, 40}},
+          look ? look->name : "Theme " + std::to_string(t), 27, true);
+    auto& progress = o.addComponent<RouteProgress>();
+    progress.theme = t;
+    progress.levelsText = label(e, o, "LevelsDone", {kBottom, {0, 78}, {220, 34}}, "", 24, true);
+    progress.levelsText->color = kMuted;
+    GameObject& starRow = group(e, o, "StarsWon", {kBottom, {0, 38}, {200, 40}});
+    image(e, starRow, "Star", {kCenter, {-46, 0}, {36, 36}}, "star_gold");
+    progress.starsText = label(e, starRow, "Count", {kCenter, {22, 0}, {110, 36}}, "", 26, true);
+    progress.starsText->color = kTitle;
     b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
     themes.themes.emplace_back(&o);
   }
   // One route, picked at random, breathes to invite a first choice.
   p.addComponent<PingPongRandomBtns>().randBtns = themes.themes;
-  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
 }
 
@@ -179,11 +194,17 @@ GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& hand
   return icon;
 }
 
-void levelSelectionPage(Engine& e, MenuScene& s) {
+void levelSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   GameObject& root = routerPage(e, s, UiInputHandler::kLevelSelectionPage, "LevelSelectionPage",
                                 PageType::levelselection, kBackdrop);
   GameObject& p = panelOf(root);
   title(e, p, "CHOOSE A LEVEL");
+  // The title names the route the levels belong to.
+  auto& route = p.findChild("Title")->addComponent<RouteTitle>();
+  for (int t = 1; t <= StaticVariables::kThemes; ++t) {
+    const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
+    route.routeNames.push_back(look ? look->name : "Route " + std::to_string(t));
+  }
   auto& handler = root.addComponent<LevelSelectionHandler>();
   for (int t = 1; t <= StaticVariables::kThemes; ++t) {
     GameObject& g =
@@ -199,7 +220,8 @@ void levelSelectionPage(Engine& e, MenuScene& s) {
           &levelIcon(e, g, handler, n, at));
     }
   }
-  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
   entrance<LevelSelection_TweenUI>(p, {"Title"}, {}, {}, {"LS_BackBtn"}, {"CoinsPanel"});
 }
@@ -216,8 +238,68 @@ engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const ch
   return bar;
 }
 
-// The truck on show turns on a turntable in front of the menu camera. The displays are the
-// level's own meshes: the body and a wheel at each mount, nothing that drives.
+// The garage's shed: a concrete floor with its bay marked out, corrugated walls, roof trusses
+// with lamps hanging over the turntable and the pool of light they throw, and the things a
+// workshop keeps (tyres, drums, a bench, a tool board). Drawn from parts once, as two meshes:
+// what the light falls on, and the lamps themselves, which glow.
+void garageShed(Engine& e, GameObject& stage) {
+  using content::addBox;
+  using content::addCylinder;
+  engine::MeshData shed, glow;
+  const Color concrete = Color::hex(0x6b6f75), wall = Color::hex(0x5f7382),
+              rib = Color::hex(0x4e606d), steel = Color::hex(0x3b4248),
+              paint = Color::hex(0xf2c230), rubber = Color::hex(0x1e1f22);
+  addBox(shed, {0, -0.05f, 6}, {34, 0.1f, 40}, concrete);
+  // The bay's painted lines and the pool of light on the floor under the lamps.
+  for (float x : {-6.0f, 6.0f})
+    addBox(shed, {x, 0.01f, 2}, {0.25f, 0.02f, 16}, paint);
+  addCylinder(glow, {0, 0.02f, 0}, 6.2f, 0.02f, Color::hex(0x9a9c9e), 32);
+  // Back wall and the two sides, ribbed.
+  addBox(shed, {0, 5, 14}, {34, 10, 0.3f}, wall);
+  for (float x = -16; x <= 16; x += 1.2f)
+    addBox(shed, {x, 5, 13.8f}, {0.3f, 10, 0.2f}, rib);
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(shed, {side * 16, 5, 2}, {0.3f, 10, 24}, wall);
+    for (float z = -9; z <= 14; z += 1.2f)
+      addBox(shed, {side * 15.8f, 5, z}, {0.2f, 10, 0.3f}, rib);
+  }
+  // A roller door shut in the back wall, with its frame.
+  addBox(shed, {0, 3.2f, 13.75f}, {10, 6.4f, 0.1f}, Color::hex(0x9aa5ad));
+  for (float y = 0.4f; y < 6.4f; y += 0.4f)
+    addBox(shed, {0, y, 13.68f}, {10, 0.05f, 0.05f}, Color::hex(0x7d8890));
+  addBox(shed, {0, 6.6f, 13.7f}, {10.6f, 0.4f, 0.2f}, paint);
+  // Roof trusses and the lamps hanging from them.
+  for (float z : {-4.0f, 2.0f, 8.0f}) {
+    addBox(shed, {0, 9.6f, z}, {32, 0.35f, 0.35f}, steel);
+    for (float x : {-4.0f, 4.0f}) {
+      addBox(shed, {x, 8.8f, z}, {0.05f, 1.6f, 0.05f}, rubber);
+      addBox(shed, {x, 7.9f, z}, {1.4f, 0.3f, 0.6f}, steel);
+      addBox(glow, {x, 7.73f, z}, {1.2f, 0.05f, 0.45f}, Color::hex(0xfff4d0));
+    }
+  }
+  // A workshop's things along the walls: stacked tyres, oil drums, a bench and a tool board.
+  for (int i = 0; i < 4; ++i)
+    addCylinder(shed, {-12.5f, 0.22f + 0.44f * static_cast<float>(i), 10}, 0.9f, 0.4f, rubber, 16);
+  for (int i = 0; i < 3; ++i)
+    addCylinder(shed, {11 + 1.3f * static_cast<float>(i % 2), 0.8f, 10.5f - 1.4f * i}, 0.55f, 1.6f,
+                i == 1 ? Color::hex(0x2e86c1) : Color::hex(0x3d8b5a), 14);
+  addBox(shed, {-9, 1.0f, 13.2f}, {5, 0.15f, 1.2f}, Color::hex(0x7d7468));
+  for (float x : {-11.2f, -6.8f})
+    addBox(shed, {x, 0.5f, 13.2f}, {0.15f, 1.0f, 1.0f}, steel);
+  addBox(shed, {-9, 2.8f, 13.6f}, {4.6f, 2.2f, 0.1f}, Color::hex(0xd6c7a1));
+  for (int i = 0; i < 6; ++i)
+    addBox(shed, {-10.8f + 0.7f * static_cast<float>(i), 2.8f, 13.5f}, {0.12f, 0.9f, 0.08f}, steel);
+  GameObject& shedObj = e.createObject("Shed", &stage);
+  shedObj.addComponent<engine::MeshRenderer>().mesh =
+      std::make_shared<const engine::MeshData>(std::move(shed));
+  GameObject& lamps = e.createObject("Lamps", &stage);
+  auto& lampMesh = lamps.addComponent<engine::MeshRenderer>();
+  lampMesh.mesh = std::make_shared<const engine::MeshData>(std::move(glow));
+  lampMesh.material.unlit = true;
+}
+
+// The truck on show turns on a turntable in the shed, in front of a camera of its own. The
+// displays are the level's own meshes: the body and a wheel at each mount, nothing that drives.
 void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) {
   // Away from the road, with a camera of its own that draws over the road's while the stage is up.
   GameObject& stage = e.createObject("AllCars");
@@ -225,25 +307,25 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
   stage.setActive(false);
   garage.AllCarsParentObj = stage;
   GameObject& cameraObj = e.createObject("GarageCamera", &stage);
-  const Vec3 eye{0, 5.5f, -15}, target{0, 0.3f, 0};
+  const Vec3 eye{0, 5.5f, -15}, target{0, 1.2f, 0};
   cameraObj.transform().setLocalPosition(eye);
   cameraObj.transform().setLocalRotation(engine::Quat::lookRotation(target - eye));
   auto& camera = cameraObj.addComponent<engine::Camera>();
-  camera.fieldOfView = 38;
+  camera.fieldOfView = 40;
   camera.depth = 1;
-  GameObject& ground = e.createObject("Ground", &stage);
-  auto& groundMesh = ground.addComponent<engine::MeshRenderer>();
-  groundMesh.mesh = engine::makePlane(120, 120, {12, 12});
-  groundMesh.material.texture = "grass";
+  garageShed(e, stage);
   // Its z axis points up, so the spinner turns it about the vertical.
   GameObject& turntable = e.createObject("Turntable", &stage);
   turntable.transform().setLocalEulerAngles({-90, 0, 0});
   turntable.addComponent<RotateObj>();
   GameObject& platform = e.createObject("Platform", &turntable);
   platform.transform().setLocalEulerAngles({90, 0, 0});
-  auto& platformMesh = platform.addComponent<engine::MeshRenderer>();
-  platformMesh.mesh = engine::makeBox({9.5f, 0.3f, 9.5f}, {0, 0.05f, 0});
-  platformMesh.material.color = Color::hex(0x34495e);
+  engine::MeshData disc;
+  content::addCylinder(disc, {0, 0.1f, 0}, 5.2f, 0.2f, Color::hex(0x2c3e50), 40);
+  content::addCylinder(disc, {0, 0.21f, 0}, 5.25f, 0.03f, Color::hex(0xf2c230), 40);
+  content::addCylinder(disc, {0, 0.225f, 0}, 5.0f, 0.02f, Color::hex(0x34495e), 40);
+  platform.addComponent<engine::MeshRenderer>().mesh =
+      std::make_shared<const engine::MeshData>(std::move(disc));
   if (!assets) return;
   for (std::size_t i = 0; i < assets->trucks.size(); ++i) {
     const VehicleAssets& v = assets->trucks[i];
@@ -255,7 +337,7 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
       wheel.transform().setLocalPosition(m.center);
       wheel.addComponent<engine::MeshRenderer>().mesh = v.wheel;
     }
-    display.transform().setLocalPosition({0, 0, 0.2f});
+    display.transform().setLocalPosition({0, 0, 0.24f});
     display.addComponent<engine::BlobShadow>().radius = 3;
     display.setActive(false);
     garage.carArray.emplace_back(&display);
@@ -290,22 +372,48 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   next.onClick.bind(garage, &UpgradeManager::NextBtnClicked);
   garage.nextBtn = next.gameObject();
 
-  engine::Button& select =
-      button(e, p, "SelectBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button", "SELECT");
+  engine::Button& select = button(
+      e, p, "SelectBtn", {kBottomRight, {-190, aboveBanner(100)}, {300, 100}}, "button", "SELECT");
   select.onClick.bind(garage, &UpgradeManager::SelectBtnClicked);
   garage.selectBtn = select.gameObject();
   engine::Button& buy =
-      button(e, p, "BuyBtn", {kBottomRight, {-190, 90}, {300, 100}}, "button_video");
+      button(e, p, "BuyBtn", {kBottomRight, {-190, aboveBanner(100)}, {300, 100}}, "button_video");
   buy.onClick.bind(garage, &UpgradeManager::BuyBtnClick, 0);
   garage.buyBtn = buy.gameObject();
   image(e, buy.gameObject(), "CoinIcon", {{0, 0.5f}, {50, 0}, {56, 56}}, "coin");
   garage.carCostText =
       label(e, buy.gameObject(), "CarCostText", {kCenter, {30, 0}, {200, 70}}, "", 40, true);
 
-  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, 90}, {110, 110}}, "back");
+  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+            "back");
   coinCounter(e, p, "CoinsPanel");
-  entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {}, {"Upgrade_BackBtn"},
-                            {"StatsPanel", "CoinsPanel"});
+
+  // The truck on show: its name, whether it is in use, owned or locked, and a purchase's badge.
+  auto& display = root.addComponent<GarageDisplay>();
+  engine::Image& plate =
+      image(e, p, "StatusPanel", {kTopLeft, {165, -235}, {280, 64}}, "button", kOwnedPlate);
+  display.statusPlate = plate;
+  display.statusText =
+      label(e, plate.gameObject(), "StatusText", {kCenter, {0, 0}, {260, 56}}, "", 30, true);
+  display.priceText = garage.carCostText;
+  GameObject& badge =
+      image(e, p, "BoughtBadge", {kCenter, {0, 40}, {360, 110}}, "button", Color::hex(0x27ae60))
+          .gameObject();
+  label(e, badge, "Label", {kCenter, {0, 0}, {340, 100}}, "BOUGHT!", 56, true);
+  badge.setActive(false);
+  display.boughtBadge = badge;
+  auto& chime = root.addComponent<engine::AudioSource>();
+  chime.clip = "purchase";
+  display.chime = chime;
+  const engine::Ref<GarageDisplay> shown(&display);
+  garage.onTruckShown = [shown] {
+    if (GarageDisplay* d = shown.get()) d->Refresh();
+  };
+  garage.onTruckBought = [shown] {
+    if (GarageDisplay* d = shown.get()) d->Purchased();
+  };
+  entrance<Upgrade_TweenUI>(p, {"Title"}, {"SelectBtn", "BuyBtn"}, {"StatsPanel"},
+                            {"Upgrade_BackBtn", "StatusPanel"}, {"CoinsPanel"});
 }
 
 // Where the other subsystems add their pages and panels to the menu (one call each).
@@ -313,7 +421,7 @@ void addMenuExtras(MenuScene& s, const content::EngagementSheet& engagement) {
   buildDailyBonus(s.engine, s.canvas, engagement);
   buildMoreGamesPanels(s.engine, s.canvas);
   if (GameObject* menu = s.page(UiInputHandler::kMenuPage))
-    buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, 90});
+    buildMoreGamesButton(s.engine, panelOf(*menu), kBottomLeft, {290, aboveBanner(70) + 20});
   if (GameObject* settings = s.page(UiInputHandler::kSettingsPage))
     buildCompanyLogos(s.engine, panelOf(*settings), {kBottom, {0, 200}, {600, 60}});
   buildExitPages(s.engine);
@@ -340,7 +448,7 @@ void buildMainMenuScene(Engine& e, const InGameAssets* assets,
 
   mainMenuPage(e, s);
   themeSelectionPage(e, s, assets);
-  levelSelectionPage(e, s);
+  levelSelectionPage(e, s, assets);
   garagePage(e, s, assets);
   settingsPage(e, s);
   if (auto* levels = s.page(UiInputHandler::kLevelSelectionPage))

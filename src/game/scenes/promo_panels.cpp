@@ -43,7 +43,8 @@ MoreGames& buildMoreGamesPanels(engine::Engine& e, engine::GameObject& canvas,
   more.moreGamesAdObj = &iconTemplate;
   more.moreGamesAdPos = &iconPos;
 
-  const Place native{kBottomRight, {-230, 130}, {400, 200}};
+  // Above the banner's strip, in the corner the main menu keeps free for it.
+  const Place native{kBottomRight, {-230, aboveBanner(200) + 20}, {400, 200}};
   engine::GameObject& nativeTemplate =
       tile(e, root, "NativeAd", native, &OnNativeAdClicked::NativeAdClicked);
   label(e, nativeTemplate, "Caption", {kTopLeft, {22, 12}, {40, 22}}, "AD", 18, true);
@@ -94,12 +95,15 @@ ExitPage& buildExitPages(engine::Engine& e) {
   engine::GameObject& canvas = e.createObject("ExitCanvas");
   canvas.addComponent<engine::Canvas>().sortingOrder = 20;
   ExitPage& exit = canvas.addComponent<ExitPage>();
-  const engine::Color dim{0, 0, 0, 0.6f};
+  // Dark enough, and the panels solid, that the page behind (the menu's big title) does not
+  // read through the question.
+  const engine::Color dim{0, 0, 0, 0.85f};
+  const engine::Color solid = engine::Color::hex(0x16263d);
 
   // With ads: the maker's games in a row that scrolls, then quit or stay.
   engine::GameObject& withAds = page(e, canvas, "ExitWithInternet", dim, false);
   withAds.addComponent<ui::ModalLayer>();
-  image(e, withAds, "Panel", {kCenter, {0, 0}, {1000, 600}}, "panel");
+  image(e, withAds, "Panel", {kCenter, {0, 0}, {1000, 600}}, "panel", solid);
   label(e, withAds, "Title", {kCenter, {0, 235}, {900, 70}}, "LEAVE CARGO HAUL?", 46, true);
   label(e, withAds, "Subtitle", {kCenter, {0, 180}, {900, 40}}, "Try our other games", 28);
   engine::GameObject& list = group(e, withAds, "ExitAdsList", {kCenter, {0, 0}, {700, 240}});
@@ -131,7 +135,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
   // Without ads: only the question.
   engine::GameObject& plain = page(e, canvas, "ExitWithoutInternet", dim, false);
   plain.addComponent<ui::ModalLayer>();
-  image(e, plain, "Panel", {kCenter, {0, 0}, {700, 380}}, "panel");
+  image(e, plain, "Panel", {kCenter, {0, 0}, {700, 380}}, "panel", solid);
   label(e, plain, "Title", {kCenter, {0, 90}, {640, 70}}, "LEAVE CARGO HAUL?", 46, true);
   button(e, plain, "Exit_QuitBtn", {kCenter, {-150, -80}, {240, 80}}, "button", "QUIT")
       .onClick.bind(exit, &ExitPage::QuitGame);

@@ -30,7 +30,7 @@ GameObject& promptPanel(engine::Engine& e, GameObject& canvas, const std::string
   bg->addComponent<ui::ModalLayer>();
   // Opaque: the page it opens over must not show through.
   GameObject& p =
-      image(e, *holder, "Popup", {kCenter, {0, 0}, {680, 420}}, "panel", kFace).gameObject();
+      image(e, *holder, "Popup", {kCenter, {0, -75}, {680, 420}}, "panel", kFace).gameObject();
   p.setActive(false);
   label(e, p, "Title", {kTop, {0, -50}, {640, 70}}, title, 46, true).color = kTitle;
   label(e, p, "Message", {kCenter, {0, 70}, {620, 50}}, message, 28);

@@ -135,8 +135,8 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
 
 void toastBox(engine::Engine& e, engine::GameObject& canvas) {
   engine::GameObject& box =
-      image(e, canvas, "ToastBox", {kBottom, {-2500, 120}, {720, 90}}, "panel").gameObject();
-  label(e, box, "Message", {kCenter, {0, 0}, {700, 80}}, "", 30, true);
+      image(e, canvas, "ToastBox", {kTop, {-2500, -165}, {640, 64}}, "panel").gameObject();
+  label(e, box, "Message", {kCenter, {0, 0}, {620, 56}}, "", 28, true);
   canvas.addComponent<ToastMessage>();
 }
 

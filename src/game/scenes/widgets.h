@@ -20,6 +20,15 @@ struct Place {
   engine::Vec2 size{100, 100};
 };
 
+// The strip at the bottom of the screen that a banner ad may take (the smart banner: the whole
+// width, 50 units high) and a margin above it: controls anchored to the bottom keep their lower
+// edge at least this high, so a banner never covers one.
+inline constexpr float kSafeBottom = 60;
+// The bottom offset of a control `height` units tall that sits on the safe area's edge.
+constexpr float aboveBanner(float height) {
+  return kSafeBottom + height * 0.5f;
+}
+
 // Common anchors.
 inline constexpr engine::Vec2 kCenter{0.5f, 0.5f};
 inline constexpr engine::Vec2 kTop{0.5f, 1};
@@ -56,7 +65,8 @@ engine::Button& holdButton(engine::Engine& e, engine::GameObject& parent, std::s
                            Place place, std::string sprite);
 
 // The scene's toast box "ToastBox" (resting off-screen at local x -2500; toasts slide it in and
-// out) with the ToastMessage that finds it, on `canvas`.
+// out) with the ToastMessage that finds it, on `canvas`. It slides in under the page's title,
+// where no page keeps a button, so a message never lies over one.
 void toastBox(engine::Engine& e, engine::GameObject& canvas);
 
 // The entrance of a page's panel (the preset sits on the panel, so the page's own behaviours

@@ -24,7 +24,7 @@ float rmsOfSteps(const std::vector<float>& s) {
 TEST(AudioSynth, StandardClipsAreAudibleBoundedAndLoopSeamlessly) {
   const std::set<std::string> loops = {"engine",    "ambient_1", "ambient_2", "ambient_3",
                                        "ambient_4", "waterfall", "menu_music"};
-  const std::set<std::string> oneShots = {"horn", "click", "coin", "win", "fail"};
+  const std::set<std::string> oneShots = {"horn", "click", "coin", "purchase", "win", "fail"};
   std::set<std::string> seen;
   for (const SynthClip& clip : synthesizeStandardClips()) {
     SCOPED_TRACE(clip.name);
@@ -85,7 +85,8 @@ TEST(AudioSynth, RegisteredClipsAreFoundByName) {
   auto device = createSilentAudioDevice(log);
   app::registerStandardClips(*device);
   for (const char* name : {"engine", "horn", "click", "ambient_1", "ambient_2", "ambient_3",
-                           "ambient_4", "waterfall", "menu_music", "coin", "win", "fail"}) {
+                           "ambient_4", "waterfall", "menu_music", "coin", "purchase", "win",
+                           "fail"}) {
     ClipId clip = device->findClip(name);
     EXPECT_TRUE(clip) << name;
     EXPECT_GT(device->clipSeconds(clip), 0.0) << name;

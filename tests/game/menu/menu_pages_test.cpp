@@ -244,6 +244,26 @@ TEST(LevelIconsStars, EachIconShowsTheStarsStoredForItsLevelNumber) {
   }
 }
 
+// Each route card tells how far the player has come on that route, and the level page is
+// titled with the route chosen.
+TEST(RoutePages, CardsShowTheirRecordAndTheLevelPageNamesItsRoute) {
+  test::MenuRig m;
+  StaticVariables::store()->setString("theme1stars", "32100");
+  StaticVariables::store()->setString("theme3stars", "10000");
+  m.start();
+  ASSERT_TRUE(m.tap(part("MainMenuPage", "PlayBtn")));
+  auto text = [&](const std::string& path) {
+    return m.find(part("ThemeSelectionPage", path))->getComponent<engine::Text>()->text;
+  };
+  EXPECT_EQ(text("Theme1Btn/LevelsDone"), "3/5 DONE");
+  EXPECT_EQ(text("Theme1Btn/StarsWon/Count"), "6/15");
+  EXPECT_EQ(text("Theme2Btn/LevelsDone"), "0/5 DONE");
+  EXPECT_EQ(text("Theme3Btn/StarsWon/Count"), "1/15");
+  ASSERT_TRUE(m.tap(part("ThemeSelectionPage", "Theme3Btn")));
+  EXPECT_EQ(m.find(part("LevelSelectionPage", "Title"))->getComponent<engine::Text>()->text,
+            "SNOW MOUNTAINS");
+}
+
 // --- Garage ------------------------------------------------------------------------------------
 
 std::string garage(const std::string& path) {
@@ -350,6 +370,42 @@ TEST(Garage, AfterABuyTheNextOpeningShowsTheTruckBoughtEvenIfAnotherWasSelected)
   EXPECT_EQ(view(m).shown, 2);
   EXPECT_TRUE(view(m).next);
   EXPECT_TRUE(view(m).prev);
+}
+
+// Browsing says what each truck is to the player, and a purchase shows itself: the truck turns
+// from LOCKED with its price (red while the coins fall short) to IN USE, with a badge for a
+// moment and the till's chime.
+TEST(Garage, EachTruckSaysInUseOwnedOrLockedAndAPurchaseShowsItself) {
+  test::MenuRig m;
+  SV::TotalCoins(3000);
+  SV::VehiclesUnlocked("10100");
+  m.start();
+  toGarage(m, 1, 1);
+  auto status = [&] {
+    return m.engine.find(garage("StatusPanel/StatusText"))->getComponent<engine::Text>()->text;
+  };
+  auto price = [&] {
+    return m.engine.find(garage("BuyBtn/CarCostText"))->getComponent<engine::Text>();
+  };
+  EXPECT_EQ(status(), "IN USE");
+  ASSERT_TRUE(m.tap(garage("NextBtn")));
+  EXPECT_EQ(status(), "LOCKED");
+  EXPECT_EQ(price()->text, "2500");
+  EXPECT_EQ(price()->color, engine::Color::white()) << "affordable";
+  ASSERT_TRUE(m.tap(garage("NextBtn")));
+  EXPECT_EQ(status(), "OWNED");
+  ASSERT_TRUE(m.tap(garage("NextBtn")));
+  EXPECT_EQ(status(), "LOCKED");
+  EXPECT_NE(price()->color, engine::Color::white()) << "12000 is out of reach";
+  ASSERT_TRUE(m.tap(garage("PrevBtn")));
+  ASSERT_TRUE(m.tap(garage("PrevBtn")));
+  EXPECT_FALSE(m.active(garage("BoughtBadge")));
+  ASSERT_TRUE(m.tap(garage("BuyBtn")));
+  EXPECT_EQ(status(), "IN USE") << "the truck bought last is the one driven";
+  EXPECT_TRUE(m.active(garage("BoughtBadge")));
+  EXPECT_TRUE(m.engine.find(page("UpgradePage"))->getComponent<engine::AudioSource>()->isPlaying());
+  m.run(2);
+  EXPECT_FALSE(m.active(garage("BoughtBadge")));
 }
 
 TEST(Garage, SelectingRecordsTheTruckAndLoadsTheLoadingSceneAThirdOfASecondLater) {

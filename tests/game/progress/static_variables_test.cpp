@@ -193,6 +193,23 @@ TEST_F(ProgressTest, NewestStarsReplaceTheRecordedOnesAtTheLevelNumber) {
   EXPECT_FALSE(loggedError());
 }
 
+// Each route keeps its own best per level, which the shared record by level number cannot tell.
+TEST_F(ProgressTest, EachRouteKeepsTheBestStarsOfItsLevels) {
+  struct Step {
+    int theme, level, stars;
+  };
+  for (const Step s : {Step{1, 2, 2}, Step{4, 2, 1}, Step{1, 2, 1}, Step{1, 5, 3}, Step{1, 2, 3}}) {
+    SV::currentThemeNumber = s.theme;
+    SV::currentLevelNumber = s.level;
+    SV::RecordStars(s.stars);
+  }
+  EXPECT_EQ(SV::ThemeStars(1).substr(0, 5), "03003") << "a worse run keeps the best";
+  EXPECT_EQ(SV::ThemeStars(4).substr(0, 5), "01000");
+  EXPECT_EQ(SV::ThemeStars(2).substr(0, 5), "00000");
+  EXPECT_EQ(SV::ThemeStars(9), "");
+  resetSelection();
+}
+
 TEST_F(ProgressTest, StarsOutOfRangeChangeNothing) {
   struct Case {
     int level, stars;

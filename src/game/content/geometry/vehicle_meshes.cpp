@@ -48,6 +48,281 @@ void addLamps(MeshData& m, float width, float length, float y) {
 
 }  // namespace
 
+namespace {
+
+constexpr Color kChrome{0.78f, 0.8f, 0.84f};
+constexpr Color kAmber{1.0f, 0.62f, 0.1f};
+constexpr Color kWood{0.55f, 0.4f, 0.25f};
+constexpr Color kSteel{0.45f, 0.47f, 0.5f};
+
+// What the look of a truck is drawn against: the same frame, bed and cab the physics uses.
+struct TruckFrame {
+  float W, H, L, r;
+  float frameTop;  // top of the rails
+  float floorTop;  // the bed floor, where cargo stands
+  Vec3 bed;        // inner width, wall height, inner length
+  float bedZ;      // middle of the bed along the truck
+  float cabBack, cabLen, cabZ;
+  float bedFront() const { return bedZ + bed.z * 0.5f; }
+  float bedRear() const { return bedZ - bed.z * 0.5f; }
+};
+
+void windows(MeshData& m, float w, float z, float bottom, float top, float depth, float back) {
+  // Windscreen across the front, a side window each side.
+  addBox(m, {0, (bottom + top) * 0.5f, z + 0.02f}, {w * 0.84f, top - bottom, 0.05f}, kGlass);
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(m, {side * (w * 0.5f + 0.02f), (bottom + top) * 0.5f, z - depth * 0.45f},
+           {0.05f, top - bottom, depth * 0.55f}, kGlass);
+  }
+  (void)back;
+}
+
+void mirrors(MeshData& m, float w, float z, float y, Color arm) {
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(m, {side * (w * 0.5f + 0.14f), y, z}, {0.26f, 0.05f, 0.05f}, arm);
+    addBox(m, {side * (w * 0.5f + 0.28f), y - 0.12f, z}, {0.06f, 0.38f, 0.18f}, kRubber);
+  }
+}
+
+// A flat-faced cab over the front axle: tall windscreen, grille below it, marker lamps on top.
+void cabOver(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  const float front = f.L * 0.5f, cabH = f.H - f.frameTop;
+  addBox(m, {0, f.frameTop + cabH * 0.5f, f.cabZ}, {f.W, cabH, f.cabLen}, t.bodyColor);
+  windows(m, f.W, front, f.H - cabH * 0.5f, f.H - cabH * 0.08f, f.cabLen, f.cabBack);
+  // Grille: dark slats between the lamps.
+  for (int i = 0; i < 3; ++i)
+    addBox(m, {0, f.frameTop + cabH * (0.12f + 0.1f * static_cast<float>(i)), front + 0.03f},
+           {f.W * 0.5f, cabH * 0.05f, 0.04f}, darker(t.trimColor, 0.7f));
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(m, {side * f.W * 0.36f, f.frameTop + cabH * 0.14f, front + 0.04f},
+           {f.W * 0.2f, cabH * 0.1f, 0.05f}, kLamp);
+    addBox(m, {side * (f.W * 0.5f - 0.08f), f.frameTop + cabH * 0.28f, front + 0.04f},
+           {0.14f, 0.1f, 0.05f}, kAmber);
+  }
+  for (int i = -1; i <= 1; ++i)
+    addBox(m, {static_cast<float>(i) * f.W * 0.15f, f.H + 0.04f, front - 0.12f},
+           {0.16f, 0.08f, 0.1f}, kAmber);
+  // A step up to the door below it.
+  for (float side : {-1.0f, 1.0f})
+    addBox(m, {side * (f.W * 0.5f - 0.05f), f.frameTop - 0.05f, f.cabZ}, {0.14f, 0.06f, 0.5f},
+           kSteel);
+  mirrors(m, f.W, front - 0.2f, f.H - cabH * 0.3f, t.trimColor);
+}
+
+// A cab behind a long bonnet: the cabin, then the engine under a lower hood with a tall grille
+// and round lamps, wings over the front wheels.
+void bonneted(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  const float front = f.L * 0.5f, cabH = f.H - f.frameTop;
+  const float split = f.cabBack + f.cabLen * 0.45f;  // the cabin's front
+  const float cabinLen = split - f.cabBack, hoodLen = front - split;
+  const float hoodTop = f.frameTop + cabH * 0.45f;
+  addBox(m, {0, f.frameTop + cabH * 0.5f, f.cabBack + cabinLen * 0.5f}, {f.W, cabH, cabinLen},
+         t.bodyColor);
+  windows(m, f.W, split, hoodTop + cabH * 0.12f, f.H - cabH * 0.08f, cabinLen, f.cabBack);
+  addBox(m, {0, (f.frameTop + hoodTop) * 0.5f, split + hoodLen * 0.5f},
+         {f.W * 0.78f, hoodTop - f.frameTop, hoodLen}, t.bodyColor);
+  // Hood ridge, grille and its frame.
+  addBox(m, {0, hoodTop + 0.02f, split + hoodLen * 0.5f}, {0.12f, 0.04f, hoodLen}, kChrome);
+  addBox(m, {0, (f.frameTop + hoodTop) * 0.5f, front + 0.02f},
+         {f.W * 0.5f, (hoodTop - f.frameTop) * 0.9f, 0.05f}, kChrome);
+  for (int i = 0; i < 4; ++i)
+    addBox(m,
+           {0, f.frameTop + (hoodTop - f.frameTop) * (0.2f + 0.2f * static_cast<float>(i)),
+            front + 0.05f},
+           {f.W * 0.44f, 0.05f, 0.03f}, darker(t.trimColor, 0.6f));
+  // Wings over the front wheels, each with a round lamp.
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = side * (f.W * 0.5f - 0.16f);
+    addBox(m, {x, f.r * 2.05f, split + hoodLen * 0.45f}, {0.34f, 0.1f, hoodLen * 0.95f},
+           t.bodyColor);
+    addCylinder(m, {side * f.W * 0.36f, hoodTop - 0.12f, front + 0.02f}, 0.14f, 0.08f, kLamp, 10,
+                Quat::euler(90, 0, 0));
+    addBox(m, {side * (f.W * 0.5f - 0.06f), f.frameTop + 0.1f, front - 0.05f},
+           {0.12f, 0.08f, 0.06f}, kAmber);
+  }
+  mirrors(m, f.W, split - 0.15f, f.H - cabH * 0.3f, kChrome);
+}
+
+void roof(MeshData& m, const TruckSheet& t, const TruckFrame& f, float cabFront) {
+  switch (t.roof) {
+    case RoofStyle::None:
+      break;
+    case RoofStyle::Visor:
+      addBox(m, {0, f.H - 0.05f, cabFront + 0.12f}, {f.W * 0.9f, 0.06f, 0.3f}, t.trimColor,
+             Quat::euler(-12, 0, 0));
+      break;
+    case RoofStyle::LightBar:
+      addBox(m, {0, f.H + 0.1f, cabFront - 0.25f}, {f.W * 0.8f, 0.12f, 0.14f}, kRubber);
+      for (int i = -2; i <= 2; ++i)
+        addBox(m, {static_cast<float>(i) * f.W * 0.16f, f.H + 0.1f, cabFront - 0.17f},
+               {0.2f, 0.1f, 0.04f}, i == 0 ? kAmber : kLamp);
+      break;
+    case RoofStyle::Deflector: {
+      // A fairing from the roof's front edge up to above the load behind the cab: a wedge.
+      const float z0 = cabFront - 0.1f, z1 = f.cabBack + 0.05f, y0 = f.H, y1 = f.H + 0.6f;
+      const float x = f.W * 0.46f;
+      const Color c = t.bodyColor;
+      addQuad(m, {-x, y0, z0}, {x, y0, z0}, {x, y1, z1}, {-x, y1, z1}, c);  // the slope
+      addQuad(m, {-x, y1, z1}, {x, y1, z1}, {x, y0, z1}, {-x, y0, z1}, c);  // its back
+      addTriangle(m, {x, y0, z0}, {x, y0, z1}, {x, y1, z1}, darker(c, 0.85f));
+      addTriangle(m, {-x, y0, z0}, {-x, y1, z1}, {-x, y0, z1}, darker(c, 0.85f));
+      break;
+    }
+  }
+}
+
+// The load area around the bed the physics holds the cargo in: walls or rails at its height,
+// and what each style stands up above them (stakes, a headboard, a tipper's canopy).
+void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  const Vec3 b = f.bed;
+  const float wallY = f.floorTop + b.y * 0.5f;
+  const float sideX = b.x * 0.5f + 0.05f;
+  const float frontZ = f.bedFront() + 0.05f, rearZ = f.bedRear() - 0.05f;
+  auto walls = [&](Color c) {
+    for (float side : {-1.0f, 1.0f})
+      addBox(m, {side * sideX, wallY, f.bedZ}, {0.1f, b.y, b.z + 0.2f}, c);
+    addBox(m, {0, wallY, frontZ}, {b.x, b.y, 0.1f}, c);
+    addBox(m, {0, wallY, rearZ}, {b.x, b.y, 0.1f}, c);
+  };
+  auto floor = [&](Color c) {
+    addBox(m, {0, f.frameTop + 0.05f, f.bedZ}, {b.x + 0.2f, 0.1f, b.z + 0.2f}, c);
+  };
+  switch (t.bed) {
+    case BedStyle::Dropside: {
+      floor(kWood);
+      walls(darker(kWood, 1.15f));
+      // Plank seams and the hinges the sides drop on.
+      for (float side : {-1.0f, 1.0f}) {
+        addBox(m, {side * (sideX + 0.055f), wallY, f.bedZ}, {0.01f, 0.03f, b.z + 0.2f},
+               darker(kWood, 0.6f));
+        for (float k : {-0.35f, 0.0f, 0.35f})
+          addBox(m, {side * (sideX + 0.06f), f.floorTop + 0.04f, f.bedZ + k * b.z},
+                 {0.03f, 0.08f, 0.12f}, kSteel);
+      }
+      break;
+    }
+    case BedStyle::Stake: {
+      floor(kWood);
+      walls(darker(kWood, 1.1f));
+      // Stakes up the sides and a headboard of planks.
+      const int n = std::max(3, static_cast<int>(b.z / 0.9f));
+      for (float side : {-1.0f, 1.0f})
+        for (int i = 0; i <= n; ++i)
+          addBox(m,
+                 {side * (sideX + 0.04f), f.floorTop + b.y + 0.3f,
+                  f.bedRear() + b.z * static_cast<float>(i) / static_cast<float>(n)},
+                 {0.08f, b.y + 0.6f, 0.08f}, darker(kWood, 0.75f));
+      for (int i = 0; i < 3; ++i)
+        addBox(m, {0, f.floorTop + b.y + 0.15f + 0.22f * static_cast<float>(i), frontZ},
+               {b.x + 0.2f, 0.14f, 0.08f}, darker(kWood, 0.9f));
+      break;
+    }
+    case BedStyle::Box: {
+      floor(darker(t.trimColor, 0.8f));
+      walls(darker(t.bodyColor, 0.85f));
+      // Ribbed steel sides, a capping rail and a ladder rack over the cab's back.
+      for (float side : {-1.0f, 1.0f}) {
+        for (float k = -0.45f; k <= 0.46f; k += 0.15f)
+          addBox(m, {side * (sideX + 0.06f), wallY, f.bedZ + k * b.z}, {0.03f, b.y, 0.06f},
+                 kChrome);
+        addBox(m, {side * sideX, f.floorTop + b.y + 0.03f, f.bedZ}, {0.14f, 0.06f, b.z + 0.24f},
+               kChrome);
+      }
+      const float rackTop = f.H + 0.35f;
+      for (float side : {-1.0f, 1.0f})
+        addBox(m, {side * (f.W * 0.5f - 0.1f), (f.floorTop + rackTop) * 0.5f, frontZ + 0.08f},
+               {0.08f, rackTop - f.floorTop, 0.08f}, kChrome);
+      for (float y : {f.H - 0.3f, rackTop})
+        addBox(m, {0, y, frontZ + 0.08f}, {f.W - 0.12f, 0.07f, 0.07f}, kChrome);
+      break;
+    }
+    case BedStyle::Tipper: {
+      floor(kSteel);
+      walls(darker(t.bodyColor, 0.9f));
+      // The tub's ribs, the ram under its front and the canopy reaching over the cab.
+      for (float side : {-1.0f, 1.0f})
+        for (float k = -0.4f; k <= 0.41f; k += 0.2f)
+          addBox(m, {side * (sideX + 0.07f), wallY, f.bedZ + k * b.z}, {0.06f, b.y + 0.04f, 0.1f},
+                 darker(t.bodyColor, 0.7f));
+      addBox(m, {0, f.floorTop + b.y + 0.35f, frontZ}, {b.x + 0.2f, 0.7f, 0.12f},
+             darker(t.bodyColor, 0.9f));
+      addBox(m, {0, f.H + 0.12f, f.cabBack + f.cabLen * 0.3f}, {b.x + 0.2f, 0.08f, f.cabLen * 0.7f},
+             darker(t.bodyColor, 0.8f), Quat::euler(-4, 0, 0));
+      addCylinder(m, {0, f.frameTop - 0.1f, f.bedFront() - 0.3f}, 0.1f, 0.5f, kChrome, 8,
+                  Quat::euler(90, 0, 0));
+      break;
+    }
+    case BedStyle::Flatbed: {
+      floor(darker(kWood, 0.85f));
+      // Posts and a rail along the edges instead of walls, and a tall headboard.
+      const int n = std::max(3, static_cast<int>(b.z / 1.2f));
+      for (float side : {-1.0f, 1.0f}) {
+        addBox(m, {side * sideX, f.floorTop + b.y - 0.04f, f.bedZ}, {0.1f, 0.08f, b.z + 0.2f},
+               t.trimColor);
+        for (int i = 0; i <= n; ++i)
+          addBox(m,
+                 {side * sideX, wallY,
+                  f.bedRear() + b.z * static_cast<float>(i) / static_cast<float>(n)},
+                 {0.08f, b.y, 0.08f}, t.trimColor);
+      }
+      addBox(m, {0, f.floorTop + b.y - 0.04f, rearZ}, {b.x, 0.08f, 0.1f}, t.trimColor);
+      const float headTop = f.H + 0.1f;
+      for (float side : {-1.0f, 1.0f})
+        addBox(m, {side * sideX, (f.floorTop + headTop) * 0.5f, frontZ},
+               {0.1f, headTop - f.floorTop, 0.1f}, t.trimColor);
+      for (float y = f.floorTop + 0.1f; y < headTop; y += 0.3f)
+        addBox(m, {0, y, frontZ}, {b.x, 0.08f, 0.06f}, t.trimColor);
+      addBox(m, {0, headTop, frontZ}, {b.x + 0.2f, 0.1f, 0.12f}, t.trimColor);
+      break;
+    }
+  }
+  // Mud flaps behind the last wheels and the rear lamps on the bed's end.
+  for (float side : {-1.0f, 1.0f}) {
+    addBox(m, {side * (f.W * 0.5f - 0.2f), f.r * 0.8f, rearZ - 0.02f}, {0.36f, f.r * 0.9f, 0.03f},
+           kRubber);
+    addBox(m, {side * (b.x * 0.38f), f.frameTop - 0.05f, rearZ - 0.08f}, {0.28f, 0.14f, 0.05f},
+           kTailLamp);
+    addBox(m, {side * (b.x * 0.48f), f.frameTop - 0.05f, rearZ - 0.08f}, {0.1f, 0.14f, 0.05f},
+           kAmber);
+  }
+}
+
+void exhausts(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  if (t.exhausts <= 0) return;
+  // Upright in the gap between the bed's front wall and the cab's back.
+  const float z = f.cabBack - 0.1f;
+  const float top = f.H + 0.45f, bottom = f.frameTop - 0.1f;
+  for (int i = 0; i < t.exhausts; ++i) {
+    const float x = (i == 0 ? 1.0f : -1.0f) * (f.W * 0.5f - 0.14f);
+    addCylinder(m, {x, (top + bottom) * 0.5f, z}, 0.07f, top - bottom, kChrome, 10);
+    addCylinder(m, {x, f.frameTop + 0.5f, z}, 0.1f, 0.6f, darker(kChrome, 0.8f), 10);
+  }
+}
+
+void frontEnd(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  const float front = f.L * 0.5f;
+  addBox(m, {0, f.r * 1.1f, front + 0.1f}, {f.W * 1.02f, 0.3f, 0.2f},
+         t.bullBar ? kChrome : darker(t.trimColor, 0.8f));
+  if (!t.bullBar) return;
+  // Bars from the bumper up round the grille.
+  const float z = front + 0.32f, top = f.frameTop + (f.H - f.frameTop) * 0.42f;
+  for (float x : {-0.42f, -0.15f, 0.15f, 0.42f})
+    addBox(m, {x * f.W, (f.r * 1.0f + top) * 0.5f, z}, {0.08f, top - f.r, 0.08f}, kChrome);
+  addBox(m, {0, top, z}, {f.W * 0.92f, 0.08f, 0.08f}, kChrome);
+  addBox(m, {0, f.r * 1.35f, z}, {f.W * 0.92f, 0.08f, 0.08f}, kChrome);
+}
+
+// Tanks, steps and guards on the chassis.
+void chassis(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+  const float side = 1;
+  addCylinder(m, {side * (f.W * 0.5f - 0.3f), f.frameTop - f.r * 0.55f, f.bedFront() - 0.7f}, 0.24f,
+              0.9f, kSteel, 10, Quat::euler(90, 0, 0));
+  addBox(m, {-side * (f.W * 0.5f - 0.3f), f.frameTop - f.r * 0.5f, f.bedFront() - 0.6f},
+         {0.45f, 0.45f, 0.6f}, darker(t.trimColor, 0.5f));
+}
+
+}  // namespace
+
 VehicleModel buildTruckModel(const TruckSheet& t) {
   VehicleModel v;
   const float W = t.bodySize.x, H = t.bodySize.y, L = t.bodySize.z, r = t.wheelRadius;
@@ -57,34 +332,32 @@ VehicleModel buildTruckModel(const TruckSheet& t) {
   const float cabBack = bedZ + bed.z * 0.5f + 0.25f;
   const float cabLen = std::max(0.8f, L * 0.5f - cabBack);
   const float cabZ = L * 0.5f - cabLen * 0.5f;
+  const TruckFrame f{W, H, L, r, frameTop, frameTop + 0.1f, bed, bedZ, cabBack, cabLen, cabZ};
+
+  // The solid parts the physics uses (frame, bed floor, four bed walls, cab), as boxes; the look
+  // below is drawn within them and does not change them.
+  auto solid = [&](Vec3 center, Vec3 size) { v.solids.push_back({center, size, 0}); };
+  solid({0, frameTop - r * 0.3f, 0}, {W * 0.7f, r * 0.6f, L * 0.96f});
+  solid({0, frameTop + 0.05f, bedZ}, {bed.x + 0.2f, 0.1f, bed.z + 0.2f});
+  const float wallY = frameTop + 0.1f + bed.y * 0.5f;
+  for (float side : {-1.0f, 1.0f})
+    solid({side * (bed.x * 0.5f + 0.05f), wallY, bedZ}, {0.1f, bed.y, bed.z + 0.2f});
+  solid({0, wallY, bedZ + bed.z * 0.5f + 0.05f}, {bed.x, bed.y, 0.1f});
+  solid({0, wallY, bedZ - bed.z * 0.5f - 0.05f}, {bed.x, bed.y, 0.1f});
+  solid({0, frameTop + (H - frameTop) * 0.5f, cabZ}, {W, H - frameTop, cabLen});
+
   MeshData& m = v.body;
-
-  // Each solid part is drawn and, as a box, also collides.
-  auto solid = [&](Vec3 center, Vec3 size, Color color) {
-    addBox(m, center, size, color);
-    v.solids.push_back({center, size, 0});
-  };
-  // Frame rails and the bed floor on top of them.
-  solid({0, frameTop - r * 0.3f, 0}, {W * 0.7f, r * 0.6f, L * 0.96f}, darker(t.trimColor, 0.6f));
-  solid({0, frameTop + 0.05f, bedZ}, {bed.x + 0.2f, 0.1f, bed.z + 0.2f}, t.trimColor);
-  float wallY = frameTop + 0.1f + bed.y * 0.5f;
-  for (float side : {-1.0f, 1.0f}) {
-    solid({side * (bed.x * 0.5f + 0.05f), wallY, bedZ}, {0.1f, bed.y, bed.z + 0.2f}, t.bodyColor);
-  }
-  solid({0, wallY, bedZ + bed.z * 0.5f + 0.05f}, {bed.x, bed.y, 0.1f}, t.bodyColor);
-  solid({0, wallY, bedZ - bed.z * 0.5f - 0.05f}, {bed.x, bed.y, 0.1f}, t.bodyColor);
-
-  // Cab with windscreen, side windows, bumper and lamps.
-  float cabH = H - frameTop;
-  solid({0, frameTop + cabH * 0.5f, cabZ}, {W, cabH, cabLen}, t.bodyColor);
-  addBox(m, {0, H - cabH * 0.3f, L * 0.5f + 0.02f}, {W * 0.84f, cabH * 0.36f, 0.05f}, kGlass);
-  for (float side : {-1.0f, 1.0f}) {
-    addBox(m, {side * (W * 0.5f + 0.02f), H - cabH * 0.3f, cabZ + cabLen * 0.1f},
-           {0.05f, cabH * 0.34f, cabLen * 0.6f}, kGlass);
-  }
-  addBox(m, {0, r * 1.1f, L * 0.5f + 0.1f}, {W * 1.02f, 0.3f, 0.2f}, darker(t.trimColor, 0.8f));
-  addLamps(m, W, L + 0.2f, r * 1.5f);
-  addBox(m, {0, H + 0.08f, cabZ}, {W * 0.6f, 0.16f, cabLen * 0.5f}, t.trimColor);
+  addBox(m, {0, frameTop - r * 0.3f, 0}, {W * 0.7f, r * 0.6f, L * 0.96f},
+         darker(t.trimColor, 0.6f));
+  chassis(m, t, f);
+  if (t.cab == CabStyle::Bonneted)
+    bonneted(m, t, f);
+  else
+    cabOver(m, t, f);
+  roof(m, t, f, t.cab == CabStyle::Bonneted ? cabBack + cabLen * 0.45f : L * 0.5f);
+  bedLook(m, t, f);
+  exhausts(m, t, f);
+  frontEnd(m, t, f);
 
   // Wheels: front axle under the cab, one or two rear axles under the bed.
   float halfTrack = W * 0.5f - kWheelWidth * 0.5f;

@@ -66,11 +66,13 @@ SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
     return Bitmap{};
   };
   // Mipmaps stop at level 3, so 8 pixels of padding keep neighbours from bleeding in. The atlas
-  // grows a side at a time, so that it holds little empty space.
-  const int pad = 8, kLevels = 4;
+  // grows its shorter side by half a thousand pixels at a time, so that it holds little empty
+  // space (a texture of any size takes mipmaps in GL ES 3; 512 keeps every level's sides whole
+  // down to level 3).
+  const int pad = 8, kLevels = 4, kStep = 512;
   int width = 1024, height = 1024;
   while (!pack(atlasItems, width, height, pad))
-    (height < width ? height : width) *= 2;
+    (height <= width ? height : width) += kStep;
   Bitmap atlas(width, height);
   // Transparent white, so filtering at shape edges never pulls in black.
   for (size_t i = 0; i < atlas.rgba.size(); i += 4)

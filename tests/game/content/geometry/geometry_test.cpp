@@ -503,6 +503,102 @@ TEST(Vehicles, TrucksHaveWheelsInOrderAndABedThatHoldsTheCargo) {
   }
 }
 
+// A truck's outline as its garage picture shows it, turned `yawDegrees` from the side: the body
+// and the wheels at their mounts drawn into a grid of 8 cm cells.
+std::vector<bool> silhouette(const VehicleModel& v, float yawDegrees) {
+  constexpr float kCell = 0.08f, kLeft = -5.5f, kWidth = 11, kHeight = 5;
+  constexpr int kCols = static_cast<int>(kWidth / kCell), kRows = static_cast<int>(kHeight / kCell);
+  std::vector<bool> mask(static_cast<std::size_t>(kCols * kRows), false);
+  const float a = yawDegrees * 3.14159265f / 180.0f;
+  auto project = [&](Vec3 p) { return engine::Vec2{p.x * std::sin(a) + p.z * std::cos(a), p.y}; };
+  auto fill = [&](const engine::MeshData& m, Vec3 offset) {
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const engine::Vec2 p0 = project(m.positions[m.indices[i]] + offset),
+                         p1 = project(m.positions[m.indices[i + 1]] + offset),
+                         p2 = project(m.positions[m.indices[i + 2]] + offset);
+      const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+      if (std::fabs(area) < 1e-9f) continue;
+      const int c0 = std::max(0, static_cast<int>((std::min({p0.x, p1.x, p2.x}) - kLeft) / kCell));
+      const int c1 =
+          std::min(kCols - 1, static_cast<int>((std::max({p0.x, p1.x, p2.x}) - kLeft) / kCell));
+      const int r0 = std::max(0, static_cast<int>(std::min({p0.y, p1.y, p2.y}) / kCell));
+      const int r1 = std::min(kRows - 1, static_cast<int>(std::max({p0.y, p1.y, p2.y}) / kCell));
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const engine::Vec2 q{kLeft + (static_cast<float>(c) + 0.5f) * kCell,
+                               (static_cast<float>(r) + 0.5f) * kCell};
+          const float w0 = ((p1.x - q.x) * (p2.y - q.y) - (p2.x - q.x) * (p1.y - q.y)) / area;
+          const float w1 = ((p2.x - q.x) * (p0.y - q.y) - (p0.x - q.x) * (p2.y - q.y)) / area;
+          if (w0 >= 0 && w1 >= 0 && w0 + w1 <= 1)
+            mask[static_cast<std::size_t>(r * kCols + c)] = true;
+        }
+    }
+  };
+  fill(v.body, {});
+  for (const WheelMount& w : v.wheels)
+    fill(v.wheel, w.center);
+  return mask;
+}
+
+// Shared cells over cells of either: 1 for the same outline.
+float overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+  std::size_t both = 0, either = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    both += a[i] && b[i];
+    either += a[i] || b[i];
+  }
+  return either ? static_cast<float>(both) / static_cast<float>(either) : 1;
+}
+
+// Five trucks of their own, not one recoloured: from the side and three-quarters on, as the
+// garage's turntable shows them, no two outlines share more than 80%. (Head-on every truck is
+// about the same box, the width and height the physics gives it.)
+TEST(Vehicles, EachTruckHasItsOwnSilhouette) {
+  const auto& trucks = shipped().trucks;
+  for (const float yaw : {0.0f, 35.0f}) {
+    std::vector<std::vector<bool>> masks;
+    for (const TruckSheet& t : trucks)
+      masks.push_back(silhouette(buildTruckModel(t), yaw));
+    for (std::size_t i = 0; i < masks.size(); ++i)
+      for (std::size_t j = i + 1; j < masks.size(); ++j)
+        EXPECT_LE(overlap(masks[i], masks[j]), 0.8f)
+            << trucks[i].name << " / " << trucks[j].name << " at " << yaw << " degrees";
+  }
+}
+
+// The look is drawn inside what the physics uses: another cab, bed or roof leaves the solid
+// boxes, the wheels and the bed exactly as they were, and draws nothing inside the load space.
+TEST(Vehicles, ALookChangesNothingTheTruckDrivesOrCarriesWith) {
+  for (const TruckSheet& t : shipped().trucks) {
+    TruckSheet plain = t;
+    plain.cab = CabStyle::CabOver;
+    plain.bed = BedStyle::Dropside;
+    plain.roof = RoofStyle::None;
+    plain.exhausts = 0;
+    plain.bullBar = false;
+    const VehicleModel a = buildTruckModel(t), b = buildTruckModel(plain);
+    ASSERT_EQ(a.solids.size(), b.solids.size()) << t.name;
+    for (std::size_t i = 0; i < a.solids.size(); ++i) {
+      EXPECT_EQ(a.solids[i].center, b.solids[i].center) << t.name << " solid " << i;
+      EXPECT_EQ(a.solids[i].size, b.solids[i].size) << t.name << " solid " << i;
+    }
+    ASSERT_EQ(a.wheels.size(), b.wheels.size());
+    for (std::size_t i = 0; i < a.wheels.size(); ++i)
+      EXPECT_EQ(a.wheels[i].center, b.wheels[i].center) << t.name;
+    EXPECT_EQ(a.bedOrigin, b.bedOrigin);
+    EXPECT_EQ(a.collider.size, b.collider.size);
+    // Nothing of the look stands in the space above the bed floor where the cargo rides.
+    const Vec3 inner = t.bedSize * 0.5f - Vec3{0.01f, 0, 0.01f};
+    for (const Vec3& p : a.body.positions) {
+      const Vec3 d = p - a.bedOrigin;
+      const bool inLoad = std::fabs(d.x) < inner.x && std::fabs(d.z) < inner.z && d.y > 0.01f &&
+                          d.y < t.bedSize.y + 2;
+      EXPECT_FALSE(inLoad) << t.name << " draws at " << p.x << "," << p.y << "," << p.z;
+      if (inLoad) break;
+    }
+  }
+}
+
 TEST(Vehicles, TrafficCarsAndCargoMeshesMatchTheirSizes) {
   for (const TrafficCarSheet& c : shipped().trafficCars) {
     VehicleModel v = buildTrafficCarModel(c);
