@@ -13,7 +13,6 @@
 #include "game/ui/small_behaviours.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/on_screen_controls.h"
@@ -116,12 +115,6 @@ engine::GameObject* IngameUIHandler::truck() const {
   return game ? game->playerVehicle.get() : nullptr;
 }
 
-void IngameUIHandler::setTruckKinematic(bool kinematic) const {
-  engine::GameObject* t = truck();
-  if (auto* body = t ? t->getComponent<engine::RigidBody>() : nullptr)
-    body->setKinematic(kinematic);
-}
-
 void IngameUIHandler::setTruckShown(bool shown) const {
   if (engine::GameObject* t = truck()) t->setActive(shown);
 }
@@ -145,7 +138,7 @@ void IngameUIHandler::ShowPreLcobj() {
   refs::setActive(preLcObj, true);
   isStartTimer = false;
   refs::setActive(playareaUI, false);
-  setTruckKinematic(true);
+  hold_.hold(truck());
   if (EnableConfetti* confetti = EnableConfetti::instance.get())
     confetti->EnableConfettiParticles();
 }
@@ -265,7 +258,7 @@ void IngameUIHandler::LoadMissionObj() {
 
 void IngameUIHandler::LoadPausePage() {
   refs::setActive(playareaUI, false);
-  setTruckKinematic(true);
+  hold_.hold(truck());
   refs::setActive(pauseObj, true);
   engine().setListenerVolume(0);
   setAmbientSound(false);
@@ -299,7 +292,7 @@ void IngameUIHandler::OnButtonClick(std::string btnName) {
     engine().scenes().load("InGame");
   } else if (btnName == "Pause_CloseBtn") {
     refs::setActive(playareaUI, true);
-    setTruckKinematic(false);
+    hold_.release();
     setAmbientSound(true);
     refs::setActive(pauseObj, false);
     resumeFromPause();

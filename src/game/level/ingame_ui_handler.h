@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/level/motion_hold.h"
 #include "game/progress/static_variables.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
@@ -92,11 +93,13 @@ class IngameUIHandler : public engine::Behaviour {
 
  private:
   engine::GameObject* truck() const;
-  void setTruckKinematic(bool kinematic) const;
   void setAmbientSound(bool on) const;
   void setTruckShown(bool shown) const;
   void resumeFromPause();
   void drivingKeys();
   engine::Routine captionThenPage(std::string reason, float pageAfter);
   void endAttempt(const engine::Ref<engine::GameObject>& caption);
+
+  // The truck and its load while the pause page or the finish caption holds them.
+  MotionHold hold_;
 };

@@ -1,5 +1,5 @@
 // The mission briefing: the route's length, the level's time and reward (the cargo is a CargoRow
-// on the panel), and the OK that starts the countdown.
+// on the panel), and the OK that starts the countdown and hands the truck to the player.
 #pragma once
 
 #include <string>
@@ -23,4 +23,7 @@ class MissionPopup : public engine::Behaviour {
 
  protected:
   void onEnabled() override;
+
+ private:
+  static void setTruckControllable(bool can);
 };

@@ -22,6 +22,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/render/render_components.h"
+#include "platform/ui/button_key.h"
 #include "platform/vehicle/on_screen_controls.h"
 
 namespace scenes {
@@ -43,17 +44,25 @@ void reports(GameObject& page, PageType type) {
 }
 
 // A button that reports its own name to the HUD.
-void hudButton(Engine& e, GameObject& parent, IngameUIHandler& hud, const std::string& name,
-               Place place, std::string sprite, std::string caption = {}) {
-  button(e, parent, name, place, std::move(sprite), std::move(caption))
-      .onClick.bind(hud, &IngameUIHandler::OnButtonClick, name);
+engine::Button& hudButton(Engine& e, GameObject& parent, IngameUIHandler& hud,
+                          const std::string& name, Place place, std::string sprite,
+                          std::string caption = {}) {
+  engine::Button& b = button(e, parent, name, place, std::move(sprite), std::move(caption));
+  b.onClick.bind(hud, &IngameUIHandler::OnButtonClick, name);
+  return b;
 }
 
 template <class Page>
-void pageButton(Engine& e, GameObject& parent, Page& handler, const std::string& name, Place place,
-                std::string sprite) {
-  button(e, parent, name, place, std::move(sprite))
-      .onClick.bind(handler, &Page::OnButtonClick, name);
+engine::Button& pageButton(Engine& e, GameObject& parent, Page& handler, const std::string& name,
+                           Place place, std::string sprite) {
+  engine::Button& b = button(e, parent, name, place, std::move(sprite));
+  b.onClick.bind(handler, &Page::OnButtonClick, name);
+  return b;
+}
+
+// The page's way on for a player at the keyboard: Enter presses it.
+void confirmsWithEnter(engine::Button& b) {
+  b.gameObject().addComponent<engine::ButtonKey>();
 }
 
 GameObject& panel(Engine& e, GameObject& page, engine::Vec2 size, const std::string& title) {
@@ -200,8 +209,9 @@ void missionBriefing(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   popup.rewardText = label(e, p, "RewardText", {kCenter, {140, 10}, {260, 56}}, "", 38, true);
   label(e, p, "CargoLabel", {kCenter, {-140, -50}, {260, 56}}, "CARGO", 34);
   cargoRow(e, p, {140, -50});
-  button(e, p, "OkBtn", {kBottom, {0, 70}, {220, 80}}, "button", "OK")
-      .onClick.bind(popup, &MissionPopup::OkayBtnClicked);
+  engine::Button& ok = button(e, p, "OkBtn", {kBottom, {0, 70}, {220, 80}}, "button", "OK");
+  ok.onClick.bind(popup, &MissionPopup::OkayBtnClicked);
+  confirmsWithEnter(ok);
   // Grows from nothing: its parts stay inside it.
   entrance<MissionPopup_TweenUI>(p, {}, {"."}, {}, {}, {});
   p.transform().setLocalScale({0, 0, 1});  // no full-size frame before the entrance
@@ -299,7 +309,8 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
 
   pageButton(e, p, complete, "HomeBtn", {kCenter, {-200, -250}, {100, 100}}, "home");
   pageButton(e, p, complete, "RetryBtn", {kCenter, {0, -250}, {100, 100}}, "retry");
-  pageButton(e, p, complete, "NextBtn", {kCenter, {200, -250}, {100, 100}}, "next");
+  confirmsWithEnter(
+      pageButton(e, p, complete, "NextBtn", {kCenter, {200, -250}, {100, 100}}, "next"));
   entrance<LC_TweenUI>(p, {"Title"}, {"Scores", "CoinsPanel", "DoubleScoreBtn"},
                        {"HomeBtn", "RetryBtn", "NextBtn"}, {}, {});
 }
@@ -312,7 +323,7 @@ void levelFailPage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   fail.reasonText->color = Color::hex(0xff6b5b);
   fail.totalCoinsText = coinPanel(e, p, {0, 5});
   pageButton(e, p, fail, "HomeBtn", {kBottom, {-120, 80}, {120, 120}}, "home");
-  pageButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry");
+  confirmsWithEnter(pageButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry"));
   entrance<LF_TweenUI>(p, {"Title"}, {"FailReason", "CoinsPanel"}, {"HomeBtn", "RetryBtn"}, {}, {});
 }
 
@@ -325,7 +336,8 @@ void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
                             {"Pause_MoregamesBtn", "MORE GAMES"}};
   float y = 100;
   for (auto& [name, text] : names) {
-    hudButton(e, p, hud, name, {kCenter, {0, y}, {360, 80}}, "button", text);
+    engine::Button& b = hudButton(e, p, hud, name, {kCenter, {0, y}, {360, 80}}, "button", text);
+    if (name == std::string("Pause_CloseBtn")) confirmsWithEnter(b);
     y -= 100;
   }
   // The buttons grow together and the title drops in, all before the game stops 0.5 s after

@@ -375,34 +375,42 @@ TEST(InGameScene, SpeedZonesSwitchDriveTypeAndTorque) {
 }
 
 // The truck hovering (kinematic) with wheels 1 and 3 (its left wheels) over two real rocks.
+// Where a vehicle stands with its first and third wheels (the left ones) on two big rocks of
+// off-road level 4:`level`, 30 m or more from `awayFrom` when given.
+bool rockPose(const vehicle::CarController& c, Vec3& position, engine::Quat& rotation,
+              int level = 1, std::optional<Vec3> awayFrom = {}) {
+  auto local = [&](std::size_t i) {
+    return c.transform().inverseTransformPoint(c.wheels[i]->transform().position());
+  };
+  const Vec3 front = local(0), rear = local(2);
+  const float base = engine::distance(front, rear);
+  const auto& rocks = shipped().level(4, level)->sideRocks;
+  for (std::size_t i = 0; i < rocks.size(); ++i)
+    for (std::size_t j = i + 1; j < rocks.size() && j < i + 4; ++j) {
+      const Vec3 a = rocks[i].position, b = rocks[j].position;
+      Vec3 d = b - a;
+      d.y = 0;
+      if (std::abs(engine::length(d) - base) > 0.2f) continue;
+      if (awayFrom && engine::distance(a, *awayFrom) < 30) continue;
+      if (std::min({rocks[i].size.x, rocks[i].size.z, rocks[j].size.x, rocks[j].size.z}) < 0.9f)
+        continue;
+      rotation = engine::Quat::lookRotation(d);
+      position = b - rotation * Vec3{front.x, 0, front.z} + Vec3{0, 1.2f, 0};
+      return true;
+    }
+  return false;
+}
+
 class RockCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     startSettled(w, 4, 1);
     car = &carOf(*w.truck());
     truckBody()->setKinematic(true);
-    const Vec3 front = wheelLocal(0), rear = wheelLocal(2);
-    const float base = engine::distance(front, rear);
-    const auto& rocks = shipped().level(4, 1)->sideRocks;
-    // Two big rocks a wheelbase apart.
-    for (std::size_t i = 0; i < rocks.size() && !found; ++i)
-      for (std::size_t j = i + 1; j < rocks.size() && j < i + 4 && !found; ++j) {
-        const Vec3 a = rocks[i].position, b = rocks[j].position;
-        Vec3 d = b - a;
-        d.y = 0;
-        if (std::abs(engine::length(d) - base) > 0.2f) continue;
-        if (std::min({rocks[i].size.x, rocks[i].size.z, rocks[j].size.x, rocks[j].size.z}) < 0.9f)
-          continue;
-        rotation = engine::Quat::lookRotation(d);
-        position = b - rotation * Vec3{front.x, 0, front.z} + Vec3{0, 1.2f, 0};
-        found = true;
-      }
+    found = rockPose(*car, position, rotation);
     ASSERT_TRUE(found);
   }
   engine::RigidBody* truckBody() const { return w.truck()->getComponent<engine::RigidBody>(); }
-  Vec3 wheelLocal(std::size_t i) const {
-    return w.truck()->transform().inverseTransformPoint(car->wheels[i]->transform().position());
-  }
   void place(Vec3 offset = {}) {
     w.truck()->transform().setPositionAndRotation(position + offset, rotation);
   }
@@ -448,6 +456,38 @@ TEST_F(RockCheck, OutsideAnOffRoadLevelTheRocksDoNothing) {
   EXPECT_EQ(car->timer, 0);
   EXPECT_FALSE(w.hud().preLfObj->activeInHierarchy());
   EXPECT_EQ(linesWith(w.engine.log(), "wheel collider hit to ::"), lines);
+}
+
+// Only the player's truck can fail the level over rocks: an awake traffic car standing over
+// them for longer than the fail time leaves the attempt running.
+TEST(InGameScene, ATrafficCarOverTheRocksFailsNothing) {
+  InGameWorld w;
+  startSettled(w, 4, 2);
+  // The truck holds still where it starts (on a slope, it would roll back).
+  w.truck()->getComponent<engine::RigidBody>()->setKinematic(true);
+  ASSERT_NE(SpawnTraffic::instance.get(), nullptr);
+  vehicle::CarController* traffic = nullptr;
+  for (const auto& ref : SpawnTraffic::instance->ai_vehiclesList)
+    if (GameObject* aiCar = ref ? ref->child(0) : nullptr; aiCar && aiCar->activeInHierarchy())
+      traffic = aiCar->getComponent<vehicle::CarController>();
+  ASSERT_NE(traffic, nullptr);
+  Vec3 at;
+  engine::Quat facing;
+  ASSERT_TRUE(rockPose(*traffic, at, facing, 2, w.truck()->transform().position()));
+  traffic->getComponent<AiCarStartingWaypoint>()->moveAiNow = false;
+  traffic->body()->setKinematic(true);
+  traffic->transform().setPositionAndRotation(at, facing);
+  w.frames(2);
+  engine::PhysicsSystem& physics = *engine::physicsOf(w.engine);
+  for (std::size_t wheel : {0u, 2u}) {
+    auto hit = physics.raycast(traffic->wheels[wheel]->colliderCenterWorld(), {0, -1, 0}, 25,
+                               engine::kDefaultRaycastMask, traffic->body());
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->object->compareTag("SideRocks")) << "wheel " << wheel;
+  }
+  w.run(5.5f);
+  EXPECT_FALSE(w.hud().preLfObj->activeInHierarchy()) << w.hud().failReason;
+  EXPECT_FALSE(carOf(*w.truck()).isStartTimer);
 }
 
 // --- Cargo --------------------------------------------------------------------------------------
