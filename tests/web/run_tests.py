@@ -78,6 +78,24 @@ def tap(page, path, until_gone=False):
     raise Failure("%s is still there after five taps" % path)
 
 
+def reload_to_menu(page):
+    """Reloads the page (a fresh game on the same saves) and plays on to the main menu."""
+    page.evaluate("window.beforeReload = true")
+    page.call("Page.reload", ignoreCache=True)
+    page.console.clear()
+    check(page.wait_for("!window.beforeReload", 20), "the page did not reload")
+    wait_first_frame(page)
+    # The splash, then the configuration scene, which moves on in its own time.
+    scene = ""
+    for _ in range(30):
+        page.game("wait 1")
+        page.pump(0.2)
+        scene = page.game("scene")
+        if scene == "scene: MainMenu":
+            break
+    check(scene == "scene: MainMenu", "after the reload the game is in %s, not the menu" % scene)
+
+
 def pose(page, path):
     answer = page.game("pose " + path)
     # X Y Z HEADING SPEED; the speed is not needed here.
@@ -107,7 +125,8 @@ def test_autopilot_level_completes(address, shots):
 
 def test_first_launch_survives_reload(address, shots):
     """The agreement and the welcome bonus by taps; after a reload the menu shows the coins, read
-    back from IndexedDB."""
+    back from IndexedDB, and a claimed daily bonus stays claimed across the next one (its date
+    written and read back without ICU)."""
     with tempfile.TemporaryDirectory(prefix="cargohaul-profile-") as profile, \
             cdp.Browser(WIDTH, HEIGHT, profile=profile) as browser:
         page = open_page(browser, address)
@@ -121,31 +140,37 @@ def test_first_launch_survives_reload(address, shots):
         page.game("wait 0.8")
         page.pump(0.3)
         page.screenshot(os.path.join(shots, "first_welcome.png"))
+        flushes = page.evaluate("Module.saves.state.flushes")
         tap(page, "ClaimBtn")
         page.game("wait 0.8")
         tap(page, "CloseBtn")
         page.game("wait 1")
         check(page.game("pref get totalcoins") == "pref totalcoins: 500",
               "the welcome bonus was not granted: " + page.game("pref get totalcoins"))
-        # Within a second of the write the folder is in IndexedDB; the reload is a fresh page.
-        page.pump(1.5)
-        page.evaluate("window.beforeReload = true")
-        page.call("Page.reload", ignoreCache=True)
-        page.console.clear()
-        check(page.wait_for("!window.beforeReload", 20), "the page did not reload")
-        wait_first_frame(page)
-        # The splash, then the configuration scene, which moves on in its own time.
-        scene = ""
-        for _ in range(30):
-            page.game("wait 1")
-            page.pump(0.2)
-            scene = page.game("scene")
-            if scene == "scene: MainMenu":
-                break
+        # Within a second of the write the folder is in IndexedDB, with the tab still shown.
+        stored = page.wait_for("Module.saves.state.flushes > %d && !Module.saves.state.dirty && "
+                               "!Module.saves.state.busy" % flushes, 1.0)
+        check(stored, "the saves were not copied to IndexedDB within a second")
+        reload_to_menu(page)
         page.screenshot(os.path.join(shots, "reload_menu.png"))
-        check(scene == "scene: MainMenu", "after the reload the game is in %s, not the menu" % scene)
         coins = page.game("text TotalCoinsText")
         check(coins.endswith(": 500"), "the menu shows %r, not the 500 coins" % coins)
+        # The daily bonus is due on the first visit to the menu; claimed, its next time is a
+        # date text, which the next start reads back: not due yet, so no page.
+        page_path = "MenuCanvas/DailyBonus/DailyBonusPage"
+        check(page.game("active " + page_path).endswith("true"), "no daily bonus on day 1")
+        page.game("click %s/Panel/ClaimBtn" % page_path)
+        page.game("wait 2")
+        due = page.game("pref get DBNextRewardTime")
+        check(re.match(r"pref DBNextRewardTime: \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\u202f[AP]M$",
+                       due), "the next bonus time is %r" % due)
+        page.pump(1.0)
+        reload_to_menu(page)
+        check(page.game("active " + page_path).endswith("false"),
+              "the daily bonus shows again a moment after it was claimed (%s, %s); console:\n%s"
+              % (due, page.game("pref get DBNextRewardTime"), console_text(page)))
+        unread = [t for _, t in page.console if "cannot read the next reward time" in t]
+        check(not unread, "the stored date was not read back: %s" % unread)
         check(not page.exceptions, "page exceptions: %s" % page.exceptions)
 
 

@@ -1,9 +1,13 @@
 // The clock in a browser tab, without ICU (too large to ship to a page): the local time of the
 // browser's zone, written in the US English short form with the full year and seconds
 // ("12/17/2026, 2:48:52 PM", a narrow no-break space before PM), and only that form read back.
-// The locale and zone arguments are not used: the tab's own zone applies.
+// The locale and zone arguments are not used: the tab's own zone applies. Local dates come from
+// the browser's Date, which counts milliseconds in a double: the toolchain's time_t has 32 bits
+// and ends in 2038.
+#include <emscripten.h>
+
+#include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "platform/clock/device_clock.h"
 
@@ -33,6 +37,27 @@ bool expect(std::string_view text, std::size_t& pos, std::string_view what) {
   return true;
 }
 
+// The local date and time of `ms` (milliseconds since 1970) into fields[0..5]: year, month
+// (1-12), day, hour (0-23), minute, second.
+EM_JS(void, chLocalFields, (double ms, int* fields), {
+  const d = new Date(ms);
+  const at = fields >> 2;
+  HEAP32[at] = d.getFullYear();
+  HEAP32[at + 1] = d.getMonth() + 1;
+  HEAP32[at + 2] = d.getDate();
+  HEAP32[at + 3] = d.getHours();
+  HEAP32[at + 4] = d.getMinutes();
+  HEAP32[at + 5] = d.getSeconds();
+});
+
+// The moment of a local date and time, in milliseconds since 1970; NaN when the date does not
+// exist (February 30th comes back as another day).
+EM_JS(double, chLocalMoment, (int year, int month, int day, int hour, int minute, int second), {
+  const d = new Date(year, month - 1, day, hour, minute, second);
+  if (d.getFullYear() != year || d.getMonth() != month - 1 || d.getDate() != day) return NaN;
+  return d.getTime();
+});
+
 }  // namespace
 
 LocaleClock::LocaleClock(std::string_view, std::string_view) : impl_(std::make_unique<Impl>()) {}
@@ -44,15 +69,13 @@ DeviceClock::TimePoint LocaleClock::now() const {
 }
 
 std::string LocaleClock::format(TimePoint t) const {
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(t));
-  std::tm local{};
-  if (!localtime_r(&seconds, &local)) return {};
-  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+  int f[6] = {};
+  chLocalFields(static_cast<double>(seconds) * 1000.0, f);
+  const int hour12 = f[3] % 12 == 0 ? 12 : f[3] % 12;
   char text[64];
-  std::snprintf(text, sizeof text, "%d/%d/%d, %d:%02d:%02d%s%s", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900, hour12, local.tm_min, local.tm_sec, kNarrowSpace,
-                local.tm_hour < 12 ? "AM" : "PM");
+  std::snprintf(text, sizeof text, "%d/%d/%d, %d:%02d:%02d%s%s", f[1], f[2], f[0], hour12, f[4],
+                f[5], kNarrowSpace, f[3] < 12 ? "AM" : "PM");
   return text;
 }
 
@@ -72,21 +95,9 @@ std::optional<DeviceClock::TimePoint> LocaleClock::parse(std::string_view text) 
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 1 || hour > 12 || minute > 59 ||
       second > 59 || year < 1000)
     return std::nullopt;
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour % 12 + (pm ? 12 : 0);
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const std::tm asked = local;
-  const std::time_t seconds = std::mktime(&local);
-  // A day past the month's end (2/30) comes back as another date: that was not a date.
-  if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday ||
-      local.tm_mon != asked.tm_mon)
-    return std::nullopt;
-  return std::chrono::system_clock::from_time_t(seconds);
+  const double ms = chLocalMoment(year, month, day, hour % 12 + (pm ? 12 : 0), minute, second);
+  if (!std::isfinite(ms)) return std::nullopt;
+  return TimePoint(std::chrono::seconds(std::llround(ms / 1000.0)));
 }
 
 }  // namespace engine

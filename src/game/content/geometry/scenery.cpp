@@ -244,7 +244,15 @@ void addBuilding(MeshData& m, uint32_t variant) {
     const Vec3 centre = faces[i].out * faces[i].half;
     const bool front = i == 0;
     const int first = front && b.style != BuildingPlan::House ? 1 : 0;
-    addWindows(m, centre, faces[i].out, faces[i].width - 1.0f, first, b.floors, variant * 4 + i);
+    if (i != 1) {
+      addWindows(m, centre, faces[i].out, faces[i].width - 1.0f, first, b.floors, variant * 4 + i);
+      continue;
+    }
+    // The back, which the street mostly does not see: one band of glass per floor.
+    for (int f = 0; f < b.floors; ++f)
+      addPanel(
+          m, centre + faces[i].out * 0.04f + Vec3{0, (static_cast<float>(f) + 0.55f) * kStorey, 0},
+          faces[i].out, faces[i].width - 2.0f, 1.5f, {0.2f, 0.26f, 0.34f});
   }
   const Vec3 front{0, 0, d * 0.5f + 0.05f}, out{0, 0, 1};
   switch (b.style) {
@@ -305,11 +313,13 @@ void addBuilding(MeshData& m, uint32_t variant) {
 // A street lamp in its own frame: its arm reaches towards +Z (over the road).
 void addStreetLamp(MeshData& m) {
   const Color metal{0.34f, 0.36f, 0.4f}, light{1.0f, 0.95f, 0.78f};
-  addCylinder(m, {0, 0.3f, 0}, 0.18f, 0.6f, shade(metal, 0.8f), 6);
-  addCylinder(m, {0, 3.3f, 0}, 0.09f, 6.6f, metal, 6);
+  // Square sections: a street of lamps is many, and at this size round ones read the same.
+  addBox(m, {0, 0.3f, 0}, {0.32f, 0.6f, 0.32f}, shade(metal, 0.8f));
+  addBox(m, {0, 3.3f, 0}, {0.16f, 6.6f, 0.16f}, metal);
   addBox(m, {0, 6.5f, 0.8f}, {0.1f, 0.1f, 1.7f}, metal);
   addBox(m, {0, 6.4f, 1.6f}, {0.34f, 0.14f, 0.7f}, metal);
-  addBox(m, {0, 6.32f, 1.6f}, {0.26f, 0.04f, 0.56f}, light);
+  addQuad(m, {-0.13f, 6.32f, 1.32f}, {0.13f, 6.32f, 1.32f}, {0.13f, 6.32f, 1.88f},
+          {-0.13f, 6.32f, 1.88f}, light);
 }
 
 }  // namespace
@@ -425,7 +435,12 @@ MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy, Color sto
       break;
     }
     case SceneryKind::Bush: {
-      const Color green = shade({0.35f, 0.5f, 0.24f}, k);
+      // Scrub takes on some of the ground's stone colour: dry and olive in the desert.
+      const Color leafy{0.35f, 0.5f, 0.24f};
+      const Color green = shade(
+          {engine::lerp(leafy.r, stoneColor.r, 0.45f), engine::lerp(leafy.g, stoneColor.g, 0.45f),
+           engine::lerp(leafy.b, stoneColor.b, 0.45f)},
+          k);
       addSphere(m, {0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, green, 3, 6);
       addSphere(m, {0.55f, 0.35f, 0.3f - 0.2f * b}, {0.6f, 0.5f, 0.6f}, shade(green, 1.1f), 2, 5);
       break;
