@@ -117,8 +117,12 @@ void DriverHud::showRoad(float dt) {
     shownState_ = WayWarning::State::None;
     return;
   }
-  if (engine::Text* t = wayText.get(); t && state != shownState_)
-    t->text = state == WayWarning::State::OffRoad ? "BACK TO THE ROAD" : "WRONG WAY";
+  if (engine::Text* t = wayText.get()) {
+    if (state != shownState_)
+      t->text = state == WayWarning::State::OffRoad ? "BACK TO THE ROAD" : "WRONG WAY";
+    const bool wordsShown = !(wordsGiveWayTo && wordsGiveWayTo->activeInHierarchy());
+    if (t->gameObject().activeSelf() != wordsShown) t->gameObject().setActive(wordsShown);
+  }
   shownState_ = state;
   // Aim at the centre line a little ahead: along the road, and back across it by the offset
   // (right of the road's direction d is (d.z, -d.x) on the ground).

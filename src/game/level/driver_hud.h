@@ -49,7 +49,10 @@ class DriverHud : public engine::Behaviour {
   engine::Ref<engine::GameObject> wayWarning;  // the arrow and its words, hidden until needed
   engine::Ref<engine::GameObject> wayArrow;    // points up when the way is straight ahead
   engine::Ref<engine::Text> wayText;
-  ENGINE_REFS(speedText, progressFill, progressText, wayWarning, wayArrow, wayText)
+  // A warning that stands where the arrow's words do (the out-of-bounds count-down): while it
+  // shows, the arrow shows without its words.
+  engine::Ref<engine::GameObject> wordsGiveWayTo;
+  ENGINE_REFS(speedText, progressFill, progressText, wayWarning, wayArrow, wayText, wordsGiveWayTo)
 
   float aimAhead = 20;  // m along the road the arrow points at
 

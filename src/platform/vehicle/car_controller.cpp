@@ -274,7 +274,11 @@ void CarController::applyDrive(float dt) {
   Pedals p = readPedals(c, speed, dt);
   float torque = p.drive * std::max(0.0f, s.maxEngineTorque) * gearFactor(speed);
   float brakeTorque = p.brake * std::max(0.0f, s.maxBrakeTorque);
-  if (p.drive == 0 && p.brake == 0) brakeTorque = std::max(0.0f, s.idleBrakeTorque);
+  // No pedal: the engine's drag slows a rolling vehicle, and one standing still is held there
+  // (hill hold), so a truck left alone on a slope does not roll back off the road.
+  if (p.drive == 0 && p.brake == 0)
+    brakeTorque =
+        std::max(0.0f, std::abs(speed) < kStoppedKmh ? s.maxBrakeTorque : s.idleBrakeTorque);
   splitOverWheels(ps, vp, torque, brakeTorque, c.handbrake * std::max(0.0f, s.handbrakeTorque),
                   steerDeg);
 }

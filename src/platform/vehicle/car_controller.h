@@ -9,6 +9,7 @@
 //
 // Driving: pedals and steering are read from `input` every physics step. Braking while stopped
 // (for a moment) engages reverse; throttle while reversing brakes, then drives forward again.
+// With no pedal pressed a standing vehicle is held where it stands (hill hold).
 // An automatic gearbox multiplies the engine torque in low gears (lowGearTorqueFactor in first,
 // 1 in top gear), the torque fades out over the last few km/h below the top speed, and steering
 // eases toward the input (faster back to the centre) and narrows with speed. A vehicle left on

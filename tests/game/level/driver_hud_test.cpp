@@ -211,6 +211,18 @@ TEST(DriverHudTest, ShowsProgressAndTheWayBack) {
     EXPECT_FALSE(d.shown("WayWarning")) << c.words << ": back on the road";
   }
 
+  // A warning standing where the words are takes their place; the arrow stays.
+  GameObject& other = d.scene.engine.createObject("OtherWarning");
+  d.scene.engine.find("IngameCanvas/PlayAreaUI")->getComponent<DriverHud>()->wordsGiveWayTo =
+      &other;
+  d.place(250, 20, 0);
+  d.scene.run(0.8f);
+  EXPECT_TRUE(d.shown("WayWarning/WayArrowKey"));
+  EXPECT_FALSE(d.shown("WayWarning/WayText"));
+  other.setActive(false);
+  d.scene.frames(1);
+  EXPECT_TRUE(d.shown("WayWarning/WayText"));
+
   // A caption over the view takes the middle of the screen from the arrow.
   d.place(250, 0, 180);
   d.scene.hud().ShowFailCaption("TEST");

@@ -60,6 +60,24 @@ TEST(KeyboardFlow, TheBriefingHoldsTheTruckUntilEnterAcceptsIt) {
   w.engine.input().releaseKey("Up");
 }
 
+// Level 4:2 starts on a slope: a truck left alone after OK stands where it is instead of rolling
+// back off the start of the road.
+TEST(KeyboardFlow, ATruckLeftAloneStandsStillOnASlope) {
+  test::InGameWorld w;
+  w.start(4, 2);
+  w.acceptBriefing();
+  w.run(0.5f);
+  GameObject& truck = *w.truck();
+  const Vec3 start = truck.transform().position();
+  w.run(6);
+  EXPECT_LT(engine::distance(truck.transform().position(), start), 0.3f);
+  // And it still drives off and backs up when asked.
+  w.engine.input().pressKey("Down");
+  w.run(2);
+  w.engine.input().releaseKey("Down");
+  EXPECT_GT(engine::distance(truck.transform().position(), start), 1) << "reverse";
+}
+
 TEST(KeyboardFlow, APauseGivesTheTruckAndItsLoadTheirMotionBack) {
   test::InGameWorld w;
   w.start(1, 1);
