@@ -22,6 +22,7 @@
 #include "platform/core/sprite_sink.h"
 #include "platform/notifications/desktop_notifications.h"
 #include "platform/share/share_sheet.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/url/url_opener.h"
@@ -88,6 +89,16 @@ int run(const CommandLine& cl) {
     return notifications::listPending(options.dataDir, clock, std::cout) ? 0 : 1;
   }
   engine::Engine engine(options);
+
+  // One game per data folder: a second one would write its copy of the progress over ours.
+  engine::FolderLock lock;
+  if (engine::ensureDir(engine.dataDir(), engine.log()))
+    lock = engine::FolderLock::take(engine.dataDir(), engine.log());
+  if (lock.state() == engine::FolderLock::State::HeldByOther) {
+    std::fprintf(stderr, "Cargo Haul is already running with this data folder (%s)\n",
+                 engine.dataDir().c_str());
+    return 1;
+  }
 
   auto prefs = openPreferences(engine);
   if (!prefs->persistent()) {

@@ -1,11 +1,14 @@
 #include "app/standard_systems.h"
 
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "game/content/audio_synth.h"
 #include "game/content/sprites.h"
+#include "game/progress/sound_setting.h"
 #include "game/progress/static_variables.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
@@ -67,10 +70,16 @@ web::PictureDecoder pictureDecoder(PictureUse use) {
 }
 
 std::unique_ptr<PreferenceStore> openPreferences(Engine& engine) {
-  ensureDir(engine.dataDir(), engine.log());
+  // The launch made the folder already (and said so when it could not).
+  std::error_code ec;
+  if (!std::filesystem::is_directory(engine.dataDir(), ec))
+    ensureDir(engine.dataDir(), engine.log());
   auto prefs = PreferenceStore::open(engine.dataDir() / kPrefsFileName, engine.log());
   engine.setPrefs(prefs.get());
   StaticVariables::bindStore(prefs.get());
+  // A stored "Off" holds from the first frame of whichever scene comes first (a --level start
+  // never passes the menu's sound button).
+  engine.setListenerVolume(storedSoundVolume());
   return prefs;
 }
 
@@ -100,6 +109,8 @@ void addStandardSystems(Engine& engine, AudioOutput audio, PictureUse pictures) 
   owner.device = audio == AudioOutput::Device ? AudioDevice::open(engine.log())
                                               : createSilentAudioDevice(engine.log());
   registerStandardClips(*owner.device);
+  // Before any voice starts: the first sound of the first scene already hears the setting.
+  owner.device->setListenerVolume(engine.listenerVolume());
   engine.addSystem<AudioSystem>(*owner.device);
   web::WebOptions webOptions;
   webOptions.decodePicture = pictureDecoder(pictures);

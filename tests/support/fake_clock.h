@@ -12,9 +12,11 @@ class FakeClock : public engine::LocaleClock {
  public:
   explicit FakeClock(std::string_view locale = "en_US", std::string_view zone = "UTC")
       : LocaleClock(locale, zone) {}
-  TimePoint now() const override { return now_; }
   void set(TimePoint t) { now_ = t; }
   void advance(std::chrono::seconds d) { now_ += d; }
+
+ protected:
+  TimePoint deviceTime() const override { return now_; }
 
  private:
   // 2026-12-17 14:48:52 UTC.

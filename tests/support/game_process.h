@@ -12,4 +12,12 @@ bool displayAvailable();
 // Runs `cargohaul ARGS` (standard error dropped) and returns what it printed.
 std::string runGame(const std::string& args);
 
+// One finished run of the game: its exit status (124 when it did not end within a minute and was
+// stopped), what it printed and what it logged.
+struct GameRun {
+  int status = -1;
+  std::string out, err;
+};
+GameRun runGameToEnd(const std::string& args);
+
 }  // namespace test

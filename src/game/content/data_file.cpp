@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/core/regular_file.h"
 
 namespace content {
 
@@ -95,6 +96,10 @@ std::vector<Entry> DataReader::entries(std::string_view text) {
       while (i < line.size() && (inQuote || !isSpace(line[i]))) {
         if (line[i] == '"') {
           inQuote = !inQuote;
+        } else if (inQuote && line[i] == '\0') {
+          // A name is shown and stored as text: a NUL would cut it short wherever it goes.
+          fail(lineNo, "a NUL byte inside a quoted name");
+          return {};
         } else {
           token += line[i];
         }
@@ -359,15 +364,13 @@ bool Attrs::getText(std::string_view name, std::string& out, bool required) {
 }
 
 std::optional<std::string> readTextFile(const std::string& path) {
-  // A folder opens as a stream on some systems and reads as empty: it is not a file to read.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
+  // Only a regular file (a folder, a FIFO or a device is not a file to read), and no data file
+  // comes near this size: a larger one is not ours.
+  constexpr std::size_t kMaxDataFileBytes = 16 << 20;
+  std::string text, why;
+  if (engine::readRegularFile(path, kMaxDataFileBytes, text, why) != engine::FileRead::Ok)
+    return std::nullopt;
+  return text;
 }
 
 }  // namespace content

@@ -1,6 +1,9 @@
 #include "game/content/engagement_data.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 namespace content {
 
@@ -35,9 +38,19 @@ Result<EngagementSheet> parseEngagement(std::string_view text, const std::string
     }
     return true;
   };
+  // Keys that may appear once (titles and texts are repeatable; legalHost once per label).
+  std::vector<std::string> seen;
+  const auto once = [&](const Entry& e) {
+    if (std::find(seen.begin(), seen.end(), e.key) == seen.end()) {
+      seen.push_back(e.key);
+      return true;
+    }
+    return r.fail(e.line, "duplicate key " + quoteText(e.key));
+  };
   for (const Entry& e : r.entries(text)) {
     if (r.failed()) break;
     bool ok = true;
+    if (e.key != "legalHost" && e.key != "title" && e.key != "text" && !once(e)) break;
     if (e.key == "legalHost") {
       int label = 0;
       ok = r.expectValues(e, 2) &&
@@ -45,6 +58,7 @@ Result<EngagementSheet> parseEngagement(std::string_view text, const std::string
       if (ok && !isHostName(e.values[1]))
         ok = r.fail(e.line, "legalHost needs a bare host name (the address is always https), not " +
                                 quoteText(e.values[1]));
+      if (ok && hosts[label]) ok = r.fail(e.line, "duplicate key 'legalHost' for " + e.values[0]);
       if (ok) {
         sheet.legalHosts[static_cast<std::size_t>(label)] = e.values[1];
         hosts[label] = true;

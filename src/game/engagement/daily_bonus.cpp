@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kDaysPerWeek = 7;
 constexpr auto kOneDay = std::chrono::hours(24);
+constexpr std::size_t kMaxRewardTimeChars = 64;
 
 }  // namespace
 
@@ -57,12 +58,17 @@ bool DailyBonusController::IsDailyBonus() {
   const auto now = clock->now();
   if (DBDay() != 0) {
     const std::string text = DBNextRewardTime();
-    const auto due = clock->parse(text);
+    // A date of any locale is a few dozen characters: a longer text is not one of ours, and is
+    // neither handed to the date reader (which takes its time over a long one) nor logged whole.
+    const bool tooLong = text.size() > kMaxRewardTimeChars;
+    const auto due = tooLong ? std::nullopt : clock->parse(text);
     if (!due) {
       // Written under another locale, or not a date at all: waiting for it would keep the
       // bonus away for good, so it counts as due.
-      engine().log().error(
-          {"DailyBonus::cannot read the next reward time '", text, "'; the bonus counts as due"});
+      engine().log().error({"DailyBonus::cannot read the next reward time '",
+                            engine::Log::printable(text, kMaxRewardTimeChars),
+                            tooLong ? "' (" + std::to_string(text.size()) + " characters)" : "'",
+                            "; the bonus counts as due"});
     } else if (*due > now + kOneDay) {
       // Never more than a day ahead when we wrote it: the clock was set back, or the text is
       // not ours. Waiting would hold the bonus back for as long, so it counts as due.

@@ -69,7 +69,7 @@ void WelcomeBonus::Close() {
   if (!shown(doubleRewardPopup)) return;
   refs::setActive(doubleRewardPopup, false);
   gameObject().setActive(false);
-  GameConfigs::SessionCount(GameConfigs::SessionCount() + 1);
+  GameConfigs::SessionCount(StaticVariables::addSaturated(GameConfigs::SessionCount(), 1));
   GameConfigs* configs = GameConfigs::instance.get();
   if (!configs) {
     engine().log().error("WelcomeBonus::no configuration object to go on to the menu");

@@ -8,6 +8,8 @@
 #include "game/level/level_end_pages.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
+#include "game/ui/save_warning.h"
+#include "game/ui/toast_message.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 
@@ -83,12 +85,14 @@ void LevelComplete::StoreOutcome() {
                          " has no place in the star string; stars not stored");
   starsStored_ = scored_ && hasPlace;
   // All of it in one write: a game killed on this page keeps the whole outcome or none of it.
-  SV::InOneWrite([&] {
+  const bool saved = SV::InOneWrite([&] {
     SV::UnlockNextLevel();
     if (!scored_) return;
     if (starsStored_) SV::LevelStars(levelStarsString);
     SV::TotalCoins(SV::addSaturated(SV::TotalCoins(), totalScore));
   });
+  // The store has logged why (a disk that filled up mid-level); the player hears it here.
+  if (!saved) ToastMessage::ShowToast(SaveWarning::kMessage);
   outcomeStored_ = true;
 }
 
@@ -138,8 +142,7 @@ engine::Routine LevelComplete::SetStarsForLevel(float waittime) {
 
 // The stars and the score were stored when the page opened; these steps show them in their time.
 void LevelComplete::AssignLevelStars() {
-  if (starsStored_)
-    engine().log().info("gameenums levelstars::" + levelStarsString);
+  if (starsStored_) engine().log().info("gameenums levelstars::" + levelStarsString);
   invoke(&LevelComplete::SetLevelScore, kScoreDelay);
 }
 

@@ -57,11 +57,10 @@ std::span<const engine::PreferenceStore::Key> StaticVariables::Keys() {
   return kKeys;
 }
 
-void StaticVariables::InOneWrite(const std::function<void()>& writes) {
-  if (store_)
-    store_->transaction(writes);
-  else
-    writes();
+bool StaticVariables::InOneWrite(const std::function<void()>& writes) {
+  if (store_) return store_->transaction(writes);
+  writes();
+  return true;  // nothing to save to: a rig without a store
 }
 engine::PreferenceStore* StaticVariables::store() {
   return store_;

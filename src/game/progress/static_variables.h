@@ -46,8 +46,9 @@ class StaticVariables {
   // Every preference key of the game with the type it holds.
   static std::span<const engine::PreferenceStore::Key> Keys();
   // Runs `writes` (setters of this class) as one write of the store: after a crash at any moment
-  // the file holds all of them or none.
-  static void InOneWrite(const std::function<void()>& writes);
+  // the file holds all of them or none. False when they did not reach the file (a full disk, a
+  // store that cannot be saved this session), so the player can be told.
+  static bool InOneWrite(const std::function<void()>& writes);
 
   static constexpr int kThemes = 4;
   static constexpr int kLevelsPerTheme = 5;

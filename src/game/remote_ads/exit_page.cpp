@@ -55,7 +55,7 @@ engine::Routine ExitPage::SetExitAdImagesFromXml(float waittime) {
   clearEntries();
   std::string error;
   std::optional<web::XmlDocument> doc =
-      web::XmlDocument::load(engine().dataDir() / XMLReader::kCategoryCacheName, error);
+      XMLReader::readCache(engine(), XMLReader::kCategoryCacheName, error);
   if (!doc) {
     engine().log().error({kWho, ":: no category document to read (", error, ")"});
     co_return;
@@ -91,7 +91,7 @@ bool ExitPage::ReadDocument(const web::XmlDocument& doc) {
     copy.setName("ExitAd_" + std::to_string(i));
     exitAdImages.emplace_back(&copy);
     if (auto* image = copy.getComponent<engine::Image>())
-      startRoutine(pictures::downloadInto(engine(), image, *url));
+      startRoutine(pictures::downloadInto(engine(), image, *url, XMLReader::categoryDocumentUrl()));
   }
   return true;
 }

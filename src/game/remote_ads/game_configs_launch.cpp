@@ -1,5 +1,6 @@
 // The configuration scene's part of a launch: the loading caption, the session check and the
 // hand-over to the menu scene.
+#include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 
 #include "game/remote_ads/ads_manager.h"
@@ -40,7 +41,7 @@ engine::Routine GameConfigs::Loading(float waittime) {
 void GameConfigs::ShowUserAgreement() {
   const int sessions = SessionCount();
   if (sessions != 0) {
-    SessionCount(sessions + 1);
+    SessionCount(StaticVariables::addSaturated(sessions, 1));  // a count at its top stays there
     startRoutine(LoadNextScene(timeToLoadNextScene));
     return;
   }

@@ -41,7 +41,7 @@ engine::Routine MoreGames::GetMgAndNativeAdFromXml(float waittime) {
   const XMLReader* reader = XMLReader::instance.get();
   const std::string name = reader ? reader->xmlName : std::string("allcommon");
   std::string error;
-  std::optional<web::XmlDocument> doc = web::XmlDocument::load(engine().dataDir() / name, error);
+  std::optional<web::XmlDocument> doc = XMLReader::readCache(engine(), name, error);
   if (!doc) {
     engine().log().error({kWho, ":: no configuration document to read (", error, ")"});
     co_return;
@@ -72,7 +72,7 @@ engine::GameObject* MoreGames::buildEntry(const engine::Ref<engine::GameObject>&
   copy.setActive(false);
   copy.setName(std::string(prefix) + std::to_string(i));
   if (auto* image = copy.getComponent<engine::Image>())
-    startRoutine(pictures::downloadInto(engine(), image, pictureRef));
+    startRoutine(pictures::downloadInto(engine(), image, pictureRef, XMLReader::mainDocumentUrl()));
   return &copy;
 }
 
@@ -89,7 +89,8 @@ bool MoreGames::ReadDocument(const web::XmlDocument& doc) {
   std::optional<int> n = r.number(e, "showlcad");
   if (!n) return false;
   showLcAd = *n;
-  if (showLcAd == 1) startRoutine(pictures::downloadInto(engine(), LcAdImg, *lcUrl));
+  if (showLcAd == 1)
+    startRoutine(pictures::downloadInto(engine(), LcAdImg, *lcUrl, XMLReader::mainDocumentUrl()));
 
   if (!(e = r.element("AdSetup/NativeAds"))) return false;
   if (!(n = r.number(e, "TotalNativeAds"))) return false;

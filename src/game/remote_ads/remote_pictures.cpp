@@ -1,5 +1,8 @@
 #include "game/remote_ads/remote_pictures.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "game/remote_ads/game_configs.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
@@ -7,8 +10,18 @@
 namespace pictures {
 
 engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
-                             std::string url) {
-  if (const GameConfigs* configs = GameConfigs::instance.get()) url = configs->ContentUrl(url);
+                             std::string url, std::string documentUrl) {
+  std::vector<std::filesystem::path> bundled;
+  if (const GameConfigs* configs = GameConfigs::instance.get()) {
+    url = configs->ContentUrl(url);
+    for (const std::string& host : configs->contentHosts)
+      if (auto folder = web::filePathOf(host)) bundled.push_back(*folder);
+  }
+  if (std::string why; !web::pictureAddressAllowed(url, documentUrl, bundled, why)) {
+    if (engine::Image* i = image.get()) i->sprite.clear();
+    engine.log().error({"picture::", url, ": refused (", why, ")"});
+    co_return;
+  }
   web::Download d = web::WebClient::fetch(engine, std::move(url), web::DownloadKind::Picture);
   co_await d;
   // One sprite per address: a picture fetched again in a later scene replaces its own copy.

@@ -12,9 +12,11 @@
 
 namespace pictures {
 
-// The routine that fetches `url` and fills `image`; started by the behaviour that owns the image.
-// A document's relative address is taken under the content host (`GameConfigs::ContentUrl`).
+// The routine that fetches `url`, named by the document at `documentUrl`, and fills `image`;
+// started by the behaviour that owns the image. A relative address is taken under the content
+// host (`GameConfigs::ContentUrl`). Only web addresses are fetched, and local files of the
+// bundled content for a document of the bundled content (`web::pictureAddressAllowed`).
 engine::Routine downloadInto(engine::Engine& engine, engine::Ref<engine::Image> image,
-                             std::string url);
+                             std::string url, std::string documentUrl);
 
 }  // namespace pictures

@@ -1,14 +1,49 @@
 #include "game/remote_ads/xml_reader.h"
 
+#include <ctime>
+#include <filesystem>
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/remote_pictures.h"
+
 #include "platform/core/engine.h"
+#include "platform/core/regular_file.h"
 #include "platform/storage/storage.h"
 #include "platform/web/xml.h"
 
 namespace {
 constexpr const char* kWho = "XMLReader";
+}
+
+std::optional<web::XmlDocument> XMLReader::readCache(engine::Engine& engine,
+                                                     const std::string& name, std::string& error) {
+  const std::filesystem::path file = engine.dataDir() / name;
+  if (engine::kindOf(file) == engine::FileKind::Other) {
+    const std::string what = engine::describeKind(file);
+    static constexpr const char* kJustTheFile[] = {""};
+    std::string why;
+    const std::filesystem::path aside =
+        engine::moveAside(file, std::to_string(std::time(nullptr)), kJustTheFile, why);
+    engine.log().error({kWho, ":: ", file.string(), " is ", what, ", not a regular file; ",
+                        aside.empty() ? "it cannot be moved aside (" + why + ")"
+                                      : "moved it to " + aside.string()});
+    error = "not a regular file";
+    return std::nullopt;
+  }
+  const web::WebClient* client = web::WebClient::of(engine);
+  const std::size_t cap =
+      client ? client->limits().maxDocumentBytes : web::WebLimits{}.maxDocumentBytes;
+  return web::XmlDocument::load(file, cap, error);
+}
+
+std::string XMLReader::mainDocumentUrl() {
+  const XMLReader* reader = instance.get();
+  return reader ? reader->xmlLink : std::string();
+}
+
+std::string XMLReader::categoryDocumentUrl() {
+  const GameConfigs* configs = GameConfigs::instance.get();
+  return configs ? configs->MenuAdUrl : std::string();
 }
 
 void XMLReader::start() {
@@ -107,5 +142,5 @@ bool XMLReader::ReadCategoryDocument(const web::XmlDocument& doc) {
 }
 
 engine::Routine XMLReader::DownloadMenuAdImg(std::string url) {
-  return pictures::downloadInto(engine(), MenuAdImage, std::move(url));
+  return pictures::downloadInto(engine(), MenuAdImage, std::move(url), www.url());
 }

@@ -47,6 +47,17 @@ class XMLReader : public engine::Behaviour {
   engine::Ref<engine::Image> MenuAdImage;
   ENGINE_REFS(MenuAdImage)
 
+  // A cached document of the storage folder (`kCategoryCacheName`, `xmlName`), parsed. Read only
+  // when it is a regular file no larger than a download may be; anything else in its place is
+  // moved aside with one error line (a good download puts a fresh copy there).
+  static std::optional<web::XmlDocument> readCache(engine::Engine& engine, const std::string& name,
+                                                   std::string& error);
+
+  // Where the cached main and category documents come from (this session's addresses): what the
+  // picture addresses they name are judged by.
+  static std::string mainDocumentUrl();
+  static std::string categoryDocumentUrl();
+
   // The level pages' test: an interstitial is wanted when a level ends.
   static bool levelEndAdsOn() {
     const XMLReader* reader = instance.get();

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 
 class SaveWarning : public engine::Behaviour {
   ENGINE_COMPONENT(SaveWarning)
  public:
-  std::string message = "Your progress cannot be saved this time";
+  // Also what the level-end page says when its outcome could not be saved.
+  static constexpr std::string_view kMessage = "Your progress cannot be saved this time";
+  std::string message{kMessage};
 
  protected:
   void update() override;

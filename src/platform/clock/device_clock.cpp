@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -52,12 +53,13 @@ LocaleClock::LocaleClock(std::string_view locale, std::string_view zone)
 
 LocaleClock::~LocaleClock() = default;
 
-DeviceClock::TimePoint LocaleClock::now() const {
+DeviceClock::TimePoint LocaleClock::deviceTime() const {
   return std::chrono::system_clock::now();
 }
 
 std::string LocaleClock::format(TimePoint t) const {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch());
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(saturate(t).time_since_epoch());
   icu::UnicodeString text;
   impl_->format->format(static_cast<UDate>(seconds.count()) * 1000.0, text);
   std::string out;
@@ -73,10 +75,12 @@ std::optional<DeviceClock::TimePoint> LocaleClock::parse(std::string_view text) 
   const UDate millis = impl_->format->parse(input, position);
   // The whole text must be the date: a trailing remainder means it was something else.
   if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-  // The system clock counts nanoseconds in 64 bits: about 292 years either side of 1970.
-  constexpr double kLimitMillis = 250.0 * 365.25 * 24 * 3600 * 1000;
-  if (!std::isfinite(millis) || std::fabs(millis) > kLimitMillis) return std::nullopt;
-  return TimePoint(std::chrono::seconds(static_cast<long long>(std::floor(millis / 1000.0))));
+  if (!std::isfinite(millis)) return std::nullopt;
+  // Clamped before it becomes a count: the system clock's nanoseconds end in 2262.
+  const double first = 0,
+               last = static_cast<double>(kLatest.time_since_epoch() / std::chrono::seconds(1));
+  const double seconds = std::clamp(std::floor(millis / 1000.0), first, last);
+  return TimePoint(std::chrono::seconds(static_cast<long long>(seconds)));
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // and ends in 2038.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,12 +65,13 @@ LocaleClock::LocaleClock(std::string_view, std::string_view) : impl_(std::make_u
 
 LocaleClock::~LocaleClock() = default;
 
-DeviceClock::TimePoint LocaleClock::now() const {
+DeviceClock::TimePoint LocaleClock::deviceTime() const {
   return std::chrono::system_clock::now();
 }
 
 std::string LocaleClock::format(TimePoint t) const {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+  const auto seconds =
+      std::chrono::floor<std::chrono::seconds>(saturate(t)).time_since_epoch().count();
   int f[6] = {};
   chLocalFields(static_cast<double>(seconds) * 1000.0, f);
   const int hour12 = f[3] % 12 == 0 ? 12 : f[3] % 12;
@@ -97,7 +99,9 @@ std::optional<DeviceClock::TimePoint> LocaleClock::parse(std::string_view text) 
     return std::nullopt;
   const double ms = chLocalMoment(year, month, day, hour % 12 + (pm ? 12 : 0), minute, second);
   if (!std::isfinite(ms)) return std::nullopt;
-  return TimePoint(std::chrono::seconds(std::llround(ms / 1000.0)));
+  // Clamped before it becomes a count: the system clock's nanoseconds end in 2262.
+  const double latest = static_cast<double>(kLatest.time_since_epoch() / std::chrono::seconds(1));
+  return TimePoint(std::chrono::seconds(std::llround(std::clamp(ms / 1000.0, 0.0, latest))));
 }
 
 }  // namespace engine

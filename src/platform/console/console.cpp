@@ -1,5 +1,6 @@
 #include "platform/console/console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -247,6 +248,15 @@ const std::vector<Console::Entry>& Console::table() {
        [](Call& c) {
          double hold = 0;
          if (c.args() > 1 && !c.number(1, 0, kMaxSeconds, hold)) return true;
+         if (std::find(std::begin(kGameKeys), std::end(kGameKeys), c.arg(0)) ==
+             std::end(kGameKeys)) {
+           std::string known;
+           for (std::string_view k : kGameKeys)
+             if (k.find(' ') == std::string_view::npos)  // a name the console can take
+               known += (known.empty() ? "" : " ") + std::string(k);
+           c.error("no key '" + c.arg(0) + "' in the game (keys: " + known + ")");
+           return true;
+         }
          Console& con = c.console;
          c.engine().input().pressKey(c.arg(0));
          con.held_.push_back({c.arg(0), c.engine().time().unscaledTime() + hold});
@@ -478,19 +488,37 @@ void Console::releaseDueKeys() {
   }
 }
 
-void Console::run(std::istream& in, std::ostream& out) {
+bool Console::run(std::istream& in, std::ostream& out) {
   std::string line;
-  while (!engine_.quitRequested() && std::getline(in, line)) {
-    if (!execute(line, out)) break;
+  long long number = 0;
+  while (!engine_.quitRequested()) {
+    // A line is read up to its end or kMaxLineBytes, whichever comes first: a script with no
+    // line breaks (a device, a runaway generator) must not fill the memory.
+    line.clear();
+    bool ended = false;
+    for (int ch; (ch = in.get()) != std::char_traits<char>::eof();) {
+      if (ch == '\n') {
+        ended = true;
+        break;
+      }
+      if (line.size() >= kMaxLineBytes) {
+        out << "error: line " << number + 1 << " of the script is longer than " << kMaxLineBytes
+            << " bytes; the script stops here\n";
+        out.flush();
+        return false;
+      }
+      line += static_cast<char>(ch);
+    }
+    if (!ended && line.empty()) return true;
+    ++number;
+    if (!execute(line, out)) return true;
     out.flush();
   }
+  return true;
 }
 
 int Console::runScript(const std::string& file, std::ostream& out, std::ostream& err) {
-  if (file == "-") {
-    run(std::cin, out);
-    return 0;
-  }
+  if (file == "-") return run(std::cin, out) ? 0 : 2;
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) {
     err << "cargohaul: cannot read script " << file << ": it is a folder\n";
@@ -501,8 +529,7 @@ int Console::runScript(const std::string& file, std::ostream& out, std::ostream&
     err << "cargohaul: cannot read script " << file << "\n";
     return 2;
   }
-  run(in, out);
-  return 0;
+  return run(in, out) ? 0 : 2;
 }
 
 bool Console::execute(std::string_view line, std::ostream& out) {

@@ -6,6 +6,7 @@
 // a command takes has a range, so no script can make the game run away or overflow a count.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -39,10 +40,14 @@ class Console {
 
   // Runs one command line; output lines go to `out`. Returns false after `quit`.
   bool execute(std::string_view line, std::ostream& out);
-  // Runs every line of `in`; returns when it ends or a `quit` is read.
-  void run(std::istream& in, std::ostream& out);
+  // The longest line a script may have.
+  static constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+  // Runs every line of `in`; returns when it ends or a `quit` is read (true), or at a line longer
+  // than kMaxLineBytes, which is not run (false, after an error line).
+  bool run(std::istream& in, std::ostream& out);
   // Runs the script `file` ("-" reads stdin). A file that cannot be read as a script (missing,
-  // a folder, unreadable) prints one line to `err` and gives exit status 2; otherwise 0.
+  // a folder, unreadable, a line too long) prints one line and gives exit status 2; otherwise 0.
   int runScript(const std::string& file, std::ostream& out, std::ostream& err);
 
  private:

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "platform/core/regular_file.h"
 #include "platform/storage/storage.h"
 
 namespace notifications {
@@ -17,8 +17,8 @@ using std::chrono::seconds;
 namespace {
 
 constexpr const char* kHeader = "cargohaul-notifications 1";
-// The system clock counts nanoseconds in 64 bits (about 292 years either side of 1970); times in
-// the store stay well inside that.
+using Clock = engine::DeviceClock;
+// The longest repeat a reminder may have.
 constexpr long long kMaxSeconds = 250LL * 366 * 24 * 3600;
 
 // Fields are separated by tabs; a backslash escapes tabs, line breaks and itself.
@@ -102,6 +102,12 @@ long long toSeconds(TimePoint t) {
   return std::chrono::duration_cast<seconds>(t.time_since_epoch()).count();
 }
 
+// A count of seconds as a time the game works with (see DeviceClock::saturate), never past what
+// the system clock can hold.
+TimePoint fromSeconds(long long s) {
+  return TimePoint(seconds(std::clamp(s, toSeconds(Clock::kEarliest), toSeconds(Clock::kLatest))));
+}
+
 std::string channelLine(const Channel& c) {
   std::string pattern;
   for (long long ms : c.vibrationPattern)
@@ -164,8 +170,7 @@ bool readPending(const std::vector<std::string_view>& f, Scheduled& s) {
   auto channel = unescape(f[1]), title = unescape(f[4]), text = unescape(f[5]),
        small = unescape(f[6]), large = unescape(f[7]), group = unescape(f[8]);
   long long fire = 0;
-  if (!channel || !title || !text || !small || !large || !group || !number(f[2], fire) ||
-      fire < -kMaxSeconds || fire > kMaxSeconds)
+  if (!channel || !title || !text || !small || !large || !group || !number(f[2], fire))
     return false;
   if (f[3] != "-") {
     long long repeat = 0;
@@ -190,19 +195,21 @@ bool readPending(const std::vector<std::string_view>& f, Scheduled& s) {
   n.smallIcon = std::move(*small);
   n.largeIcon = std::move(*large);
   n.group = std::move(*group);
-  n.fireTime = TimePoint(seconds(fire));
+  n.fireTime = fromSeconds(fire);
   return true;
 }
 
-std::optional<std::string> readFile(const fs::path& path, bool& missing) {
-  std::error_code ec;
-  missing = !fs::exists(path, ec);
-  if (missing) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A store of a few reminders is a few kilobytes: anything larger is not ours.
+constexpr std::size_t kMaxStoreBytes = 1 << 20;
+
+// The store's text; nullopt with `why` set when there is none to read (`missing`), or what is
+// there is not a regular file of at most kMaxStoreBytes (which is never read past the cap).
+std::optional<std::string> readFile(const fs::path& path, bool& missing, std::string& why) {
+  std::string text;
+  const engine::FileRead r = engine::readRegularFile(path, kMaxStoreBytes, text, why);
+  missing = r == engine::FileRead::Missing;
+  if (r != engine::FileRead::Ok) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -259,8 +266,8 @@ DesktopNotificationService::DesktopNotificationService(fs::path dataDir,
       log_(log),
       presenter_(std::move(presenter)) {
   bool missing = false;
-  std::string why = "it cannot be opened";
-  const std::optional<std::string> text = readFile(path_, missing);
+  std::string why;
+  const std::optional<std::string> text = readFile(path_, missing, why);
   if (missing) return;
   std::optional<StoreContents> read;
   if (text) read = readStoreText(*text, why);
@@ -272,10 +279,14 @@ DesktopNotificationService::DesktopNotificationService(fs::path dataDir,
     const fs::path aside =
         engine::moveAside(path_, std::to_string(toSeconds(clock_.now())), kJustTheStore, asideWhy);
     log_.error({"notifications: cannot read ", path_.string(), " (", why, "); ",
-                aside.empty() ? std::string("it could not be moved aside")
+                aside.empty() ? "it could not be moved aside (" + asideWhy +
+                                    ") and is left as it is; reminders are kept only while the "
+                                    "game runs"
                               : "moved it to " + aside.string(),
                 " and started with no pending reminders"});
-    dirty_ = true;  // the next frame writes a readable store in its place
+    // The next frame writes a readable store in its place, unless what is there had to stay.
+    refused_ = aside.empty();
+    dirty_ = !refused_;
   }
   for (const Scheduled& s : contents_.pending)
     if (!nextDue_ || s.notification.fireTime < *nextDue_) nextDue_ = s.notification.fireTime;
@@ -309,16 +320,13 @@ void DesktopNotificationService::registerChannel(const Channel& channel) {
 }
 
 void DesktopNotificationService::send(const Notification& n, const std::string& channelId) {
-  const long long fire = toSeconds(n.fireTime);
-  if (fire < -kMaxSeconds || fire > kMaxSeconds) {
-    log_.error({"notifications: a fire time out of range was not scheduled: ", n.title});
-    return;
-  }
   Scheduled s{n, channelId};
   // The store keeps whole seconds; so does the series in memory, so both say the same.
-  s.notification.fireTime = TimePoint(seconds(fire));
+  s.notification.fireTime = fromSeconds(toSeconds(n.fireTime));
   if (s.notification.repeatInterval && s.notification.repeatInterval->count() <= 0)
     s.notification.repeatInterval.reset();
+  if (s.notification.repeatInterval && s.notification.repeatInterval->count() > kMaxSeconds)
+    s.notification.repeatInterval = seconds(kMaxSeconds);
   if (!nextDue_ || s.notification.fireTime < *nextDue_) nextDue_ = s.notification.fireTime;
   contents_.pending.push_back(std::move(s));
   dirty_ = true;
@@ -336,6 +344,7 @@ void DesktopNotificationService::flushAndShowDue() {
 bool DesktopNotificationService::save() {
   std::string why;
   dirty_ = false;
+  if (refused_) return false;
   if (engine::writeFileAtomically(path_, writeStoreText(contents_), why)) return true;
   log_.error({"notifications: ", why, "; the reminders stay as they were on disk"});
   return false;
@@ -359,10 +368,13 @@ void DesktopNotificationService::showDue() {
       if (auto id = presenter_->show(n, channelOf(s.channelId))) displayed_.push_back(*id);
     log_.info({"notifications: reminder due: ", n.title});
     if (n.repeatInterval) {
-      // However long the game was away, the next time is the first one after now.
-      const auto late = std::chrono::duration_cast<seconds>(now - n.fireTime);
-      n.fireTime += *n.repeatInterval * (late / *n.repeatInterval + 1);
-      kept.push_back(std::move(s));
+      // However long the game was away, the next time is the first one after now (in seconds:
+      // both are dates the game works with, and the sum stays far inside 64 bits).
+      const long long fire = toSeconds(n.fireTime), every = n.repeatInterval->count();
+      const long long late = std::max(0LL, toSeconds(now) - fire);
+      n.fireTime = fromSeconds(fire + every * (late / every + 1));
+      // At the end of the dates there is no next time.
+      if (n.fireTime > now) kept.push_back(std::move(s));
     }
   }
   contents_.pending = std::move(kept);
@@ -375,8 +387,8 @@ void DesktopNotificationService::showDue() {
 bool listPending(const fs::path& dataDir, const engine::DeviceClock& clock, std::ostream& out) {
   const fs::path path = dataDir / kStoreFileName;
   bool missing = false;
-  std::string why = "it cannot be opened";
-  const std::optional<std::string> text = readFile(path, missing);
+  std::string why;
+  const std::optional<std::string> text = readFile(path, missing, why);
   if (missing) {
     out << "no pending reminders (" << path.string() << " does not exist)\n";
     return true;

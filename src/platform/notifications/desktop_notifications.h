@@ -2,9 +2,10 @@
 // lives in one store file in the data folder ("notifications.txt"), written whole to a temporary
 // file and renamed over the old one, and a reminder that falls due while the game runs is shown
 // through the desktop's notification daemon (freedesktop notifications over the session bus).
-// A store that cannot be read is moved aside ("notifications.txt.corrupt-TIME") and the service
-// starts empty; the next series rebuilds it. Without a session bus (CI, a bare console) reminders
-// are kept and listed but not shown.
+// A store that cannot be read (not a regular file, larger than 1 MiB, not our text) is moved
+// aside ("notifications.txt.corrupt-TIME") and the service starts empty; the next series rebuilds
+// it. What cannot be moved aside is left alone, and the series is kept only while the game runs.
+// Without a session bus (CI, a bare console) reminders are kept and listed but not shown.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,7 @@ class DesktopNotificationService : public NotificationService {
   std::vector<uint32_t> displayed_;
   std::optional<TimePoint> nextDue_;
   bool dirty_ = false;
+  bool refused_ = false;  // the file in the store's place could not be moved: never written over
 };
 
 // `cargohaul --notifications`: the pending series in the store of `dataDir`, one line each with

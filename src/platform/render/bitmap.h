@@ -4,6 +4,7 @@
 // the same way with or without a window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,18 +17,23 @@ namespace engine {
 
 class Log;
 
-// Pictures larger than this on either side are refused: a downloaded file must not be able to
-// make us allocate gigabytes.
+// Pictures larger than this on either side, or with more pixels in all, are refused: a
+// downloaded file must not be able to make us allocate gigabytes. At the pixel cap one picture
+// is 16 MiB of RGBA, and decoding it (the codec's picture, our copy, the download's bytes) stays
+// well under 64 MiB (bench/picture_bench measures it).
 inline constexpr int kMaxBitmapSide = 4096;
+inline constexpr int kMaxBitmapPixels = 2048 * 2048;
+// A picture file larger than this is not read.
+inline constexpr std::size_t kMaxBitmapFileBytes = 16 << 20;
 
-// PNG or JPEG (or anything else SDL2_image reads) from bytes or a file; nullopt with an error
-// line in `log` when the data is not a picture or is too large (a header that claims too large a
-// picture is refused before decoding). Safe on any thread, given a `log` of that thread.
+// PNG or JPEG only, from bytes or a (regular) file; nullopt with an error line in `log` when the
+// data is another format (told by its bytes), not a picture, or too large (the size its header
+// claims is checked before anything is decoded). Safe on any thread, given a `log` of that
+// thread.
 std::optional<Bitmap> decodeBitmap(std::span<const uint8_t> bytes, Log& log,
                                    int maxSide = kMaxBitmapSide);
 // The size alone (a Bitmap without pixels), for a picture nobody will see: read from a PNG or
-// JPEG header without decoding, refused as decodeBitmap refuses a header. Pictures of other
-// kinds are decoded to learn their size.
+// JPEG header without decoding, refused (with its error line) as decodeBitmap refuses it.
 std::optional<Bitmap> readBitmapSize(std::span<const uint8_t> bytes, Log& log,
                                      int maxSide = kMaxBitmapSide);
 std::optional<Bitmap> loadBitmap(const std::filesystem::path& file, Log& log,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/regular_file.h"
 #include "platform/storage/storage.h"
 
 namespace engine {
@@ -46,21 +46,13 @@ struct Attempt {
   std::string reason;
   bool readOnly = false;
   bool ok() const { return rc == SQLITE_OK; }
-  // Errors that say the file itself is unusable, as opposed to busy, full or short of memory,
-  // where the file is most likely fine and must be left alone.
-  bool fileIsBad() const {
-    switch (rc) {
-      case SQLITE_NOTADB:
-      case SQLITE_CORRUPT:
-      case SQLITE_CANTOPEN:
-      case SQLITE_PERM:
-      case SQLITE_IOERR:
-      case SQLITE_FORMAT:
-      case SQLITE_ERROR:  // a database of another shape (e.g. a "prefs" table we did not create)
-        return true;
-      default:
-        return false;
-    }
+  // Errors that say the file is not a database of ours, as opposed to a disk that is full or
+  // failing, a file we may not open, or one that is busy: there the file is most likely fine,
+  // and it must be left where it is.
+  bool notOurs() const { return notOurs(rc); }
+  static bool notOurs(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
   }
 };
 
@@ -86,11 +78,9 @@ std::string printable(std::string_view s) {
 // A file that has bytes but does not start as an SQLite database does. (An empty file is an
 // empty database: nothing to keep.)
 bool hasForeignHeader(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  const auto got = static_cast<std::size_t>(in.gcount());
-  return got > 0 && std::string_view(head, got) != kDatabaseHeader;
+  std::string head, why;
+  const FileRead r = readRegularFile(file, kDatabaseHeader.size(), head, why);
+  return (r == FileRead::Ok || r == FileRead::TooLarge) && !head.empty() && head != kDatabaseHeader;
 }
 
 bool writable(const fs::path& p) {
@@ -209,23 +199,20 @@ struct PreferenceStore::Impl {
   // Opens the file, checks it and loads every value. Nothing is written to the file until it has
   // passed the checks (not even its journal mode), so a file that is not ours keeps its bytes
   // for whoever looks at it later.
-  Attempt connect() {
+  // `readOnly` reads the file without changing anything (a disk that is full or failing).
+  Attempt connect(bool readOnly = false) {
     values.clear();
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(file, ec));
+    const bool existed = kindOf(file) == FileKind::Regular;
     if (existed && hasForeignHeader(file)) return Attempt{SQLITE_NOTADB, "not a database"};
     // A store we may not change is opened read-only; one in a read-only folder also cannot get
     // the -shm file its log needs, so it is read as it stands (immutable).
-    const bool readOnly =
-        existed &&
-        (!writable(file) || !writable(file.parent_path().empty() ? "." : file.parent_path()));
+    readOnly = existed && (readOnly || !writable(file) ||
+                           !writable(file.parent_path().empty() ? "." : file.parent_path()));
     // One open and a first read of the schema, which is where a file we cannot use shows.
-    bool opened = false;
     const auto attempt = [&](const std::string& name, int flags) {
       close();
       int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-      opened = rc == SQLITE_OK;
-      if (!opened) return rc;
+      if (rc != SQLITE_OK) return rc;
       // Closing must not checkpoint a WAL into a file we are about to reject.
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 200);
@@ -234,9 +221,9 @@ struct PreferenceStore::Impl {
     constexpr int kReadOnly = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     int rc = readOnly ? attempt(fileUri(file, "mode=ro"), kReadOnly)
                       : attempt(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    // A read-only open that fails, or a WAL file whose -shm cannot be made (CANTOPEN or
-    // READONLY), gets one more try: read the file as it is.
-    if (readOnly && (!opened || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY))
+    // A read-only open that fails other than on the file's contents (a WAL file whose -shm
+    // cannot be made or grown) gets one more try: read the file as it is.
+    if (readOnly && rc != SQLITE_OK && !Attempt::notOurs(rc))
       rc = attempt(fileUri(file, "mode=ro&immutable=1"), kReadOnly);
     if (rc != SQLITE_OK) return fail(rc);
 
@@ -301,12 +288,12 @@ struct PreferenceStore::Impl {
     sqlite3_reset(stmt);
   }
 
-  void transaction(const std::function<void()>& writes) {
+  bool transaction(const std::function<void()>& writes) {
     if (!db || transactionDepth > 0) {
       ++transactionDepth;
       writes();
       --transactionDepth;
-      return;
+      return db != nullptr;  // a nested call is saved (or not) with the outer one
     }
     const std::string lost = "); the changes hold only until the game closes";
     if (int rc = run("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
@@ -316,7 +303,7 @@ struct PreferenceStore::Impl {
       sqlite3* open = std::exchange(db, nullptr);
       writes();
       db = open;
-      return;
+      return false;
     }
     transactionFailure.clear();
     ++transactionDepth;
@@ -324,11 +311,11 @@ struct PreferenceStore::Impl {
     --transactionDepth;
     if (transactionFailure.empty() && run("COMMIT") != SQLITE_OK)
       transactionFailure = std::string("commit: ") + sqlite3_errmsg(db);
-    if (!transactionFailure.empty()) {
-      run("ROLLBACK");
-      log->error("prefs: could not save several values together to " + file.string() + " (" +
-                 transactionFailure + lost);
-    }
+    if (transactionFailure.empty()) return true;
+    run("ROLLBACK");
+    log->error("prefs: could not save several values together to " + file.string() + " (" +
+               transactionFailure + lost);
+    return false;
   }
 
   void bindKey(sqlite3_stmt* stmt, std::string_view key) {
@@ -374,6 +361,32 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
   auto impl = std::make_unique<Impl>(file, log);
   const std::string name = file.string();
   const std::string inMemory = "preferences are kept in memory this session and will not be saved";
+  const auto store = [&] {
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+  };
+  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
+
+  // SQLite opens the file and its companions itself, and would wait for ever on a FIFO: only
+  // regular files reach it. A companion that is something else is moved aside alone (the store
+  // is fine without it); a store that is something else, with its companions.
+  for (const char* companion : {"-wal", "-shm", ""}) {
+    const fs::path path = name + companion;
+    if (kindOf(path) != FileKind::Other) continue;
+    const std::string what = describeKind(path);
+    const char* const alone[] = {companion};
+    std::string why;
+    const fs::path aside = *companion ? moveAside(file, timestamp(), alone, why)
+                                      : moveAside(file, timestamp(), kCompanions, why);
+    if (aside.empty()) {
+      log.error("prefs: " + path.string() + " is " + what +
+                ", not a regular file, and cannot be moved aside (" + why +
+                "); it is left untouched and " + inMemory);
+      return store();
+    }
+    log.error("prefs: " + path.string() + " is " + what + ", not a regular file; moved it to " +
+              aside.string() + companion +
+              (*companion ? "" : " and started with empty preferences"));
+  }
 
   Attempt first = impl->connect();
   if (first.ok()) {
@@ -381,23 +394,37 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
       log.error("prefs: " + name +
                 " cannot be written (read-only file or folder): the saved values are shown, but "
                 "changes made in this session cannot be saved");
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    return store();
   }
 
-  std::error_code ec;
-  const bool regularFile = fs::is_regular_file(fs::symlink_status(file, ec));
-  if (!first.fileIsBad() || !regularFile) {
+  if (!first.notOurs() && kindOf(file) == FileKind::Regular) {
+    // A full or failing disk, or a file that may not be opened for writing: the saved values
+    // are read as they stand and nothing on disk changes.
+    Attempt look = impl->connect(true);
+    if (look.ok()) {
+      log.error("prefs: cannot write to " + name + " (" + first.reason +
+                "): the saved values are shown, but changes made in this session cannot be saved");
+      return store();
+    }
+    if (!look.notOurs()) {
+      log.error("prefs: cannot open " + name + " (" + first.reason +
+                "); it is left untouched and " + inMemory);
+      return store();
+    }
+    first = look;
+  }
+  if (!first.notOurs() || kindOf(file) != FileKind::Regular) {
     log.error("prefs: cannot open " + name + " (" + first.reason + "); " + inMemory);
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    return store();
   }
 
-  static constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
+  // Only a file that is not a database of ours is moved aside.
   std::string why;
   fs::path aside = moveAside(file, timestamp(), kCompanions, why);
   if (aside.empty()) {
     log.error("prefs: cannot read " + name + " (" + first.reason + ") and cannot move it aside (" +
               why + "); the file is left untouched and " + inMemory);
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    return store();
   }
   log.error("prefs: cannot read " + name + " (" + first.reason + "); moved it to " +
             aside.string() + " and started with empty preferences");
@@ -405,7 +432,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file, Log
   Attempt fresh = impl->connect();
   if (!fresh.ok())
     log.error("prefs: cannot create " + name + " (" + fresh.reason + "); " + inMemory);
-  return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+  return store();
 }
 
 int PreferenceStore::getInt(std::string_view key, int def) const {
@@ -463,8 +490,8 @@ void PreferenceStore::deleteAll() {
   impl_->values.clear();
 }
 
-void PreferenceStore::transaction(const std::function<void()>& writes) {
-  impl_->transaction(writes);
+bool PreferenceStore::transaction(const std::function<void()>& writes) {
+  return impl_->transaction(writes);
 }
 
 void PreferenceStore::declareKeys(std::span<const Key> keys) {

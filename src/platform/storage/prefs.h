@@ -26,12 +26,14 @@ inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";
 class PreferenceStore {
  public:
   // Never fails. The file is adopted only when it is a database holding exactly our table (no
-  // other tables, no triggers, no views) and nothing is written to it before that is known. Any
-  // other file is moved aside, byte for byte, under a new name (with its -wal/-shm companions) and
-  // a fresh store is started; when even that is impossible, or the file is busy, the store runs
-  // in memory for this session. A store the game may not write to (a read-only file or folder)
-  // is read and its values served, but changes last only for the session. Each of these writes
-  // one error line to `log`, which must outlive the store.
+  // other tables, no triggers, no views) and nothing is written to it before that is known. A
+  // file that is not such a database is moved aside, byte for byte, under a new name (with its
+  // -wal/-shm companions) and a fresh store is started; so is anything that is not a regular
+  // file (a FIFO, a device, a folder), which is never opened; when even that is impossible the
+  // store runs in memory for this session. A store the game may not write to (a read-only file
+  // or folder, a full or failing disk, a file that cannot be opened for writing) is never moved:
+  // it is read as it stands and its values served, but changes last only for the session. Each
+  // of these writes one error line to `log`, which must outlive the store.
   static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file, Log& log);
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
@@ -64,7 +66,9 @@ class PreferenceStore {
   // Runs `writes` (sets and deletes on this store) as one transaction: on disk, after a crash at
   // any moment, either all of them hold or none. A failure is logged and rolls back every one of
   // them on disk; the new values still hold for the session. Nested calls join the outer one.
-  void transaction(const std::function<void()>& writes);
+  // True when the writes reached the file (for a nested call: when the store has one), so the
+  // caller can tell the player when progress was not saved.
+  bool transaction(const std::function<void()>& writes);
 
   // False when the store runs in memory only (see open).
   bool persistent() const;

@@ -61,7 +61,11 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view tex
                          std::string& why) {
   fs::path temp = file;
   temp += ".part";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary left behind is ours to drop, whatever it is now: opened as it stands, a FIFO
+  // there would wait for a reader for ever and a link would lead the write elsewhere.
+  ::unlink(temp.c_str());
+  const int fd =
+      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = "cannot write " + temp.string() + ": " + std::strerror(errno);
     return false;

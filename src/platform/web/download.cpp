@@ -1,9 +1,12 @@
 #include "platform/web/download.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include "detail/download_state.h"
+#include "platform/core/regular_file.h"
 
 namespace web {
 
@@ -75,6 +78,85 @@ std::string fileUrl(const std::filesystem::path& path) {
     }
   }
   return url;
+}
+
+std::optional<std::filesystem::path> filePathOf(std::string_view url) {
+  if (schemeOf(url) != "file") return std::nullopt;
+  std::string_view rest = url.substr(url.find(':') + 1);
+  if (!rest.starts_with("//")) return std::nullopt;
+  rest.remove_prefix(2);
+  // The host part: empty or "localhost" only.
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && host != "localhost") return std::nullopt;
+  rest.remove_prefix(slash);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    const auto hex = [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+             : std::isxdigit(static_cast<unsigned char>(c))
+                 ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                 : -1;
+    };
+    if (i + 2 >= rest.size()) return std::nullopt;
+    const int hi = hex(rest[i + 1]), lo = hex(rest[i + 2]);
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+    path += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return std::filesystem::path(path);
+}
+
+namespace {
+
+// `path` with every link resolved, when it lies inside `folder` (itself resolved).
+bool insideFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  const std::filesystem::path f = std::filesystem::weakly_canonical(folder, ec);
+  if (ec || f.empty()) return false;
+  const auto [fEnd, pAt] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+  return fEnd == f.end() && pAt != p.end();
+}
+
+}  // namespace
+
+bool pictureAddressAllowed(std::string_view url, std::string_view documentUrl,
+                           std::span<const std::filesystem::path> contentFolders,
+                           std::string& why) {
+  const std::string scheme = schemeOf(url);
+  if (scheme == "http" || scheme == "https") return true;
+  if (scheme != "file") {
+    why = "only web addresses are fetched for a document";
+    return false;
+  }
+  const std::optional<std::filesystem::path> picture = filePathOf(url);
+  const std::optional<std::filesystem::path> document = filePathOf(documentUrl);
+  if (!picture || !document) {
+    why = "a local file named by a document that did not come from the bundled content";
+    return false;
+  }
+  for (const std::filesystem::path& folder : contentFolders) {
+    if (!insideFolder(*document, folder)) continue;
+    if (!insideFolder(*picture, folder)) {
+      why = "a local file outside the bundled content";
+      return false;
+    }
+    if (engine::kindOf(*picture) != engine::FileKind::Regular) {
+      why = "not a regular file";
+      return false;
+    }
+    return true;
+  }
+  why = "a local file named by a document that did not come from the bundled content";
+  return false;
 }
 
 void finishBody(DownloadState& s, const WebOptions& options) {

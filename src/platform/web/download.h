@@ -5,7 +5,8 @@
 //   co_await d;                                 // resumes in the routine pass once it is done
 //   if (d.succeeded()) use(d.text()); else log(d.error());
 //
-// Only http, https and file addresses are fetched; redirects stay on http and https and are
+// Only http, https and file addresses are fetched, file addresses only of regular files (a FIFO
+// or a device is never opened); redirects stay on http and https and are
 // limited, TLS peers are verified, and every transfer has a connect timeout, a total timeout and
 // a size cap by kind. Pictures are decoded (and their mip levels made) on the worker thread. A
 // failure is a finished download with an error text, never an exception.
@@ -87,6 +88,7 @@ class WebClient : public engine::EngineSystem, public engine::BackgroundWork {
   Download fetch(std::string url, DownloadKind kind);
   // Downloads started and not yet done.
   bool busy() const override;
+  const WebLimits& limits() const;
 
   // The engine's client; null when none was added.
   static WebClient* of(const engine::Engine& engine) { return engine.system<WebClient>(); }
@@ -102,5 +104,17 @@ class WebClient : public engine::EngineSystem, public engine::BackgroundWork {
 std::string schemeOf(std::string_view url);
 // The file address of an absolute path ("file:///srv/x%20y.xml").
 std::string fileUrl(const std::filesystem::path& path);
+// The local path a file address names ("file:///srv/x%20y.xml" -> "/srv/x y.xml"); nullopt for
+// any other address, one of another host, a relative path, or an escaped NUL.
+std::optional<std::filesystem::path> filePathOf(std::string_view url);
+
+// Whether a picture address named by a document may be fetched (`why` says why not). Web
+// addresses (http, https) always. A file address only when the document itself was read from a
+// file address inside one of `contentFolders` (the bundled content) and the picture is a regular
+// file inside that same folder, links resolved: a document from the network never reaches a
+// local file, and the bundled content reaches nothing but its own files.
+bool pictureAddressAllowed(std::string_view url, std::string_view documentUrl,
+                           std::span<const std::filesystem::path> contentFolders,
+                           std::string& why);
 
 }  // namespace web

@@ -177,6 +177,10 @@ bool WebClient::busy() const {
   return worker_->inFlight.load(std::memory_order_acquire) > 0;
 }
 
+const WebLimits& WebClient::limits() const {
+  return worker_->options.limits;
+}
+
 Download WebClient::fetch(std::string url, DownloadKind kind) {
   std::shared_ptr<DownloadState> s = startState(std::move(url), kind, worker_->options.limits);
   if (!s->done.load(std::memory_order_relaxed)) worker_->submit(s);

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/core/regular_file.h"
+
 namespace web {
 
 struct XmlDocument::Impl {
@@ -34,21 +36,14 @@ std::optional<XmlDocument> XmlDocument::parse(std::string_view text, std::string
 }
 
 std::optional<XmlDocument> XmlDocument::load(const std::filesystem::path& file,
-                                             std::string& error) {
-  XmlDocument d;
-  pugi::xml_parse_result r = d.impl_->doc.load_file(file.c_str());
-  if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error) {
-    error = "cannot read " + file.string();
+                                             std::size_t maxBytes, std::string& error) {
+  std::string text, why;
+  if (engine::readRegularFile(file, maxBytes, text, why) != engine::FileRead::Ok) {
+    error = "cannot read " + file.string() + " (" + why + ")";
     return std::nullopt;
   }
-  if (!r) {
-    error = file.string() + ": " + describe(r);
-    return std::nullopt;
-  }
-  if (!d.impl_->doc.document_element()) {
-    error = file.string() + ": no root element";
-    return std::nullopt;
-  }
+  std::optional<XmlDocument> d = parse(text, error);
+  if (!d) error = file.string() + ": " + error;
   return d;
 }
 

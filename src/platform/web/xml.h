@@ -2,6 +2,7 @@
 // ("AdSetup/ShowAds", from the root) and read its attributes by exact name.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,7 +37,11 @@ class XmlDocument {
 
   // A well-formed document, or nullopt with the reason in `error`.
   static std::optional<XmlDocument> parse(std::string_view text, std::string& error);
-  static std::optional<XmlDocument> load(const std::filesystem::path& file, std::string& error);
+  // The same from a file, read only when it is a regular file of at most `maxBytes` (a FIFO or
+  // a device in its place is never opened; a file that grew past what a download may bring is
+  // not a document of ours).
+  static std::optional<XmlDocument> load(const std::filesystem::path& file, std::size_t maxBytes,
+                                         std::string& error);
 
   XmlElement firstElementByPath(std::string_view path) const;
 

@@ -41,6 +41,20 @@ TEST(EngagementData, RejectsWhatWouldOpenTheWrongPlaceOrBreakTheSeries) {
       {"text \"x\"\ntext \"y\"\n", "", "too few titles or texts"},
       {"welcomeBonus 500", "welcomeBonus lots", "welcomeBonus"},
       {"randomTitles true", "colour red", "unknown key"},
+      // Every key but title and text once (legalHost once per label), as the format says.
+      {"welcomeBonus 500", "welcomeBonus 500\nwelcomeBonus 900000",
+       "4: duplicate key 'welcomeBonus'"},
+      {"randomTitles true", "randomTitles true\nrandomTitles false",
+       "7: duplicate key 'randomTitles'"},
+      {"dailyBonus 1 2 3 4 5 6 7", "dailyBonus 1 2 3 4 5 6 7\ndailyBonus 7 6 5 4 3 2 1",
+       "duplicate key 'dailyBonus'"},
+      {"notificationDurations 24 48 72", "notificationDurations 24 48 72\nnotificationDurations",
+       "duplicate key 'notificationDurations'"},
+      {"legalHost PelmoraStudio content.quimbo.example",
+       "legalHost PelmoraStudio content.quimbo.example\nlegalHost TarvelGames evil.example",
+       "duplicate key 'legalHost' for TarvelGames"},
+      // A NUL in a quoted name would cut the name short wherever it is shown or stored.
+      {"title \"A\"", std::string("title \"A\0B\"", 10), "7: a NUL byte inside a quoted name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);

@@ -96,8 +96,12 @@ TEST_F(DailyBonus, ADueTimeItCannotTrustCountsAsDue) {
   test::FakeClock german("de_DE", "UTC");
   const std::string cases[] = {
       german.format(rig.clock.now() + hours(20)),  // written before the language changed
-      "garbage", "",
+      "garbage",
+      "",
       "12/31/2199, 11:59:59\u202fPM",  // readable, but years ahead: the clock was set back
+      // Not a date of any locale: not read at all, and not logged whole.
+      std::string(100000, '7'),
+      "12/18/2026, 2:48:52\u202fPM" + std::string(64, ' '),
   };
   for (const std::string& stored : cases) {
     SCOPED_TRACE(stored);
@@ -109,6 +113,8 @@ TEST_F(DailyBonus, ADueTimeItCannotTrustCountsAsDue) {
     EXPECT_EQ(rig.prefs().getString("DBNextRewardTime"), "12/18/2026, 2:48:52\u202fPM");
     EXPECT_FALSE(startScene());
   }
+  for (const engine::LogLine& line : rig.engine.log().lines())
+    EXPECT_LT(line.text.size(), 200u) << line.text.substr(0, 200);
 }
 
 TEST_F(DailyBonus, ClaimPaysTheCurrentTileOnceWithAToastAndClosesThePage) {

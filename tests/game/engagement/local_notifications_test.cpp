@@ -67,6 +67,35 @@ TEST_F(Reminders, FireTimesAndTheOneRepeat) {
   }
 }
 
+// A clock set far before 1970 or after 2200 counts as the nearest end of the game's dates, so
+// the series is scheduled from there (the longest series adds twenty years) instead of running
+// past what the system clock can count.
+TEST_F(Reminders, AClockOutsideTheGamesDatesSaturates) {
+  using Clock = engine::DeviceClock;
+  const Clock::TimePoint year1900(seconds(-2208988800)), year2250(seconds(8835955200));
+  struct Case {
+    const char* name;
+    Clock::TimePoint set;
+    Clock::TimePoint seen;
+  } cases[] = {
+      {"1900", year1900, Clock::kEarliest},
+      {"the earliest time the system clock holds", Clock::TimePoint::min(), Clock::kEarliest},
+      {"2250", year2250, Clock::kLatest},
+      {"the latest time the system clock holds", Clock::TimePoint::max(), Clock::kLatest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.clock.set(c.set);
+    EXPECT_EQ(rig.clock.now(), c.seen);
+    auto& m = launch({24 * 366 * 10, 24 * 366 * 10});
+    ASSERT_EQ(pending().size(), 2u);
+    EXPECT_EQ(pending()[0].notification.fireTime - c.seen, hours(24 * 366 * 10));
+    EXPECT_EQ(pending()[1].notification.fireTime - c.seen, hours(24 * 366 * 20));
+    rig.engine.destroy(m.gameObject());
+    rig.frames(1);
+  }
+}
+
 TEST_F(Reminders, EveryLaunchClearsFirstThenRegistersTheChannelAndSends) {
   launch({24, 48, 72});
   const std::vector<std::string> expected = {

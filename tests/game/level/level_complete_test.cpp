@@ -11,6 +11,7 @@
 #include "game/remote_ads/xml_reader.h"
 #include "platform/storage/prefs.h"
 #include "support/level_scene.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -171,6 +172,25 @@ TEST(LevelCompleteTest, AStarStringWithoutThePlaceOfTheLevelIsLeftAlone) {
   EXPECT_EQ(SV::LevelStars(), "00");
   EXPECT_TRUE(won.scene.engine.log().contains("level num::3 has no place in the star string"));
   EXPECT_EQ(SV::TotalCoins(), 200 + 450 + 300) << "the score still counts";
+}
+
+// A disk that fills up mid-level: the outcome cannot be saved, and the page says so.
+TEST(LevelCompleteTest, AnOutcomeTheDiskCannotTakeIsToldOnThePage) {
+  test::SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  std::unique_ptr<engine::PreferenceStore> store;
+  Won won;
+  store = engine::PreferenceStore::open(disk / "prefs.sqlite", won.scene.engine.log());
+  ASSERT_TRUE(store->persistent());
+  won.scene.engine.setPrefs(store.get());
+  SV::bindStore(store.get());
+  disk.fill();
+  won.play(1, 1, 50);
+  EXPECT_EQ(won.scene.text("IngameCanvas/ToastBox/Message"),
+            "Your progress cannot be saved this time");
+  EXPECT_TRUE(won.scene.engine.log().contains("could not save several values together"));
+  EXPECT_EQ(SV::TotalCoins(), won.lc().totalScore) << "the outcome holds for the session";
+  SV::bindStore(nullptr);
 }
 
 TEST(LevelCompleteTest, DoubleScoreAddsTheTotalOnceMore) {

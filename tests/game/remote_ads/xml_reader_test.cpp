@@ -1,11 +1,16 @@
 #include "game/remote_ads/xml_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"
 #include "platform/core/sprite_sink.h"
 #include "support/remote_rig.h"
+#include "support/temp_dir.h"
 #include "support/web_rig.h"
 
 namespace {
@@ -235,6 +240,63 @@ TEST(DecimalValues, AreStrict) {
   };
   for (auto [text, want] : cases)
     EXPECT_EQ(config::parseDecimal(text), want) << "'" << text << "'";
+}
+
+}  // namespace
+
+namespace {
+
+// The cached documents are read only when they are regular files no larger than a download may
+// be: a FIFO, a link to a device or a folder in their place is moved aside with one line, and a
+// file grown past the cap is not read past it.
+TEST(CachedDocuments, OnlyRegularFilesWithinTheCapAreRead) {
+  enum class Kind { Good, Fifo, DevZero, Folder, TooLarge };
+  const std::pair<Kind, const char*> cases[] = {
+      {Kind::Good, ""},
+      {Kind::Fifo, "is a FIFO, not a regular file; moved it to"},
+      {Kind::DevZero, "is a character device, not a regular file; moved it to"},
+      {Kind::Folder, "is a folder, not a regular file; moved it to"},
+      {Kind::TooLarge, ""},
+  };
+  for (const auto& [kind, logged] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    test::TempDir dir;
+    engine::Engine::Options options;
+    options.dataDir = dir.path();
+    engine::Engine engine(options);
+    engine.log().setEcho(false);
+    const std::filesystem::path file = dir / XMLReader::kCategoryCacheName;
+    switch (kind) {
+      case Kind::Good:
+        std::ofstream(file) << "<GameCategory/>";
+        break;
+      case Kind::Fifo:
+        ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        break;
+      case Kind::DevZero:
+        std::filesystem::create_symlink("/dev/zero", file);
+        break;
+      case Kind::Folder:
+        std::filesystem::create_directory(file);
+        break;
+      case Kind::TooLarge:
+        std::ofstream(file) << "<GameCategory>"
+                            << std::string(web::WebLimits{}.maxDocumentBytes, ' ')
+                            << "</GameCategory>";
+        break;
+    }
+    std::string error;
+    const auto doc = XMLReader::readCache(engine, XMLReader::kCategoryCacheName, error);
+    EXPECT_EQ(doc.has_value(), kind == Kind::Good) << error;
+    if (*logged) {
+      ASSERT_EQ(engine.log().lines().size(), 1u);
+      EXPECT_TRUE(engine.log().contains(logged)) << engine.log().lines()[0].text;
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+    }
+    if (kind == Kind::TooLarge) {
+      EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

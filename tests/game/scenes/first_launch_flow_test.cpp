@@ -96,6 +96,14 @@ TEST(FirstLaunchFlow, AgreementWelcomeBonusMenuThenStraightToTheMenu) {
                 "pref totalcoins: 500\n");
 }
 
+// A session count at its top stays there: the launch counts on without running over.
+TEST(FirstLaunchFlow, TheSessionCountStopsAtItsTop) {
+  test::TempDir dir;
+  play(dir, "pref set gamesession 2147483647\n");
+  EXPECT_EQ(play(dir, "wait 12\nscene\npref get gamesession\n"),
+            "scene: MainMenu\npref gamesession: 2147483647\n");
+}
+
 TEST(FirstLaunchFlow, QuittingDuringTheAgreementOrTheBonusShowsTheAgreementAgain) {
   test::TempDir dir;
   const std::string check = std::string("wait 7.1\nactive ") + kAgreement + "\n";

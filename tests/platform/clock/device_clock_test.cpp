@@ -45,6 +45,26 @@ TEST(LocaleClock, TextItCannotReadIsNoDate) {
   }
 }
 
+// Dates before 1970 or after 2200, written or read, count as the nearest end of the game's dates.
+TEST(LocaleClock, DatesOutsideTheGamesRangeSaturate) {
+  LocaleClock us("en_US", "UTC");
+  struct Case {
+    const char* text;
+    LocaleClock::TimePoint read;
+  } cases[] = {
+      {"1/1/1900, 12:00:00\u202fAM", LocaleClock::kEarliest},
+      {"6/1/2250, 12:00:00\u202fPM", LocaleClock::kLatest},
+      {"1/1/2200, 12:00:00\u202fAM", LocaleClock::kLatest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(us.parse(c.text));
+    EXPECT_EQ(*us.parse(c.text), c.read);
+  }
+  EXPECT_EQ(us.format(LocaleClock::TimePoint::max()), "1/1/2200, 12:00:00\u202fAM");
+  EXPECT_EQ(us.format(LocaleClock::TimePoint::min()), "1/1/1970, 12:00:00\u202fAM");
+}
+
 TEST(LocaleClock, WholeSecondsOnly) {
   LocaleClock clock("en_US", "UTC");
   const auto text = clock.format(kDay + std::chrono::milliseconds(999));

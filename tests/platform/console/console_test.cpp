@@ -144,6 +144,13 @@ TEST_F(ConsoleFixture, ProblemsPrintAnErrorLineAndTheSessionGoesOn) {
       {"frames 2.5", "error: frames: not a number: 2.5"},
       {"key Space forever", "error: key: not a number: forever"},
       {"key Space 1e6", "error: key: out of range (0 to 86400): 1e6"},
+      // A mistyped key would press nothing: the console names the ones the game reads.
+      {"key Spacebar",
+       "error: key: no key 'Spacebar' in the game (keys: Up Down Left Right W A S D B Space "
+       "Escape P C Return)"},
+      {"key space",
+       "error: key: no key 'space' in the game (keys: Up Down Left Right W A S D B "
+       "Space Escape P C Return)"},
       {"timescale 1e7", "error: timescale: out of range (0 to 100): 1e7"},
       {"timescale -2", "error: timescale: out of range (0 to 100): -2"},
       {"tap here 1", "error: tap: not a number: here"},
@@ -172,6 +179,19 @@ TEST_F(ConsoleFixture, ProblemsPrintAnErrorLineAndTheSessionGoesOn) {
   EXPECT_EQ(prefs->getInt("legacy"), 5);
   EXPECT_EQ(prefs->getInt("totalcoins", -1), -1) << "nothing stored by the rejected sets";
   EXPECT_EQ(engine.time().timeScale(), 1);
+}
+
+// A script line may be 1 MiB long; a longer one (a script with no line breaks, such as a device)
+// is not read on, and the script stops with one error line.
+TEST_F(ConsoleFixture, ScriptLinesStopAtOneMebibyte) {
+  const std::size_t most = Console::kMaxLineBytes;
+  std::istringstream in("scene\n#" + std::string(most - 1, 'x') + "\nscene\n" +
+                        std::string(most + 1, 'y') + "\nscene\n");
+  std::ostringstream out;
+  EXPECT_FALSE(console.run(in, out));
+  EXPECT_EQ(out.str(),
+            "scene: Test\nscene: Test\nerror: line 4 of the script is longer than 1048576 bytes; "
+            "the script stops here\n");
 }
 
 // A value is stored as the type its key holds in the game, whatever its text looks like.

@@ -93,14 +93,51 @@ TEST_F(Desktop, TheStoreKeepsEveryFieldThroughAnyText) {
   EXPECT_EQ(back->pending, contents.pending);
 }
 
+// Times in the store, and a clock, outside the game's dates (1970 to 2200) count as the nearest
+// end: a store of ours is never refused for a date, and the next time of a repeat is worked out
+// without running past what the system clock can count.
+TEST_F(Desktop, DatesOutsideTheGamesRangeSaturate) {
+  using Clock = engine::DeviceClock;
+  const long long latest =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::kLatest.time_since_epoch()).count();
+  struct Case {
+    const char* fire;
+    TimePoint read;
+  } cases[] = {
+      {"99999999999999", Clock::kLatest},
+      {"-99999999999999", Clock::kEarliest},
+      {"-9223372036854775808", Clock::kEarliest},
+      {"9223372036854775807", Clock::kLatest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fire);
+    std::string why;
+    const auto read =
+        readStoreText(std::string("cargohaul-notifications 1\npending\tc\t") + c.fire + "\t" +
+                          std::to_string(250LL * 366 * 24 * 3600) + "\tt\tx\ts\tl\tg\t-\n",
+                      why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->pending[0].notification.fireTime, c.read);
+  }
+  // A repeat of 250 years due at the end of the dates: shown, with no next time after it.
+  clock.set(TimePoint::max());
+  auto service = open();
+  service->send(
+      reminder("late", TimePoint(std::chrono::seconds(latest - 10)), hours(24 * 366 * 250)), "c");
+  service->send(reminder("early", TimePoint::min(), hours(1)), "c");
+  service->flushAndShowDue();
+  EXPECT_EQ(shown.titles, (std::vector<std::string>{"late", "early"}));
+  EXPECT_TRUE(service->contents().pending.empty());
+}
+
 TEST_F(Desktop, ACorruptStoreIsMovedAsideAndRebuilt) {
   const std::string good = writeStoreText({{}, {{reminder("a", clock.now()), "c"}}});
   const std::string cases[] = {
       "not a store at all",
       good.substr(0, good.size() - 5),  // cut off mid-line
       good + "pending\tc\tnot-a-number\t-\tt\tx\ts\tl\tg\t-\n",
-      good + "pending\tc\t99999999999999\t-\tt\tx\ts\tl\tg\t-\n",  // beyond the clock
-      good + "pending\tc\t0\t0\tt\tx\ts\tl\tg\t-\n",               // a repeat of nothing
+      good + "pending\tc\t99999999999999999999\t-\tt\tx\ts\tl\tg\t-\n",  // beyond 64 bits
+      good + "pending\tc\t0\t0\tt\tx\ts\tl\tg\t-\n",                     // a repeat of nothing
       good + "pending\tc\t0\t-\tbad\\escape\tx\ts\tl\tg\t-\n",
       std::string("cargohaul-notifications 1\nchannel\tonly two\n"),
   };

@@ -8,6 +8,7 @@
 #include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
+#include "support/pictures.h"
 #include "support/temp_dir.h"
 
 namespace engine {
@@ -81,6 +82,42 @@ TEST_F(BitmapTest, RefusesWhatIsNotAUsablePicture) {
   for (const LogLine& l : log.lines())
     errors += l.level == LogLevel::Error && l.text.rfind("image: ", 0) == 0;
   EXPECT_EQ(errors, 7);  // one line for each refusal above
+}
+
+// Only PNG and JPEG are decoded, and only up to the caps, which are checked on the size the
+// header claims before anything is allocated; every other format is refused by its bytes. Each
+// refusal is one error line.
+TEST_F(BitmapTest, EachFormatAtAndOverItsCap) {
+  struct Size {
+    int width, height;
+    const char* refusal;  // for the formats we decode; empty when the picture is within the caps
+  };
+  const Size sizes[] = {
+      {2048, 2048, ""},
+      {4096, 1024, ""},
+      {2049, 2048, "more than 4194304 pixels"},
+      {4097, 16, "larger than 4096 on a side"},
+      {65535, 65535, "larger than 4096 on a side"},
+  };
+  for (const Size& size : sizes)
+    for (const test::PictureSample& p : test::picturesOfSize(size.width, size.height)) {
+      SCOPED_TRACE(p.format + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+      Log one;
+      one.setEcho(false);
+      const auto image = decodeBitmap(p.bytes, one);
+      const bool fits = p.decoded && !*size.refusal;
+      ASSERT_EQ(image.has_value(), fits) << (one.lines().empty() ? "" : one.lines()[0].text);
+      if (fits) {
+        EXPECT_EQ(image->width, size.width);
+        EXPECT_EQ(image->height, size.height);
+        EXPECT_TRUE(one.lines().empty()) << one.lines()[0].text;
+        continue;
+      }
+      ASSERT_EQ(one.lines().size(), 1u);
+      EXPECT_EQ(one.lines()[0].level, LogLevel::Error);
+      EXPECT_TRUE(one.contains(p.decoded ? size.refusal : "not a PNG or JPEG picture"))
+          << one.lines()[0].text;
+    }
 }
 
 // A run that draws nothing keeps the sizes the decoder would have found, and refuses what the

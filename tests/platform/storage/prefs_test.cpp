@@ -12,12 +12,15 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -436,6 +439,114 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
         EXPECT_TRUE(after == before) << "something in the folder changed";
         break;
     }
+  }
+}
+
+// Stands in for a failing disk: while installed, SQLite's own files named "<something>-wal" cannot
+// be opened and answer `code` (a disk I/O error, a full disk), everything else goes through.
+class FailingLogFiles {
+ public:
+  explicit FailingLogFiles(int code) {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "failing-log-files";
+    vfs_.pAppData = this;
+    code_ = code;
+    vfs_.xOpen = [](sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags,
+                    int* out) -> int {
+      auto* self = static_cast<FailingLogFiles*>(v->pAppData);
+      const std::string_view n = name ? name : "";
+      if (n.ends_with("-wal")) {
+        f->pMethods = nullptr;
+        return self->code_;
+      }
+      return self->base_->xOpen(self->base_, name, f, flags, out);
+    };
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FailingLogFiles() { sqlite3_vfs_unregister(&vfs_); }
+
+ private:
+  sqlite3_vfs* base_;
+  sqlite3_vfs vfs_;
+  int code_;
+};
+
+// A disk that is full or failing never costs the saved progress: the store is never moved aside,
+// its values show for the session, a write that cannot be saved says so (the caller tells the
+// player), and once the disk is well again the saved progress is all there. A store that cannot
+// even be opened for writing is read as it stands and left byte for byte as it was.
+TEST_F(PreferenceStoreTest, AFullOrFailingDiskNeverCostsTheSave) {
+  enum class Failure { FullDisk, FullDiskMidSession, LogIoError, LogFull };
+  struct Case {
+    const char* name;
+    Journal journal;
+    Failure failure;
+    int coinsShown;  // what the session shows while the disk is failing
+  };
+  const Case cases[] = {
+      {"full disk, closed cleanly", Journal::Wal, Failure::FullDisk, 40},
+      {"full disk, log left behind", Journal::WalLeftBehind, Failure::FullDisk, 40},
+      {"full disk, rollback journal", Journal::Rollback, Failure::FullDisk, 40},
+      {"disk fills during the session", Journal::Wal, Failure::FullDiskMidSession, 40},
+      {"disk I/O error on the log, closed cleanly", Journal::Wal, Failure::LogIoError, 40},
+      {"disk full on the log, closed cleanly", Journal::Wal, Failure::LogFull, 40},
+      // The latest values are in the log nobody can open: the file as it stands is shown.
+      {"disk I/O error on the log, log left behind", Journal::WalLeftBehind, Failure::LogIoError,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool full = c.failure == Failure::FullDisk || c.failure == Failure::FullDiskMidSession;
+    test::SmallDisk disk;
+    if (full && !disk.mounted()) {
+      std::cout << "[  SKIPPED ] " << c.name << ": " << disk.why() << "\n";
+      continue;
+    }
+    test::TempDir plain;
+    const fs::path folder = full ? disk.path() : plain.path();
+    const fs::path f = folder / "prefs.sqlite";
+    makeDatabase(f, kOurTable, c.journal);
+    const std::string mainBefore = readFile(f), logBefore = readFile(f.string() + "-wal");
+    Log failing;
+    failing.setEcho(false);
+    std::unique_ptr<PreferenceStore> store;
+    {
+      std::optional<FailingLogFiles> failure;
+      if (c.failure == Failure::FullDiskMidSession) {
+        store = PreferenceStore::open(f, failing);
+        ASSERT_TRUE(store->persistent());
+      }
+      if (full) disk.fill();
+      if (c.failure == Failure::LogIoError) failure.emplace(SQLITE_IOERR);
+      if (c.failure == Failure::LogFull) failure.emplace(SQLITE_FULL);
+      if (!store) store = PreferenceStore::open(f, failing);
+      EXPECT_EQ(store->getInt("coins", -1), c.coinsShown);
+      // Enough to need new pages of the log, which a full disk cannot give.
+      EXPECT_FALSE(store->transaction([&] {
+        store->setInt("coins", 41);
+        store->setString("big", std::string(64 * 1024, 'x'));
+      }));
+      EXPECT_EQ(store->getInt("coins"), 41) << "the change holds for the session";
+      const bool persistent = store->persistent();
+      store.reset();
+      if (!persistent) {
+        EXPECT_TRUE(failing.contains("changes made in this session cannot be saved"));
+        EXPECT_TRUE(readFile(f) == mainBefore) << "the store changed";
+        EXPECT_TRUE(readFile(f.string() + "-wal") == logBefore) << "its log changed";
+      }
+    }
+    EXPECT_GE(errorLinesNaming(failing, f), 1);
+    EXPECT_TRUE(filesStartingWith(folder, "prefs.sqlite.corrupt-").empty()) << "moved aside";
+
+    disk.release();
+    Log well;
+    well.setEcho(false);
+    auto healed = PreferenceStore::open(f, well);
+    EXPECT_TRUE(healed->persistent());
+    EXPECT_EQ(healed->getInt("coins", -1), 40) << "the saved progress is all there";
+    EXPECT_FALSE(healed->hasKey("big"));
+    EXPECT_TRUE(well.lines().empty()) << well.lines().front().text;
   }
 }
 

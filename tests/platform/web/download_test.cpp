@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <vector>
 
 #include "app/standard_systems.h"
 #include "platform/core/engine.h"
@@ -177,6 +180,65 @@ TEST(FileAddresses, AreEscapedAndAbsolute) {
   EXPECT_EQ(web::schemeOf("1http://x"), "");
 }
 
+// What a document may make the game open locally: a document from the network nothing at all;
+// the bundled content only regular files of its own folder, links resolved. A FIFO or a device
+// is never opened, whoever names it, and a download of one ends at once instead of hanging.
+TEST(LocalAddresses, OnlyTheBundledContentReachesItsOwnRegularFiles) {
+  test::TempDir dir;
+  const std::filesystem::path content = dir / "content", outside = dir / "outside";
+  std::filesystem::create_directories(content / "pictures");
+  std::filesystem::create_directories(outside);
+  std::ofstream(content / "pictures" / "menuad.png") << "png";
+  std::ofstream(outside / "secret.png") << "png";
+  ASSERT_EQ(mkfifo((content / "pictures" / "fifo.png").c_str(), 0644), 0);
+  std::filesystem::create_symlink(outside / "secret.png", content / "pictures" / "link.png");
+  std::filesystem::create_symlink("/dev/zero", content / "pictures" / "zero.png");
+  const std::string bundledDocument = web::fileUrl(content / "commonmenuadxml" / "simulation.xml");
+  const std::string remoteDocument = "https://content.example/commonmenuadxml/simulation.xml";
+  const std::vector<std::filesystem::path> folders = {content};
+  const auto inContent = [&](const char* name) {
+    return web::fileUrl(content / "pictures" / name);
+  };
+  struct Case {
+    std::string picture;
+    std::string document;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://content.example/pictures/menuad.png", remoteDocument, true},
+      {"http://127.0.0.1:8080/menuad.png", bundledDocument, true},
+      {inContent("menuad.png"), bundledDocument, true},
+      {"file://localhost" + (content / "pictures" / "menuad.png").string(), bundledDocument, true},
+      {inContent("menuad.png"), remoteDocument, false},
+      {"file:///dev/stdin", remoteDocument, false},
+      {"file:///dev/stdin", bundledDocument, false},
+      {inContent("fifo.png"), bundledDocument, false},
+      {inContent("zero.png"), bundledDocument, false},
+      {inContent("link.png"), bundledDocument, false},
+      {inContent("missing.png"), bundledDocument, false},
+      {web::fileUrl(outside / "secret.png"), bundledDocument, false},
+      {web::fileUrl(content) + "/pictures/../../outside/secret.png", bundledDocument, false},
+      {web::fileUrl(content) + "/pictures/menuad.png%00.txt", bundledDocument, false},
+      {"file://evil.example" + (content / "pictures" / "menuad.png").string(), bundledDocument,
+       false},
+      {inContent("menuad.png"), web::fileUrl(outside / "document.xml"), false},
+      {"ftp://content.example/menuad.png", bundledDocument, false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(web::pictureAddressAllowed(c.picture, c.document, folders, why), c.allowed)
+        << c.picture << " from " << c.document << ": " << why;
+    EXPECT_EQ(why.empty(), c.allowed) << c.picture;
+  }
+
+  web::WebClient client{test::testWebOptions()};
+  for (const char* name : {"fifo.png", "zero.png"}) {
+    web::Download d = client.fetch(inContent(name), web::DownloadKind::Picture);
+    ASSERT_TRUE(test::waitFor(d)) << name << " never finished";
+    EXPECT_NE(d.error().find("not a regular file"), std::string::npos) << d.error();
+  }
+}
+
 TEST(AtomicWrites, ReplaceTheWholeFileAndLeaveNoTemporary) {
   test::TempDir dir;
   engine::Log log;
@@ -189,6 +251,20 @@ TEST(AtomicWrites, ReplaceTheWholeFileAndLeaveNoTemporary) {
   EXPECT_EQ(text, "second");
   EXPECT_FALSE(std::filesystem::exists(dir / "allcommon.part"));
   EXPECT_FALSE(engine::writeFileAtomically(dir / "no-folder" / "x", "y", log));
+  // A temporary left in the way, whatever it is, is dropped: never waited on, never followed.
+  std::ofstream(dir / "elsewhere") << "keep";
+  for (int kind = 0; kind < 2; ++kind) {
+    if (kind == 0) {
+      ASSERT_EQ(mkfifo((dir / "allcommon.part").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink(dir / "elsewhere", dir / "allcommon.part");
+    }
+    ASSERT_TRUE(engine::writeFileAtomically(file, "third", log));
+    std::ifstream again(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "third");
+  }
+  std::ifstream kept(dir / "elsewhere");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ TEST(Xml, MalformedTextAndMissingFilesSayWhy) {
   }
   test::TempDir dir;
   std::string error;
-  EXPECT_FALSE(web::XmlDocument::load(dir / "allcommon", error));
+  EXPECT_FALSE(web::XmlDocument::load(dir / "allcommon", 4096, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
   std::ofstream(dir / "broken") << "<AdSetup><ShowAds";
-  EXPECT_FALSE(web::XmlDocument::load(dir / "broken", error));
+  EXPECT_FALSE(web::XmlDocument::load(dir / "broken", 4096, error));
   std::ofstream(dir / "good") << "<GameCategory><ExitAds TotalExitAds=\"0\"/></GameCategory>";
-  auto doc = web::XmlDocument::load(dir / "good", error);
+  auto doc = web::XmlDocument::load(dir / "good", 4096, error);
   ASSERT_TRUE(doc) << error;
   EXPECT_EQ(doc->firstElementByPath("GameCategory/ExitAds").attribute("TotalExitAds"), "0");
 }

@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/core/bitmap.h"
+#include "platform/core/regular_file.h"
 #include "platform/web/download.h"
 
 namespace web {
@@ -53,8 +56,16 @@ inline std::shared_ptr<DownloadState> startState(std::string url, DownloadKind k
   s->kind = kind;
   s->cap = kind == DownloadKind::Picture ? limits.maxPictureBytes : limits.maxDocumentBytes;
   const std::string scheme = schemeOf(s->url);
-  if (!allowedScheme(scheme))
+  if (!allowedScheme(scheme)) {
     finish(*s, "address scheme not allowed: " + (scheme.empty() ? s->url : scheme));
+  } else if (scheme == "file") {
+    // The transport would wait for ever on a FIFO, or read a device without end.
+    const std::optional<std::filesystem::path> path = filePathOf(s->url);
+    if (!path)
+      finish(*s, "not a local file address");
+    else if (engine::kindOf(*path) == engine::FileKind::Other)
+      finish(*s, "not a regular file: " + engine::describeKind(*path));
+  }
   return s;
 }
 
