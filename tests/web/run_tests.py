@@ -98,9 +98,10 @@ def reload_to_menu(page):
 
 def pose(page, path):
     answer = page.game("pose " + path)
-    m = re.match(r"pose .*: (\S+) (\S+) (\S+) (\S+)$", answer)
+    # X Y Z HEADING SPEED; the speed is not needed here.
+    m = re.match(r"pose .*: (\S+) (\S+) (\S+) (\S+) (\S+)$", answer)
     check(m, "no pose for %s: %s" % (path, answer))
-    return [float(v) for v in m.groups()]
+    return [float(v) for v in m.groups()[:4]]
 
 
 # --- The tests -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "game/level/fail_reason.h"
 #include "game/level/game_controller.h"
+#include "game/level/truck_recovery.h"
 #include "game/progress/sound_setting.h"
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
@@ -193,6 +194,10 @@ void IngameUIHandler::SkipLevelSuccessCallback() {
   failReason.clear();  // the attempt goes on: a later fail names its own reason
   totalTime = kReviveSeconds;
   setTruckShown(true);
+  // The extra time is for driving on: a truck that stood off the road starts again on it.
+  if (engine::GameObject* t = truck())
+    if (auto* recovery = t->getComponent<TruckRecovery>(); recovery && recovery->offRoad())
+      recovery->resetToRoad();
   setAmbientSound(true);
   refs::setActive(playareaUI, true);
   isStartTimer = true;

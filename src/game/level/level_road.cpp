@@ -59,6 +59,22 @@ bool LevelRoad::locate(engine::Vec3 p, Where& where, std::size_t hint) const {
   return true;
 }
 
+engine::Vec3 LevelRoad::pointAt(float distance, engine::Vec3* direction) const {
+  if (centre.empty()) return {};
+  std::size_t i = 0;
+  while (i + 2 < centre.size() && centre[i + 1].distance < distance)
+    ++i;
+  const Point& a = centre[i];
+  const Point& b = centre[std::min(i + 1, centre.size() - 1)];
+  const float span = b.distance - a.distance;
+  const float t = span > 1e-6f ? std::clamp((distance - a.distance) / span, 0.0f, 1.0f) : 0.0f;
+  if (direction) {
+    engine::Vec3 d{b.position.x - a.position.x, 0, b.position.z - a.position.z};
+    *direction = engine::length(d) > 1e-5f ? engine::normalize(d) : a.direction;
+  }
+  return a.position + (b.position - a.position) * t;
+}
+
 float LevelRoad::progress(float distance) const {
   const float length = routeLength();
   if (length <= 0) return 0;

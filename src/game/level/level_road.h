@@ -38,6 +38,10 @@ class LevelRoad : public engine::Component {
   // False when the road has fewer than two points.
   bool locate(engine::Vec3 p, Where& where, std::size_t hint = kNoHint) const;
 
+  // The centre line's point `distance` along the road (clamped to its ends), and the road's
+  // direction there (horizontal, unit).
+  engine::Vec3 pointAt(float distance, engine::Vec3* direction = nullptr) const;
+
   // Metres from the start to the finish.
   float routeLength() const {
     return finishDistance > startDistance ? finishDistance - startDistance : 0;

@@ -75,6 +75,7 @@ LevelAssets levelAssets(const content::LevelData& level, const content::ThemeLoo
   l.sideRocks = std::move(g.sideRocks);
   l.sideRocksMesh = shareUnlessEmpty(std::move(g.sideRocksMesh));
   l.scenery = shareUnlessEmpty(std::move(g.sceneryMesh));
+  l.sceneryColliders = content::sceneryColliders(g.scenery);
   l.drivingLine = std::move(g.drivingLine);
   const content::RoadIndex road(content::RoadSpline(level.roadPoints));
   l.oneWayRoute = loopRoute(level.oneWay.waypoints, road, level.roadWidth);

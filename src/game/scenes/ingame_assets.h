@@ -26,8 +26,9 @@ struct LevelAssets {
   engine::MeshPtr finishGate, finishMarker;
   std::vector<engine::MeshPtr> waterfalls;  // one per LevelData::waterfalls entry
   std::vector<content::SideRock> sideRocks;
-  engine::MeshPtr sideRocksMesh;  // null on levels without rocks
-  engine::MeshPtr scenery;        // null when the theme places no props
+  engine::MeshPtr sideRocksMesh;                           // null on levels without rocks
+  engine::MeshPtr scenery;                                 // null when the theme places no props
+  std::vector<content::SceneryCollider> sceneryColliders;  // the solid props' shapes
   std::vector<content::DrivingPoint> drivingLine;
   // Traffic routes as the scene holds them: the level's waypoints, then the way back on the
   // other side of the road, so a car that wraps to the first waypoint has driven a loop instead

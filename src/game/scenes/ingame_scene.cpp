@@ -14,8 +14,10 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_details.h"
 #include "game/level/level_road.h"
+#include "game/level/nearby_colliders.h"
 #include "game/level/player_trigger_events.h"
 #include "game/level/scene_behaviours.h"
+#include "game/level/truck_recovery.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/progress/static_variables.h"
 #include "game/scenes/ingame_assets.h"
@@ -222,6 +224,8 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
                                           v.model.bedOrigin));
 
   auto& triggers = truck.addComponent<PlayerTriggerEvents>();
+  // Fallen through the ground or off its edge: below the lowest ground there is.
+  truck.addComponent<TruckRecovery>().worldFloor = content::kGroundHeight - 3;
   GameObject& sphere = child(e, truck, "ProximitySphere");
   sphere.setActive(false);
   auto& sc = sphere.addComponent<engine::SphereCollider>();
@@ -263,6 +267,10 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   trigger(parent, box.size, kTrafficSenseLayer).center = box.center;
 
   GameObject& car = child(e, parent, "AiCar");
+  // First on the car, so the proximity sphere's look at the drive gate is one step. A placed car
+  // waits where the spawner put it until the sphere reaches it: traffic is met along the whole
+  // drive instead of having run off (or come to sleep out of sight) before the truck sets out.
+  car.addComponent<AiCarStartingWaypoint>().moveAiNow = false;
   draw(car, v.body);
   car.addComponent<engine::BlobShadow>().radius = 0.55f * std::max(sheet.size.x, sheet.size.z);
   auto& rb = car.addComponent<engine::RigidBody>();
@@ -280,7 +288,6 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
   controller.settings.maxBrakeTorque = sheet.mass * 4.0f;
   controller.settings.topSpeedKmh = sheet.topSpeed;
   car.addComponent<TrafficAi>();
-  car.addComponent<AiCarStartingWaypoint>().moveAiNow = true;
 
   GameObject& sense = child(e, car, "Trigger");
   sense.setTag("Ai_VehicleChildTrigger");
@@ -421,6 +428,57 @@ void sideRocks(Engine& e, GameObject& level, const LevelAssets& la) {
   c.friction = kGroundFriction;
 }
 
+// Walls, rocks and trunks stop a truck: one static box or upright capsule per solid prop, from
+// the prop's size data rather than its mesh, so a new look of a prop keeps its collider honest.
+// Those near the truck are in the physics world (NearbyColliders).
+void sceneryColliders(Engine& e, GameObject& env, const LevelAssets& la) {
+  if (la.sceneryColliders.empty()) return;
+  GameObject& solids = child(e, env, "SceneryColliders");
+  solids.addComponent<NearbyColliders>();
+  for (const content::SceneryCollider& s : la.sceneryColliders) {
+    GameObject& o = child(e, solids, "Solid");
+    o.transform().setPositionAndRotation(s.center, Quat::euler(0, s.yawDeg, 0));
+    engine::Collider* c = nullptr;
+    if (s.shape == content::SolidShape::Box) {
+      auto& box = o.addComponent<engine::BoxCollider>();
+      box.size = s.size;
+      c = &box;
+    } else {
+      auto& capsule = o.addComponent<engine::CapsuleCollider>();
+      capsule.radius = s.size.x;
+      capsule.height = s.size.y + 2 * s.size.x;  // tip to tip: the straight part spans the height
+      c = &capsule;
+    }
+    c->friction = kGroundFriction;
+    c->setEnabled(false);  // until the truck comes near
+  }
+}
+
+// Walls just inside the ground's edge, past the fog: a truck that got that far stops there
+// instead of falling off the world.
+void worldEdge(Engine& e, GameObject& level, const LevelAssets& la) {
+  if (!la.groundCollision || la.groundCollision->positions.empty()) return;
+  Vec3 lo = la.groundCollision->positions.front(), hi = lo;
+  for (const Vec3& p : la.groundCollision->positions) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  constexpr float kThick = 10, kHigh = 60, kInside = 20;
+  const Vec3 mid = (lo + hi) * 0.5f, span = hi - lo;
+  const float y = lo.y + kHigh * 0.5f - 5;
+  GameObject& edge = child(e, level, "WorldEdge");
+  const struct {
+    Vec3 center, size;
+  } walls[] = {
+      {{lo.x + kInside, y, mid.z}, {kThick, kHigh, span.z}},
+      {{hi.x - kInside, y, mid.z}, {kThick, kHigh, span.z}},
+      {{mid.x, y, lo.z + kInside}, {span.x, kHigh, kThick}},
+      {{mid.x, y, hi.z - kInside}, {span.x, kHigh, kThick}},
+  };
+  for (const auto& w : walls)
+    child(e, edge, "Wall", w.center).addComponent<engine::BoxCollider>().size = w.size;
+}
+
 // The level's environment: its scenery and the theme's ambient sound, copied in at level start.
 GameObject& environmentTemplate(Engine& e, const content::ThemeLook& theme, const LevelData& data,
                                 const LevelAssets& la) {
@@ -432,6 +490,7 @@ GameObject& environmentTemplate(Engine& e, const content::ThemeLook& theme, cons
   ambient.playOnAwake = true;
   ambient.volume = kAmbientVolume;
   if (la.scenery) drawStatic(child(e, env, "Scenery"), la.scenery);
+  sceneryColliders(e, env, la);
   return env;
 }
 
@@ -499,6 +558,7 @@ GameObject& levelObject(Engine& e, const InGameAssets& a, const LevelData& data,
 
   level.addComponent<AutopilotLine>().points = autopilotLine(data, la);
   levelRoad(level, data, la);
+  worldEdge(e, level, la);
   return level;
 }
 

@@ -14,6 +14,7 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/promo_panels.h"
 #include "game/scenes/prompt_popups.h"
+#include "game/scenes/recovery_hud_ui.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/held_look.h"
 #include "game/ui/small_behaviours.h"
@@ -166,6 +167,7 @@ void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   button(e, area, "ChangeControlsBtn", {kTopLeft, {70, -70}, {100, 100}}, "controls")
       .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
   gauges(e, area);
+  buildRecoveryHud(e, area);
 }
 
 // The pedals serve both control modes; the steering differs: a wheel turned by dragging, or left

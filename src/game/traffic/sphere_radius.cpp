@@ -40,11 +40,12 @@ void SphereRadius::onTriggerStay(engine::GameObject& other) {
   if (!other.compareTag("AI_Vehicle")) return;
   engine::GameObject* aiCar = other.child(0);
   if (!aiCar) return;  // a parent whose car is detached right now has nothing to wake
-  // A car that is awake already reports every step: nothing to do for it. (A car is put to
-  // sleep and its drive gate closed together, and woken together here.)
-  if (aiCar->activeSelf()) return;
+  // A car that is awake already reports every step: nothing to do for it. A car placed with its
+  // gate closed is active but not yet awake; the gate is its car's first component.
+  auto* gate = aiCar->getComponent<AiCarStartingWaypoint>();
+  if (aiCar->activeSelf() && (!gate || gate->moveAiNow)) return;
   aiCar->setActive(true);
-  if (auto* gate = aiCar->getComponent<AiCarStartingWaypoint>()) gate->moveAiNow = true;
+  if (gate) gate->moveAiNow = true;
 }
 
 void SphereRadius::onTriggerExit(engine::GameObject& other) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/background_work.h"
 #include "platform/core/engine.h"
+#include "platform/core/motion.h"
 #include "platform/core/parse.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
@@ -304,16 +305,30 @@ const std::vector<Console::Entry>& Console::table() {
          return true;
        }},
       {{"pose", "pose PATH",
-        "-> \"pose PATH: X Y Z YAW\", the object's world position and heading in degrees"},
+        "-> \"pose PATH: X Y Z HEADING SPEED\", world metres, heading in degrees (0 along +Z, "
+        "clockwise seen from above), speed in km/h"},
        1,
        [](Call& c) {
          GameObject* o = c.object(c.arg(0));
          if (!o) return true;
-         // To the millimetre and the thousandth of a degree (and no "-0").
-         auto rounded = [](float v) { return number(std::round(v * 1000.0) / 1000.0 + 0.0); };
          const Vec3 p = o->transform().position();
-         c.out << "pose " << c.arg(0) << ": " << rounded(p.x) << " " << rounded(p.y) << " "
-               << rounded(p.z) << " " << rounded(o->transform().eulerAngles().y) << "\n";
+         const Vec3 f = o->transform().forward();
+         double heading = std::atan2(f.x, f.z) * kRad2Deg;
+         if (heading < 0) heading += 360;
+         const auto* motion = c.engine().system<MotionProbe>();
+         const double speed = motion ? length(motion->velocityOf(*o)) * 3.6 : 0.0;
+         const auto fixed = [](double v, int digits) {
+           std::ostringstream os;
+           os.imbue(std::locale::classic());
+           os.setf(std::ios::fixed);
+           os.precision(digits);
+           // No "-0.00" for a value that rounds to nothing.
+           os << (std::abs(v) < 0.5 * std::pow(10.0, -digits) ? 0.0 : v);
+           return os.str();
+         };
+         c.out << "pose " << c.arg(0) << ": " << fixed(p.x, 2) << " " << fixed(p.y, 2) << " "
+               << fixed(p.z, 2) << " " << fixed(heading >= 359.95 ? 0.0 : heading, 1) << " "
+               << fixed(speed, 1) << "\n";
          return true;
        }},
       {{"tap", "tap X Y",

@@ -113,6 +113,11 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : impl_(std::make_unique<Impl>(engi
 
 PhysicsSystem::~PhysicsSystem() = default;
 
+Vec3 PhysicsSystem::velocityOf(const GameObject& object) const {
+  const RigidBody* body = object.getComponentInParent<RigidBody>();
+  return body && body->isActiveAndEnabled() ? body->velocity() : Vec3{};
+}
+
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                  uint32_t layerMask,
                                                  const RigidBody* ignore) const {

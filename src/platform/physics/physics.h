@@ -25,6 +25,7 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/mesh.h"
+#include "platform/core/motion.h"
 #include "platform/physics/physics_ids.h"
 
 namespace engine {
@@ -151,11 +152,14 @@ struct RaycastHit {
 };
 
 // The physics world of an engine; add it with engine.addSystem<PhysicsSystem>(engine). Bodies
-// and colliders already live in the scene when it is added join at its first step.
-class PhysicsSystem : public EngineSystem {
+// and colliders already live in the scene when it is added join at its first step. It is also
+// the engine's motion probe: an object moves with the rigid body it rides on.
+class PhysicsSystem : public MotionProbe {
  public:
   PhysicsSystem(Engine& engine);
   ~PhysicsSystem() override;
+
+  Vec3 velocityOf(const GameObject& object) const override;
 
   // Nearest collider hit along the ray (triggers skipped), against the default layers. The
   // colliders of `ignore` (a vehicle probing from inside itself) are looked through.

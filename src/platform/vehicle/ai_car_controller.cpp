@@ -147,6 +147,14 @@ void AiCarController::resetIfStuck(CarController& car, float dt, bool wantsToMov
                 ? engine::clamp01(engine::dot(car.transform().position() - from, leg) / len2)
                 : 0.0f;
   Vec3 place = from + leg * s;
+  // Out of sight: the first waypoint on from here that nobody sees, heading for the one after it.
+  for (std::size_t k = 0; k < count && seenAt(place); ++k) {
+    from = route.position(index);
+    index = (index + 1) % count;
+    to = route.position(index);
+    place = from;
+  }
+  currentWaypointIndex = static_cast<int>(index);
   Vec3 facing = flat(to - place);
   engine::Quat rotation = engine::length(facing) > 1e-3f ? engine::Quat::lookRotation(facing)
                                                          : car.transform().rotation();

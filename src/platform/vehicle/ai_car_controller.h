@@ -6,7 +6,8 @@
 // vehicles and other moving bodies in the way and slows down to stop with them
 // `obstacleStopDistance` ahead of its origin. A vehicle that wants to move but has stood still for
 // `stuckResetSeconds` (not while waiting behind an obstacle) is put back on its route, facing the
-// waypoint it heads for.
+// waypoint it heads for: where it stands when nobody would see it appear there (seenFrom), or
+// else at the first waypoint ahead on its route that is out of sight.
 //
 // It takes over the car's input (inputSource External) when it starts. Extension points:
 // onAiStart() runs once when it starts, and canDriveThisStep() gates every step: when it (or the
@@ -48,6 +49,9 @@ class AiCarController : public engine::Behaviour {
   void onTriggerExit(engine::GameObject& other) override;
   virtual void onAiStart() {}
   virtual bool canDriveThisStep() { return true; }
+  // Whether a car put back at `place` would be seen appearing there (by the player); no one
+  // watches by default.
+  virtual bool seenAt(engine::Vec3 place) const { return false; }
 
  private:
   void drive(CarController& car, float dt);

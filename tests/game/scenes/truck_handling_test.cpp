@@ -70,6 +70,9 @@ TEST(TruckHandling, AFullLockLaneChangeSettlesWithoutCounterSteer) {
     SCOPED_TRACE("truck " + std::to_string(truck));
     InGameWorld w;
     vehicle::CarController& car = startWith(w, truck, 2);
+    // The fastest truck settles past the road's first bend, where it would meet a wall: what is
+    // measured is the truck alone, so the scenery is out of its way.
+    if (engine::GameObject* solids = w.engine.find("SceneryColliders")) solids->setActive(false);
     speedUpTo(w, car, 0.8f * car.settings.topSpeedKmh);
     w.engine.input().releaseKey("Up");
     const Vec3 from = car.transform().position(), ahead = car.transform().forward();

@@ -1,8 +1,7 @@
 // Traffic keeps its feel: on the busiest level, with the autopilot driving the truck, the traffic
 // cars nearest the truck's start follow the paths recorded for them, sampled every 2 s, within a
-// small tolerance. The paths were recorded before the physics was made cheaper per car (shared
-// wheel-ray queries, vehicle-only obstacle rays, report dispatch without casts), so a change
-// that alters how traffic drives shows here rather than in play.
+// small tolerance, so a change that alters how traffic drives (a cheaper physics step, a new
+// collider) shows here rather than in play.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -39,25 +38,27 @@ std::vector<std::vector<Vec3>> recordPaths(int cars, int samples) {
   return paths;
 }
 
-// Where cars 0, 2 and 7 of the placing order were (x, z; the road is flat there) at 2 s, 4 s, ...
-// 40 s into the level. Those three drive through most of it; the others wait asleep.
+// Where cars 0, 1 and 3 of the placing order were (x, z; the road is flat there) at 2 s, 4 s, ...
+// 40 s into the level: 0 (same way) sets out at once ahead of the truck; 1 and 3 (oncoming) wait
+// where they were placed until the truck comes near, then drive toward it. Recorded when
+// oncoming traffic began to wait for the truck.
 struct RecordedPath {
   int car;
   std::vector<std::pair<float, float>> xz;
 };
 const std::vector<RecordedPath> kRecorded = {
-    {0, {{4.67, 103.94},   {8.98, 124.70},   {22.32, 148.65},  {43.93, 165.72},  {53.44, 169.79},
-         {80.22, 177.80},  {121.62, 184.53}, {162.29, 192.37}, {187.37, 204.36}, {194.62, 210.28},
-         {210.46, 230.20}, {219.65, 258.46}, {218.22, 294.27}, {209.30, 339.63}, {205.29, 361.06},
-         {203.98, 378.36}, {206.98, 403.04}, {220.03, 425.53}, {243.77, 442.46}, {281.54, 454.19}}},
-    {2, {{219.68, 285.69}, {216.56, 303.08}, {210.61, 333.01}, {204.24, 371.13}, {204.21, 371.53},
-         {204.21, 371.53}, {204.21, 371.53}, {204.21, 371.53}, {204.21, 371.53}, {204.21, 371.53},
-         {204.21, 371.53}, {204.07, 373.94}, {204.39, 390.35}, {211.71, 413.72}, {228.66, 433.48},
-         {257.41, 447.77}, {297.58, 458.09}, {335.67, 469.00}, {360.76, 484.81}, {376.53, 506.32}}},
-    {7, {{197.41, 368.14}, {200.36, 349.89}, {206.62, 317.67}, {213.04, 281.70}, {213.07, 281.38},
-         {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38},
-         {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38}, {213.07, 281.38},
-         {213.37, 274.07}, {211.18, 251.14}, {199.58, 226.06}, {179.84, 207.83}, {154.76, 197.31}}},
+    {0, {{4.67, 103.93},   {8.99, 124.68},   {22.32, 148.63},  {43.91, 165.71},  {53.41, 169.77},
+         {80.17, 177.78},  {121.57, 184.52}, {162.23, 192.33}, {173.28, 196.65}, {191.97, 207.99},
+         {210.39, 230.02}, {219.63, 258.37}, {218.23, 294.15}, {209.43, 339.01}, {206.39, 354.48},
+         {204.04, 375.66}, {206.37, 400.95}, {218.61, 423.82}, {241.31, 441.23}, {277.77, 453.29}}},
+    {1, {{54.37, 177.86}, {54.37, 177.86}, {54.37, 177.86}, {54.37, 177.86}, {54.37, 177.86},
+         {51.34, 176.67}, {35.38, 168.73}, {15.10, 150.65}, {1.85, 124.94},  {-3.19, 89.92},
+         {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79},
+         {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79},  {-2.83, 52.79}}},
+    {3, {{198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36},
+         {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36},
+         {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.23, 360.36}, {198.32, 359.92},
+         {200.62, 348.07}, {205.64, 322.44}, {212.35, 287.58}, {212.37, 256.57}, {202.71, 230.64}}},
 };
 
 // Rounding in the solver, not a change of route or pace, stays under half a metre.

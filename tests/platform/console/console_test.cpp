@@ -11,6 +11,7 @@
 
 #include "platform/core/background_work.h"
 #include "platform/core/engine.h"
+#include "platform/core/motion.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
 #include "support/temp_dir.h"
@@ -244,8 +245,8 @@ TEST_F(ConsoleFixture, PoseAnswersWorldPositionAndHeading) {
   EXPECT_EQ(run("pose Truck\n"
                 "pose Truck/Cab\n"
                 "pose Nowhere\n"),
-            "pose Truck: 10 0 0 90\n"
-            "pose Truck/Cab: 13 2 0 90\n"
+            "pose Truck: 10.00 0.00 0.00 90.0 0.0\n"
+            "pose Truck/Cab: 13.00 2.00 0.00 90.0 0.0\n"
             "error: pose: no object 'Nowhere'\n");
 }
 
@@ -330,3 +331,41 @@ TEST(ConsoleSettle, RunsFramesUntilBackgroundWorkHasBeenIdleLongEnough) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the physics: every object moves at one velocity.
+struct FixedMotion : MotionProbe {
+  Vec3 velocity;
+  Vec3 velocityOf(const GameObject&) const override { return velocity; }
+};
+
+}  // namespace
+
+// `pose` gives where an object is, where it faces and how fast it goes, in world terms.
+TEST_F(ConsoleFixture, PoseGivesPositionHeadingAndSpeed) {
+  EXPECT_EQ(run("pose Label\n"), "pose Label: 0.00 0.00 0.00 0.0 0.0\n")
+      << "nothing moves it without a motion probe";
+  engine.addSystem<FixedMotion>().velocity = {3, 0, -4};  // 5 m/s
+  struct Case {
+    Vec3 position;
+    float yawDeg;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{1.5f, -2, 300.25f}, 0, "pose Label: 1.50 -2.00 300.25 0.0 18.0"},
+      // Clockwise seen from above: +X is a quarter turn right of +Z.
+      {{0, 0, 0}, 90, "pose Label: 0.00 0.00 0.00 90.0 18.0"},
+      {{0, 0, 0}, 180, "pose Label: 0.00 0.00 0.00 180.0 18.0"},
+      {{0, 0, 0}, -45, "pose Label: 0.00 0.00 0.00 315.0 18.0"},
+      {{0, 0, 0}, 359.99f, "pose Label: 0.00 0.00 0.00 0.0 18.0"},
+  };
+  GameObject* label = engine.find("Label");
+  ASSERT_NE(label, nullptr);
+  for (const Case& c : cases) {
+    label->transform().setPositionAndRotation(c.position, Quat::euler(0, c.yawDeg, 0));
+    EXPECT_EQ(run("pose Label\n"), std::string(c.line) + "\n") << c.yawDeg;
+  }
+  EXPECT_EQ(run("pose No/Such\n"), "error: pose: no object 'No/Such'\n");
+  EXPECT_EQ(run("pose\n"), "error: usage: pose PATH\n");
+}

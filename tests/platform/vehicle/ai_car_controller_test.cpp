@@ -26,6 +26,9 @@ struct GatedAi : AiCarController {
     if (startAt >= 0) currentWaypointIndex = startAt;
   }
   bool canDriveThisStep() override { return gate; }
+  // Someone watches everything short of this z.
+  float seenBelowZ = -1e9f;
+  bool seenAt(Vec3 place) const override { return place.z < seenBelowZ; }
 };
 
 class AiCarControllerTest : public ::testing::Test {
@@ -203,6 +206,23 @@ TEST_F(AiCarControllerTest, StuckVehicleIsPutBackOnItsRouteAndBadIndexStartsOver
   Vec3 fwd = ai.transform().forward();
   EXPECT_GT(fwd.z, 0.95f);  // facing along the route
   EXPECT_NEAR(ai.transform().position().x, 0, 1);
+}
+
+// A stuck car is not seen coming back: where its leg would put it is watched, so it goes on at
+// the first waypoint nobody sees, heading for the next.
+TEST_F(AiCarControllerTest, StuckVehicleComesBackOutOfSight) {
+  WaypointContainer& r = route({{0, 0, 0}, {0, 0, 60}, {0, 0, 120}, {0, 0, 200}}, 40);
+  GatedAi& ai = aiTruck(r, {0, 1.2f, 5});
+  ai.stuckResetSeconds = 3;
+  ai.seenBelowZ = 100;
+  GameObject& wall = e.createObject("Wall");
+  wall.transform().setPosition({0, 2, 30});
+  wall.addComponent<BoxCollider>().size = {30, 4, 1};
+  runFrames(e, 50 * 10);
+  ASSERT_TRUE(e.log().contains("was stuck and is back on its route"));
+  EXPECT_GE(ai.transform().position().z, 100) << "put back where it is watched";
+  EXPECT_EQ(ai.currentWaypointIndex, 3);
+  EXPECT_GT(ai.transform().forward().z, 0.95f);
 }
 
 }  // namespace

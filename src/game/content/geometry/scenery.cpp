@@ -329,6 +329,40 @@ Vec3 buildingSize(uint32_t variant) {
   return {b.width, b.wallHeight(), b.depth};
 }
 
+PropSolid propSolid(SceneryKind kind, uint32_t variant) {
+  switch (kind) {
+    case SceneryKind::Building: {
+      const Vec3 size = buildingSize(variant);
+      return {SolidShape::Box, {0, size.y * 0.5f, 0}, size};
+    }
+    case SceneryKind::Rock:
+      // Inside the rounded rock, so a wheel that climbs its flank is not stopped in mid-air.
+      return {SolidShape::Box, {0, 0.45f, 0}, {2.4f, 1.5f, 1.9f}};
+    case SceneryKind::Tree:
+      return {SolidShape::Cylinder, {0, 2.5f, 0}, {0.35f, 5.0f, 0}};
+    case SceneryKind::PineTree:
+      // The lowest boughs reach the height of a cab: a wider post than the trunk alone.
+      return {SolidShape::Cylinder, {0, 3.0f, 0}, {0.6f, 6.0f, 0}};
+    case SceneryKind::Cactus:
+      return {SolidShape::Cylinder, {0, 1.5f, 0}, {0.5f, 3.0f, 0}};
+    case SceneryKind::Bush:
+      break;
+  }
+  return {};
+}
+
+std::vector<SceneryCollider> sceneryColliders(const std::vector<PropSpawn>& props) {
+  std::vector<SceneryCollider> out;
+  for (const PropSpawn& p : props) {
+    const PropSolid solid = propSolid(p.kind, p.variant);
+    if (solid.shape == SolidShape::None) continue;
+    const engine::Quat yaw = engine::Quat::euler(0, p.yawDeg, 0);
+    out.push_back(
+        {solid.shape, p.position + yaw * (solid.center * p.scale), solid.size * p.scale, p.yawDeg});
+  }
+  return out;
+}
+
 MeshData buildPropMesh(SceneryKind kind, uint32_t variant, bool snowy, Color stoneColor) {
   MeshData m;
   Color bark{0.42f, 0.29f, 0.18f}, leaf{0.27f, 0.52f, 0.22f}, snow{0.94f, 0.96f, 1.0f};

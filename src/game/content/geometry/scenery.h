@@ -37,6 +37,26 @@ engine::Vec3 buildingSize(uint32_t variant);
 std::vector<SideRock> placeSideRocks(const LevelData& level, const RoadSpline& road, uint64_t seed);
 engine::MeshData buildSideRocksMesh(const std::vector<SideRock>& rocks, engine::Color color);
 
+// The solid part of a prop for the physics, so a truck stops at a wall or a trunk: a box
+// (buildings, rocks) or an upright cylinder (trunks, cacti), in the prop's own frame at 1x scale
+// (origin at its foot). Plants a truck drives through (bushes) have none.
+enum class SolidShape { None, Box, Cylinder };
+struct PropSolid {
+  SolidShape shape = SolidShape::None;
+  engine::Vec3 center;  // of the box or the cylinder's axis
+  engine::Vec3 size;    // box: full extents; cylinder: x = radius, y = height
+};
+PropSolid propSolid(SceneryKind kind, uint32_t variant);
+
+// A placed prop's solid in world terms: the centre, the yaw and the size scaled with the prop.
+struct SceneryCollider {
+  SolidShape shape = SolidShape::None;
+  engine::Vec3 center;
+  engine::Vec3 size;
+  float yawDeg = 0;
+};
+std::vector<SceneryCollider> sceneryColliders(const std::vector<PropSpawn>& props);
+
 std::vector<PropSpawn> placeScenery(const LevelData& level, const ThemeLook& theme,
                                     const RoadSpline& road, uint64_t seed);
 // One prop in its own frame (origin at its foot, 1x scale). `snowy` caps pines and rocks white;
