@@ -10,6 +10,7 @@
 #include "game/level/level_not_loaded.h"
 #include "game/level/mission_popup.h"
 #include "game/level/pre_lc_or_lf_random_texts.h"
+#include "game/level/recovery_hud.h"
 #include "game/remote_ads/rewarded_ads.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/promo_panels.h"
@@ -116,7 +117,7 @@ void cargoRow(Engine& e, GameObject& parent, engine::Vec2 at) {
 
 // The driver's gauges along the top: speed at the left, the route's progress under the clock,
 // the cargo at the right; the way arrow in the middle of the view when it is needed.
-void gauges(Engine& e, GameObject& area) {
+DriverHud& gauges(Engine& e, GameObject& area) {
   auto& hud = area.addComponent<DriverHud>();
 
   GameObject& speed =
@@ -149,6 +150,7 @@ void gauges(Engine& e, GameObject& area) {
       image(e, arrowKey, "WayArrow", {kCenter, {0, 0}, {80, 80}}, "arrow_up").gameObject();
   hud.wayText = label(e, way, "WayText", {kBottom, {0, 22}, {420, 44}}, "", 34, true);
   shadowed(*hud.wayText);
+  return hud;
 }
 
 void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
@@ -166,8 +168,11 @@ void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   horn.gameObject().addComponent<HeldLook>();
   button(e, area, "ChangeControlsBtn", {kTopLeft, {70, -70}, {100, 100}}, "controls")
       .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
-  gauges(e, area);
-  buildRecoveryHud(e, area);
+  DriverHud& gaugesHud = gauges(e, area);
+  // The out-of-bounds countdown stands where the way arrow's words stand; they give way to it.
+  GameObject& recovery = buildRecoveryHud(e, area);
+  if (auto* r = recovery.getComponent<RecoveryHud>())
+    gaugesHud.wordsGiveWayTo = r->outOfBoundsWarning;
 }
 
 // The pedals serve both control modes; the steering differs: a wheel turned by dragging, or left

@@ -160,7 +160,11 @@ TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
   scene.acceptBriefing();
   scene.frames(2);
   at("PlayAreaUI/WayWarning")->setActive(true);
+  at("PlayAreaUI/RecoveryHud/ResetBtn")->setActive(true);
+  at("PlayAreaUI/RecoveryHud/OutOfBoundsWarning")->setActive(true);
   const char* parts[] = {"PlayAreaUI/ChangeControlsBtn",
+                         "PlayAreaUI/RecoveryHud/ResetBtn",
+                         "PlayAreaUI/RecoveryHud/OutOfBoundsWarning",
                          "PlayAreaUI/SpeedPanel",
                          "PlayAreaUI/TimerPanel",
                          "PlayAreaUI/ProgressPanel",
@@ -174,6 +178,7 @@ TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
                          "KavoCanvas/BrakePedal",
                          "KavoCanvas/GasPedal"};
   const char* controls[] = {"PlayAreaUI/ChangeControlsBtn",
+                            "PlayAreaUI/RecoveryHud/ResetBtn",
                             "PlayAreaUI/PauseBtn",
                             "PlayAreaUI/HornSound",
                             "KavoCanvas/SteeringWheelSet/SteeringWheel",
@@ -195,10 +200,21 @@ TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
     const auto touchOnly = [](const char* p) {
       return std::string(p).find("TouchButtonSet") != std::string::npos;
     };
+    // The out-of-bounds warning takes the place of the way arrow's words, which give way to it,
+    // and stays clear of the arrow itself.
+    const auto words = [](const char* a, const char* b) {
+      return std::string(a) == "PlayAreaUI/RecoveryHud/OutOfBoundsWarning" &&
+             std::string(b) == "PlayAreaUI/WayWarning";
+    };
+    EXPECT_FALSE(
+        overlap(engine::screenRect(*at("PlayAreaUI/RecoveryHud/OutOfBoundsWarning"), screen),
+                engine::screenRect(*at("PlayAreaUI/WayWarning/WayArrowKey"), screen)))
+        << "the warning over the way arrow on " << screen.x << "x" << screen.y;
     for (std::size_t i = 0; i < rects.size(); ++i)
       for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        const bool exclusive =
-            std::string(parts[i]).find("SteeringWheel") != std::string::npos && touchOnly(parts[j]);
+        const bool exclusive = (std::string(parts[i]).find("SteeringWheel") != std::string::npos &&
+                                touchOnly(parts[j])) ||
+                               words(parts[i], parts[j]);
         if (!exclusive)
           EXPECT_FALSE(overlap(rects[i], rects[j]))
               << parts[i] << " over " << parts[j] << " on " << screen.x << "x" << screen.y;
