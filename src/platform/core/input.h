@@ -14,8 +14,8 @@ namespace engine {
 // Every key the game reads. A behaviour that reads another key adds it here, which is also the
 // list the automation console accepts: a mistyped name would otherwise press nothing.
 inline constexpr std::string_view kGameKeys[] = {
-    "Up", "Down",       "Left",  "Right",  "W", "A", "S",      "D",
-    "B",  "Left Shift", "Space", "Escape", "P", "C", "Return", "Keypad Enter"};
+    "Up",         "Down",  "Left",   "Right", "W", "A", "S",      "D",           "B",
+    "Left Shift", "Space", "Escape", "P",     "C", "R", "Return", "Keypad Enter"};
 
 class Input {
  public:

@@ -147,10 +147,10 @@ TEST_F(ConsoleFixture, ProblemsPrintAnErrorLineAndTheSessionGoesOn) {
       // A mistyped key would press nothing: the console names the ones the game reads.
       {"key Spacebar",
        "error: key: no key 'Spacebar' in the game (keys: Up Down Left Right W A S D B Space "
-       "Escape P C Return)"},
+       "Escape P C R Return)"},
       {"key space",
        "error: key: no key 'space' in the game (keys: Up Down Left Right W A S D B "
-       "Space Escape P C Return)"},
+       "Space Escape P C R Return)"},
       {"timescale 1e7", "error: timescale: out of range (0 to 100): 1e7"},
       {"timescale -2", "error: timescale: out of range (0 to 100): -2"},
       {"tap here 1", "error: tap: not a number: here"},
