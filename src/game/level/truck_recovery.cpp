@@ -10,7 +10,6 @@
 #include "game/traffic/spawn_traffic.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
-#include "platform/vehicle/car_controller.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void TruckRecovery::watch(float dt) {
 
   const float tilt = std::acos(std::clamp(engine::dot(transform().up(), Vec3::up()), -1.0f, 1.0f)) *
                      engine::kRad2Deg;
-  const auto* car = getComponent<vehicle::CarController>();
+  const auto* car = car_.get(*this);
   const bool pedals = car && (car->input.throttle > 0.1f || car->input.brake > 0.1f);
   const bool still = car && std::fabs(car->speedKmh()) < stuckKmh;
 

@@ -17,8 +17,10 @@
 
 #include <cstddef>
 
+#include "platform/core/cached_component.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/vehicle/car_controller.h"
 
 class LevelRoad;
 
@@ -65,4 +67,5 @@ class TruckRecovery : public engine::Behaviour {
   float troubleTime_ = 0;
   float outOfBoundsLeft_ = -1;
   bool failed_ = false;
+  engine::CachedComponent<vehicle::CarController> car_;  // looked at every step
 };
