@@ -9,8 +9,10 @@ set -uo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/ch_display.XXXXXX")
 mkfifo "$dir/number"
 # Xvfb picks a free display number itself and writes it once it accepts clients, so parallel
-# starts never race for the same number.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$dir/number" 2>"$dir/xvfb.log" &
+# starts never race for the same number. -noreset: a server resets when its last client leaves,
+# refusing the next for a moment, and a test that asks whether there is a display closes that
+# client just before it opens its own window.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$dir/number" 2>"$dir/xvfb.log" &
 xvfb=$!
 stop() {
   kill "$xvfb" 2>/dev/null
