@@ -385,7 +385,9 @@ TEST_F(RendererTest, UploadedPicturesAppearWholeAndMinifyFromTheirOwnLevels) {
       if (thread) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(upload.succeeded());
-    if (!thread) EXPECT_GE(frames, 5);
+    if (!thread) {
+      EXPECT_GE(frames, 5);
+    }
     auto info = renderer->sprite("streamed");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 256);

@@ -192,9 +192,10 @@ TEST(PageLayout, EveryButtonTakesItsTapWithTheBannerShown) {
     rig.run(2.5f);
     ASSERT_TRUE(test::shownAt(rig.engine, "TestAds/TestBanner")) << s.name;
     for (const std::string& layer : s.layers)
-      if (const engine::GameObject* o = rig.engine.find(layer))
+      if (const engine::GameObject* o = rig.engine.find(layer)) {
         EXPECT_EQ(test::unreachableButtons(rig.engine, *o), std::vector<std::string>{})
             << s.name << ": " << layer;
+      }
   }
 }
 
