@@ -12,7 +12,7 @@
 #include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/core/primitives.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/render/static_batch.h"
 #include "platform/window/window.h"
