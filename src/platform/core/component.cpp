@@ -41,8 +41,5 @@ RoutineId Behaviour::startRoutine(Routine routine) {
 void Behaviour::stopRoutine(RoutineId id) {
   engine().stopRoutine(*this, id);
 }
-void Behaviour::stopAllRoutines() {
-  engine().stopRoutines(*this);
-}
 
 }  // namespace engine

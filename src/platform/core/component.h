@@ -117,7 +117,6 @@ class Behaviour : public Component {
 
   RoutineId startRoutine(Routine routine);
   void stopRoutine(RoutineId id);
-  void stopAllRoutines();
 
   bool started() const { return started_; }
 

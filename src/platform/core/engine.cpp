@@ -314,13 +314,6 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  for (auto& o : objects_)
-    if (o->tag_ == tag && isFindable(*o, false)) out.push_back(o.get());
-  return out;
-}
-
 std::vector<GameObject*> Engine::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)

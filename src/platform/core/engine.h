@@ -101,7 +101,6 @@ class Engine {
   // The same, inactive objects included.
   GameObject* findIncludingInactive(std::string_view nameOrPath) const;
   GameObject* findWithTag(std::string_view tag) const;
-  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)
