@@ -72,6 +72,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class Scheduler;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
