@@ -19,7 +19,7 @@
 #include "app/standard_systems.h"
 #include "bench_support.h"
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/exit_page.h"
+#include "game/promo/exit_page.h"
 #include "game/remote_ads/remote_pictures.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/game_scenes.h"
@@ -193,7 +193,7 @@ void startupWith(const char* what, const std::string& xmlLink) {
   engine::Engine e(options);
   e.log().setEcho(false);
   auto prefs = app::openPreferences(e);
-  GameConfigs::SessionCount(1);
+  StaticVariables::SessionCount(1);
   app::addStandardSystems(e, app::AudioOutput::Silent);
   e.addSystem<engine::SpriteSizes>();
   scenes::GameScenesOptions so;
