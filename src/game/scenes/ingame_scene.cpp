@@ -297,32 +297,17 @@ GameObject& trafficTemplate(Engine& e, const InGameAssets& a, std::size_t index)
 
 // --- Levels -----------------------------------------------------------------------------------
 
-// A waypoint's target speed: what its turn allows, within the route's limits.
-std::vector<float> routeSpeeds(const std::vector<Vec3>& points, float topKmh) {
-  std::vector<float> speeds(points.size(), topKmh);
-  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    Vec3 in = points[i] - points[i - 1], out = points[i + 1] - points[i];
-    in.y = out.y = 0;
-    float li = engine::length(in), lo = engine::length(out);
-    if (li < 1e-3f || lo < 1e-3f) continue;
-    float turn = std::acos(std::clamp(engine::dot(in, out) / (li * lo), -1.0f, 1.0f));
-    float curvature = turn / (0.5f * (li + lo));
-    if (curvature > 1e-5f)
-      speeds[i] =
-          std::clamp(std::sqrt(kTrafficLateralAccel / curvature) * 3.6f, kTrafficMinKmh, topKmh);
-  }
-  return speeds;
-}
-
 Ref<vehicle::WaypointContainer> route(Engine& e, GameObject& parent, const char* name,
                                       const std::vector<Vec3>& points, float topKmh) {
   GameObject& r = child(e, parent, name);
   auto& container = r.addComponent<vehicle::WaypointContainer>();
-  std::vector<float> speeds = routeSpeeds(points, topKmh);
+  // A waypoint's target speed: what its turn allows, within the route's limits.
+  const std::vector<float> curves = vehicle::curveSpeeds(points, kTrafficLateralAccel);
   for (std::size_t i = 0; i < points.size(); ++i) {
     GameObject& w = child(e, r, "Waypoint" + std::to_string(i));
     w.transform().setPosition(points[i]);
-    w.addComponent<vehicle::Waypoint>().targetSpeed = speeds[i];
+    w.addComponent<vehicle::Waypoint>().targetSpeed =
+        std::clamp(curves[i] * 3.6f, kTrafficMinKmh, topKmh);
   }
   return container;
 }
