@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
       *std::max_element(logged.begin(), logged.end()), bench::summarize(seen).median);
 
   int rc = 0;
+  // The set-up is timed: its allocations are counted without following the stack.
+  bench::gFollowRuntimeCallers = false;
   const Clock::time_point launched = Clock::now();
   {
     bench::WindowGame game;
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
       while (ms(Clock::now() - launched) < next) {
       }
     }
+    bench::gFollowRuntimeCallers = true;
     if (menuReady < 0) {
       std::printf("menu_bench: the menu did not come up within 30 s\n");
       rc = 1;
