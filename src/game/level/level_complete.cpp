@@ -80,7 +80,7 @@ void LevelComplete::StoreOutcome() {
     SV::UnlockNextLevel();
     if (!scored_) return;
     starsStored_ = SV::RecordStars(starsCount);  // a string without the level's place: logged
-    SV::TotalCoins(SV::addSaturated(SV::TotalCoins(), totalScore));
+    SV::AddCoins(totalScore);
   });
   levelStarsString = SV::LevelStars();
   // The store has logged why (a disk that filled up mid-level); the player hears it here.
@@ -150,7 +150,7 @@ void LevelComplete::SetLevelScore() {
 }
 
 void LevelComplete::GetDoubleScoreCallback() {
-  GameConfigs::AddCoins(totalScore);
+  StaticVariables::AddCoins(totalScore);
   setText(totalCoinsText, SV::TotalCoins());
 }
 
