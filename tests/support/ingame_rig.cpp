@@ -43,7 +43,7 @@ InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
 void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
   StaticVariables::selectLevel(theme, level);
   // A returning player, who has accepted the user agreement: the ads may come.
-  if (GameConfigs::SessionCount() == 0) GameConfigs::SessionCount(1);
+  if (StaticVariables::SessionCount() == 0) StaticVariables::SessionCount(1);
   scenes::createConfigurationObjects(engine, network);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);

@@ -89,7 +89,7 @@ void LevelComplete::StoreOutcome() {
     SV::UnlockNextLevel();
     if (!scored_) return;
     if (starsStored_) SV::LevelStars(levelStarsString);
-    SV::TotalCoins(SV::addSaturated(SV::TotalCoins(), totalScore));
+    SV::AddCoins(totalScore);
   });
   // The store has logged why (a disk that filled up mid-level); the player hears it here.
   if (!saved) ToastMessage::ShowToast(SaveWarning::kMessage);
@@ -158,7 +158,7 @@ void LevelComplete::SetLevelScore() {
 }
 
 void LevelComplete::GetDoubleScoreCallback() {
-  GameConfigs::AddCoins(totalScore);
+  StaticVariables::AddCoins(totalScore);
   setText(totalCoinsText, SV::TotalCoins());
 }
 

@@ -98,6 +98,7 @@ void StaticVariables::writeString(std::string_view key, std::string_view v) {
 
 // clang-format off
 CH_INT_PROPERTY(TotalCoins, "totalcoins", 0)
+CH_INT_PROPERTY(SessionCount, "gamesession", 0)
 CH_STRING_PROPERTY(LevelStars, "levelstars", kNoStars)
 CH_INT_PROPERTY(LevelsUnlocked, "levels", 0)
 CH_INT_PROPERTY(ThemesUnlocked, "themes", 4)
@@ -208,6 +209,10 @@ int StaticVariables::starsAt(std::string_view stars, int position) {
 std::string StaticVariables::withChar(std::string s, int position, char c) {
   if (inRange(s, position)) s[static_cast<std::size_t>(position)] = c;
   return s;
+}
+
+void StaticVariables::AddCoins(int coinsAmount) {
+  TotalCoins(addSaturated(TotalCoins(), coinsAmount));
 }
 
 int StaticVariables::addSaturated(int a, int b) {

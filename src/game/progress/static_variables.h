@@ -56,6 +56,12 @@ class StaticVariables {
 
   static int TotalCoins();
   static void TotalCoins(int v);
+  // Adds to the coin balance, held to the int range: the rewards, bonuses and level scores.
+  static void AddCoins(int coinsAmount);
+  // Launches counted after the first start ("gamesession"); 0 until the first start has passed
+  // the user agreement and the welcome bonus.
+  static int SessionCount();
+  static void SessionCount(int v);
   // Theme `theme`'s (1 to 4) progress string, stored under "theme<N>levels"; empty for any other
   // number, whose setter stores nothing.
   static std::string themeProgress(int theme);

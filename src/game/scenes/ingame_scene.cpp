@@ -430,7 +430,7 @@ void sideRocks(Engine& e, GameObject& level, const LevelAssets& la) {
 
 // Walls, rocks and trunks stop a truck: one static box or upright capsule per solid prop, from
 // the prop's size data rather than its mesh, so a new look of a prop keeps its collider honest.
-// Those near the truck are in the physics world (NearbyColliders).
+// Those near the truck are in the physics world (NearbyColliders); all are built at load.
 void sceneryColliders(Engine& e, GameObject& env, const LevelAssets& la) {
   if (la.sceneryColliders.empty()) return;
   GameObject& solids = child(e, env, "SceneryColliders");
@@ -450,7 +450,6 @@ void sceneryColliders(Engine& e, GameObject& env, const LevelAssets& la) {
       c = &capsule;
     }
     c->friction = kGroundFriction;
-    c->setEnabled(false);  // until the truck comes near
   }
 }
 

@@ -3,6 +3,7 @@
 #include "game/content/engagement_data.h"
 #include "game/engagement/rate_popup.h"
 #include "game/engagement/share_popup.h"
+#include "game/promo/more_games.h"
 #include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/engagement_pages.h"
@@ -112,13 +113,15 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
     reader.xmlLink = settings.xmlLink;
     menuAdPanel(e, object, *configs, reader);
 
-    // The prompts live in the scenes that open them; the page actions reach them here.
+    // The prompts and the cross-promotion panels live in the scenes that show them; the page
+    // actions reach them here.
     configs->openRatePopup = [] {
       if (RatePopup* popup = RatePopup::instance.get()) popup->OpenRatePopup();
     };
     configs->openSharePopup = [] {
       if (SharePopup* popup = SharePopup::instance.get()) popup->OpenShare();
     };
+    configs->promoPanels = [] { return MoreGames::instance.get(); };
     adsManager(e);
   });
   configs->welcomeBonus = engagement.welcomeBonus;

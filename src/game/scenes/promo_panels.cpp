@@ -1,7 +1,7 @@
 #include "game/scenes/promo_panels.h"
 
+#include "game/promo/scroll_list.h"
 #include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/scroll_list.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/modal_layer.h"
 

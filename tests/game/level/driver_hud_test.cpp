@@ -40,7 +40,7 @@ TEST(LevelRoadTest, LocatesAPlaceAlongAndAcrossTheRoad) {
   // Right of the road's direction (+x) is -z.
   for (const Case c :
        {Case{{10, 0, 0}, 10, 0}, Case{{250, 3, -2}, 250, 2}, Case{{251, 0, 7}, 251, -7},
-        Case{{-30, 0, 0}, 0, 0}, Case{{1200, 0, -1}, 1000, 1}}) {
+        Case{{-30, 0, 0}, 0, 30}, Case{{1200, 0, -1}, 1000, std::hypot(200.0f, 1.0f)}}) {
     LevelRoad::Where w;
     ASSERT_TRUE(road.locate(c.at, w));
     EXPECT_NEAR(w.distance, c.distance, 1e-3f) << c.at.x;
@@ -211,6 +211,16 @@ TEST(DriverHudTest, ShowsProgressAndTheWayBack) {
     d.scene.run(0.6f);
     EXPECT_FALSE(d.shown("WayWarning")) << c.words << ": back on the road";
   }
+  // Driven on past the road's end, in line with it: off the road, and the arrow points back.
+  d.place(1000, 0, 0);
+  d.scene.run(0.8f);
+  ASSERT_TRUE(d.shown("WayWarning"));
+  EXPECT_EQ(d.text("WayWarning/WayText"), "BACK TO THE ROAD");
+  const float back = d.scene.engine.find("IngameCanvas/PlayAreaUI/WayWarning/WayArrowKey/WayArrow")
+                         ->transform()
+                         .localEulerAngles()
+                         .z;
+  EXPECT_NEAR(std::remainder(back - 180, 360.0f), 0, 1);
 
   // A warning standing where the words are takes their place; the arrow stays.
   GameObject& other = d.scene.engine.createObject("OtherWarning");
