@@ -117,8 +117,6 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
                                      "ThemeSelectionPage", PageType::modeselection, kBackdrop));
   title(e, p, "CHOOSE A ROUTE");
   auto& themes = p.addComponent<ThemeSelection>();
-  themes.unlockedThemeColor = palette::kGlass;
-  themes.lockedThemeColor = palette::kLockedRoute;
   for (int t = 1; t <= StaticVariables::kThemes; ++t) {
     const float x = -435 + 290.0f * static_cast<float>(t - 1);
     const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
