@@ -1,4 +1,4 @@
-#include "game/scenes/level_start.h"
+#include "game/scenes/configuration_objects.h"
 
 #include "game/content/engagement_data.h"
 #include "game/engagement/rate_popup.h"
@@ -14,10 +14,6 @@
 #include "platform/storage/storage.h"
 
 namespace scenes {
-
-void DontDestroy::onCreated() {
-  engine().dontDestroyOnLoad(gameObject());
-}
 
 content::EngagementSheet engagementSheet(engine::Engine& e, const std::string& assetsDir) {
   auto loaded = content::loadEngagement(assetsDir);
