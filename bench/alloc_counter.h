@@ -2,14 +2,21 @@
 // one source file of the binary: it defines the replacement global allocation functions and the
 // C allocator's malloc, calloc and realloc (glibc's own underneath).
 //
-// Each allocation is put down to the module its call came from: the game (the binary itself and
-// the C and C++ runtimes it calls), the GL driver, the font library, the physics library, or
-// another library (SDL, X, SQLite, ...), or, for a call from code in no loaded module, to none.
-// Modules are named by their file, so a report can say
-// which driver or library it was. A driver allocating in steady frames is the driver's business;
-// the game's own count is what its no-allocation rule is about.
+// Each allocation is put down to the module its call came from: the game (the binary itself),
+// the GL driver, the font library, the physics library, or another library (SDL, X, SQLite, ...),
+// or, for a call from code in no loaded module, to none. A call that comes through the C or C++
+// runtime (strdup, asprintf, std::string's own members, which the binary exports for the
+// libraries that use them too) is put down to the first caller outside the runtime: a string
+// the GL driver builds with the C++ library is the driver's. Modules are named by their file, so
+// a report can say which driver or library it was. A driver allocating in steady frames is the
+// driver's business; the game's own count is what its no-allocation rule is about.
+//
+// Every way into glibc's allocator is hooked: malloc, calloc, realloc, reallocarray,
+// posix_memalign, aligned_alloc, memalign, valloc, pvalloc and the global operator new.
 #pragma once
 
+#include <dlfcn.h>
+#include <errno.h>
 #include <execinfo.h>
 #include <link.h>
 #include <unistd.h>
@@ -26,6 +33,9 @@ extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
 }
 
 namespace bench {
@@ -73,6 +83,8 @@ struct Module {
   std::uintptr_t lo = 0, hi = 0;  // its executable segment
   const char* file = nullptr;     // the loader's own string, valid while the module is loaded
   Source source = Source::OtherLibrary;
+  bool runtime = false;  // the C or C++ runtime: its callers are looked through
+  bool main = false;     // the binary itself
   std::atomic<std::size_t> count{0};
 };
 // A window with a software GL driver maps some 150 modules' code.
@@ -80,11 +92,16 @@ inline constexpr int kMaxModules = 1024;
 inline Module gModules[kMaxModules];
 inline std::atomic<int> gModuleCount{0};
 
-inline Source classifyFile(const char* file, bool mainBinary) {
-  if (mainBinary || !file || !*file) return Source::Game;
-  auto has = [&](const char* part) { return file && std::strstr(file, part) != nullptr; };
+inline bool isRuntimeFile(const char* file) {
+  if (!file) return false;
   for (const char* runtime : {"libstdc++", "libgcc_s", "/libc.so", "/libm.so"})
-    if (has(runtime)) return Source::Game;
+    if (std::strstr(file, runtime)) return true;
+  return false;
+}
+
+inline Source classifyFile(const char* file, bool mainBinary) {
+  if (mainBinary || !file || !*file || isRuntimeFile(file)) return Source::Game;
+  auto has = [&](const char* part) { return std::strstr(file, part) != nullptr; };
   for (const char* gl : {"libGL", "libEGL", "libGLES", "libgallium", "_dri", "libglapi", "libLLVM",
                          "libdrm", "libgbm", "libvulkan", "libxshmfence", "libOpenGL"})
     if (has(gl)) return Source::GlDriver;
@@ -125,6 +142,8 @@ inline int rescanModules(dl_phdr_info* info, std::size_t, void* first) {
     m.lo = lo, m.hi = hi;
     m.file = info->dlpi_name;
     m.source = classifyFile(info->dlpi_name, mainBinary);
+    m.runtime = !mainBinary && isRuntimeFile(info->dlpi_name);
+    m.main = mainBinary;
     gModuleCount.store(n + 1, std::memory_order_release);
   }
   return 0;
@@ -137,19 +156,71 @@ inline Module* moduleAt(std::uintptr_t address) {
   return nullptr;
 }
 
-// Puts one allocation down to the module that `caller` (a return address) lies in.
+inline Module* moduleOrRescan(std::uintptr_t address) {
+  if (Module* m = moduleAt(address)) return m;
+  bool first = gModuleCount.load(std::memory_order_acquire) == 0;
+  dl_iterate_phdr(rescanModules, &first);
+  return moduleAt(address);
+}
+
+// While off, calls through the runtime are put down to the runtime's caller's module as they
+// come (the game), without following the stack: following it costs microseconds a call, which
+// a benchmark timing a start-up of a hundred thousand allocations must not pay.
+inline std::atomic<bool> gFollowRuntimeCallers{true};
+
+// Whether a return address in the binary lies in a standard library member it exports: dladdr
+// searches the symbol table, so its answers are kept, each as address * 2 + answer in one word.
+inline bool exportedStandardMember(std::uintptr_t address) {
+  constexpr std::size_t kSlots = 4096;
+  static std::atomic<std::uintptr_t> kept[kSlots];
+  const std::size_t slot = (address >> 2) * 0x9E3779B97F4A7C15ull >> 52;  // 12 bits
+  const std::uintptr_t k = kept[slot].load(std::memory_order_relaxed);
+  if (k >> 1 == address) return k & 1;
+  Dl_info info{};
+  bool standard = false;
+  if (dladdr(reinterpret_cast<void*>(address), &info) && info.dli_sname) {
+    const char* n = info.dli_sname;
+    standard = !std::strncmp(n, "_ZNSt", 5) || !std::strncmp(n, "_ZNKSt", 6) ||
+               !std::strncmp(n, "_ZSt", 4);
+  }
+  kept[slot].store(address << 1 | (standard ? 1 : 0), std::memory_order_relaxed);
+  return standard;
+}
+
+// Code of the C or C++ runtime: the runtime's own modules, or a standard library member that
+// the binary carries and exports (the libraries' calls bind to the binary's copy).
+inline bool inRuntime(const Module& m, std::uintptr_t address) {
+  if (m.runtime) return true;
+  return m.main && exportedStandardMember(address);
+}
+
+// The module of the first caller outside the runtime, from `m` (where `caller` lies) up the
+// stack; `m` itself when the stack cannot be followed past it.
+inline Module* callerOutsideRuntime(Module* m, const void* caller) {
+  void* frames[48];
+  const int n = ::backtrace(frames, 48);
+  int i = 0;
+  while (i < n && frames[i] != caller)
+    ++i;
+  for (++i; i < n; ++i) {
+    const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+    Module* up = moduleOrRescan(address);
+    if (up && !inRuntime(*up, address)) return up;
+  }
+  return m;
+}
+
+// Puts one allocation down to the module that `caller` (a return address) lies in, or through
+// the runtime to the module that called it.
 inline void countFrom(const void* caller) {
   thread_local bool inside = false;  // the loader may allocate while modules are listed
   Source source = Source::Unattributed;
   if (!inside) {
     inside = true;
     const auto address = reinterpret_cast<std::uintptr_t>(caller);
-    Module* m = moduleAt(address);
-    if (!m) {
-      bool first = gModuleCount.load(std::memory_order_acquire) == 0;
-      dl_iterate_phdr(rescanModules, &first);
-      m = moduleAt(address);
-    }
+    Module* m = moduleOrRescan(address);
+    if (m && gFollowRuntimeCallers.load(std::memory_order_relaxed) && inRuntime(*m, address))
+      m = callerOutsideRuntime(m, caller);
     if (m) {
       m->count.fetch_add(1, std::memory_order_relaxed);
       source = m->source;
@@ -229,6 +300,39 @@ void* realloc(void* p, std::size_t size) {
   bench::countFrom(__builtin_return_address(0));
   return __libc_realloc(p, size);
 }
+void* reallocarray(void* p, std::size_t count, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, size, &bytes)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_realloc(p, bytes);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* p = __libc_memalign(alignment, size);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_valloc(size);
+}
+void* pvalloc(std::size_t size) {
+  bench::countFrom(__builtin_return_address(0));
+  return __libc_pvalloc(size);
+}
 }
 
 namespace bench {
@@ -239,9 +343,8 @@ inline void* newFrom(std::size_t size, const void* caller) {
 }
 inline void* alignedNewFrom(std::size_t size, std::align_val_t align, const void* caller) {
   countFrom(caller);
-  std::size_t a = static_cast<std::size_t>(align);
-  // aligned_alloc is not counted again: only malloc, calloc and realloc are replaced.
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  // glibc's own, not counted again.
+  if (void* p = __libc_memalign(static_cast<std::size_t>(align), size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 }  // namespace bench

@@ -28,7 +28,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
-#include "game/remote_ads/game_configs.h"
+#include "game/progress/static_variables.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/window/game_window.h"
@@ -160,11 +160,13 @@ int main(int argc, char** argv) {
       *std::max_element(logged.begin(), logged.end()), bench::summarize(seen).median);
 
   int rc = 0;
+  // The set-up is timed: its allocations are counted without following the stack.
+  bench::gFollowRuntimeCallers = false;
   const Clock::time_point launched = Clock::now();
   {
     bench::WindowGame game;
     engine::Engine& e = game.engine;
-    GameConfigs::SessionCount(1);  // a returning player: no first-launch popups
+    StaticVariables::SessionCount(1);  // a returning player: no first-launch popups
     game.addGame({});
     e.scenes().loadFirst(0);
     if (!game.openWindow("menu_bench")) return 0;
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
       while (ms(Clock::now() - launched) < next) {
       }
     }
+    bench::gFollowRuntimeCallers = true;
     if (menuReady < 0) {
       std::printf("menu_bench: the menu did not come up within 30 s\n");
       rc = 1;

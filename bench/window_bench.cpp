@@ -5,9 +5,10 @@
 // rasterizer's too: on a shared machine it moves far less than the wall clock), draw calls per
 // frame (target <= 150) with the triangles of the busiest frame, and heap allocations in the
 // steady state:
-// the game's own per frame (target 0; operator new, malloc, calloc and realloc alike), and apart
-// from them the GL driver's, the font library's, the physics library's and other libraries'
-// (named by module), and Bullet's through its own allocator hook.
+// the game's own per frame (target 0; every way into the C allocator and operator new alike,
+// on every thread), and apart from them the GL driver's, the font library's, the physics
+// library's and other libraries' (named by module; a library's call through the C or C++
+// runtime is the library's), and Bullet's through its own allocator hook.
 //
 //   window_bench [--level T:L] [--frames N] [--trace-allocations]
 //
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
 
   // Set up as main does for `--level T:L --autopilot`, on a throw-away data folder.
   const Clock::time_point start = Clock::now();
+  // Start-up is timed: its allocations are counted without following the stack.
+  bench::gFollowRuntimeCallers = false;
   int rc = 0;
   {
     bench::WindowGame game;
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
       if (renderer.stats().drawCalls > 0) startup = ms(Clock::now() - start);
     }
 
+    bench::gFollowRuntimeCallers = true;
     for (int f = 0; f < kWarmup; ++f)
       window->frame(kFrame);
 

@@ -13,9 +13,10 @@
 #include "app/standard_systems.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/xml_reader.h"
-#include "platform/ads/test_ad_service.h"
+#include "game/ui/palette.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/console/console.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/share/share_sheet.h"
 #include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
@@ -59,7 +60,7 @@ struct AdScreens : ::testing::Test {
   void start(float fillRate = 1) {
     rig = std::make_unique<test::InGameRig>();
     engine::Engine& e = rig->engine;
-    e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{fillRate, 1, 5, 1});
+    e.addSystem<ads::DesktopAdService>(e, ads::DesktopAdSettings{fillRate, 1, 5, 1});
     e.addSystem<engine::RecordingUrlOpener>();
     e.addSystem<engine::MemoryShareSheet>();
     engine::GameWindowOptions o = app::gameWindowOptions(e);
@@ -144,7 +145,7 @@ TEST_F(AdScreens, MenuAd) {
   ASSERT_EQ(play("active GameConfigs/MenuAd/MenuAdCloseBtn\n"),
             "active GameConfigs/MenuAd/MenuAdCloseBtn: true\n");
   const Bitmap menu = shot("ad_menu");
-  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/MenuAdImage"), Color::hex(0x2b3f5c)), 0.6f)
+  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/MenuAdImage"), palette::kAdPicture), 0.6f)
       << "the picture's place (before a picture has been downloaded)";
 }
 
@@ -155,7 +156,7 @@ TEST_F(AdScreens, RatePopupAndShareToast) {
   IngameUIHandler::instance->LoadLevelComplete();
   play("wait 7\nclick Star4\nwait 0.2\n");
   const Bitmap rate = shot("rate_popup");
-  const Color gold = Color::hex(0xffc93c);
+  const Color gold = palette::kGold;
   for (int i = 1; i <= 4; ++i)
     EXPECT_GT(share(rate, rect("IngameCanvas/RatePopup/Popup/Star" + std::to_string(i)), gold, 40),
               0.2f)
@@ -170,7 +171,7 @@ TEST_F(AdScreens, RatePopupAndShareToast) {
   play("wait 0.5\nclick ShareBtn\nwait 0.5\n");
   ASSERT_EQ(play("text ToastBox\n"), "text ToastBox: Share text copied to the clipboard\n");
   const Bitmap toast = shot("share_toast");
-  EXPECT_GT(share(toast, rect("IngameCanvas/ToastBox"), Color::hex(0x16263d), 40), 0.4f)
+  EXPECT_GT(share(toast, rect("IngameCanvas/ToastBox"), palette::kInk, 40), 0.4f)
       << "the toast box is on screen";
 }
 

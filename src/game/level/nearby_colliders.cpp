@@ -6,11 +6,15 @@
 void NearbyColliders::start() {
   for (engine::Collider* c : gameObject().getComponentsInChildren<engine::Collider>(true))
     solids_.push_back({c, c->transform().position()});
-  frame_ = framesBetweenLooks;  // look at once
+  frame_ = framesBetweenLooks;  // look as soon as the bodies are built
+}
+
+void NearbyColliders::fixedUpdate() {
+  stepped_ = true;  // the physics step that follows builds the bodies of the colliders
 }
 
 void NearbyColliders::update() {
-  if (++frame_ < framesBetweenLooks) return;
+  if (!stepped_ || ++frame_ < framesBetweenLooks) return;
   frame_ = 0;
   GameController* game = GameController::instance.get();
   const engine::GameObject* truck = game ? game->playerVehicle.get() : nullptr;

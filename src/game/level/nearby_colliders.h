@@ -3,6 +3,10 @@
 // body in the world makes each moving body's broadphase look a little deeper; the truck moves at
 // most a few metres between looks, so switching colliders on `reach` ahead keeps everything it
 // can meet solid.
+//
+// The colliders start switched on, so that every one of them has its body built while the level
+// loads; the first look, after the first physics step, switches the far ones off. Switching a
+// built body on and off later costs no allocation in a frame.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,7 @@ class NearbyColliders : public engine::Behaviour {
 
  protected:
   void start() override;
+  void fixedUpdate() override;
   void update() override;
 
  private:
@@ -33,4 +38,5 @@ class NearbyColliders : public engine::Behaviour {
   };
   std::vector<Solid> solids_;
   int frame_ = 0;
+  bool stepped_ = false;  // the physics has stepped once: every collider has its body
 };

@@ -83,8 +83,9 @@ void expectOnTheRoad(Drive& d, const std::string& why) {
   EXPECT_GT(engine::dot(d.truck().transform().forward(), n.direction), 0.95f) << why << ": facing";
   if (const SpawnTraffic* spawn = SpawnTraffic::instance.get())
     for (const auto& v : spawn->ai_vehiclesList)
-      if (const engine::GameObject* car = v.get() ? v->child(0) : nullptr)
+      if (const engine::GameObject* car = v.get() ? v->child(0) : nullptr) {
         EXPECT_GT(engine::distance(car->transform().position(), p), 5.0f) << why << ": in traffic";
+      }
 }
 
 // Away from the road in every theme: the play area's warning, then the fail, and never a fall
@@ -216,6 +217,27 @@ TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
     d.rig.frames(2);
     expectOnTheRoad(d, "off the road, R");
     EXPECT_FALSE(d.rig.engine.find("ResetBtn"));
+  }
+  {
+    // Straight on at full throttle past 1:3's first bend: off the road, then against a cactus,
+    // rocking on it with the pedal down. That is trouble all along: once a reset is available it
+    // stays so, and the stuck truck comes back by itself.
+    Drive d(1, 3);
+    d.hold(1);
+    int availableFrames = 0, lostFrames = 0;
+    bool reset = false;
+    for (int f = 0; f < 60 * 25 && !reset; ++f) {
+      d.rig.frames(1);
+      reset = d.rig.engine.log().contains("truck reset to the road");
+      if (reset) break;
+      if (d.recovery().resetAvailable())
+        ++availableFrames;
+      else if (availableFrames > 0)
+        ++lostFrames;
+    }
+    EXPECT_TRUE(reset) << "stuck against the cactus";
+    EXPECT_GT(availableFrames, 60) << "R could have reset it";
+    EXPECT_EQ(lostFrames, 0) << "off the road, then stuck: the reset stays available";
   }
   {
     // Out past the play area's warning and staying there: the countdown, then the fail.

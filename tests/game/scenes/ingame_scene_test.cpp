@@ -24,9 +24,9 @@
 #include "game/level/player_trigger_events.h"
 #include "game/level/truck_speed_trigger.h"
 #include "game/progress/static_variables.h"
+#include "game/scenes/configuration_objects.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/ingame_assets.h"
-#include "game/scenes/level_start.h"
 #include "game/traffic/ai_car_starting_waypoint.h"
 #include "game/traffic/game_ai_car_controller.h"
 #include "game/traffic/spawn_traffic.h"
@@ -321,6 +321,38 @@ TEST(InGameScene, TheChosenLevelStartsWithTheTruckItsCargoAndTheCamera) {
   EXPECT_TRUE(rig->child(1)->activeSelf()) << "snow on a snow level";
   ASSERT_TRUE(game.myTheme);
   EXPECT_TRUE(game.myTheme->getComponent<engine::AudioSource>()->isActiveAndEnabled());
+}
+
+// The scenery's solids are all built at load and then only those near the truck stay in the
+// world: the ones within reach are solid to a ray, the ones well beyond it are not there.
+TEST(InGameScene, OnlyTheScenerySolidsNearTheTruckAreInThePhysicsWorld) {
+  InGameWorld w;
+  startSettled(w, 1, 1);
+  GameObject* solids = w.engine.find("SceneryColliders");
+  ASSERT_NE(solids, nullptr);
+  const Vec3 truck = w.truck()->transform().position();
+  auto& physics = *engine::physicsOf(w.engine);
+  int near = 0, far = 0;
+  for (GameObject* solid : solids->children()) {
+    auto* c = solid->getComponent<engine::Collider>();
+    ASSERT_NE(c, nullptr);
+    Vec3 at = solid->transform().position();
+    const float d = std::hypot(at.x - truck.x, at.z - truck.z);
+    if (d > 60 && d < 90) {
+      ++near;
+      EXPECT_TRUE(c->enabled()) << d << " m away";
+    } else if (d > 110) {
+      ++far;
+      EXPECT_FALSE(c->enabled()) << d << " m away";
+    } else {
+      continue;
+    }
+    // Straight down onto it from above: the solid is there exactly when it is switched on.
+    auto hit = physics.raycast(at + Vec3{0, 40, 0}, {0, -1, 0}, 41);
+    EXPECT_EQ(hit && hit->object == solid, c->enabled()) << d << " m away";
+  }
+  EXPECT_GT(near, 0);
+  EXPECT_GT(far, 0);
 }
 
 // --- Zones on the physics world -----------------------------------------------------------------
