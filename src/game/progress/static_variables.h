@@ -119,9 +119,10 @@ class StaticVariables {
   // Completing the current level of the current theme opens the theme's next level and counts the
   // completion; the theme's last level, or a theme number outside 1 to 4, changes nothing.
   static void UnlockNextLevel();
-  // Records `stars` (0 to 3) for currentLevelNumber, replacing what was there. Out of range: an
-  // error line and no change.
-  static void RecordStars(int stars);
+  // The star rule: records `stars` (0 to 3) for currentLevelNumber, replacing what was there, and
+  // keeps the best for that level in the current route's own record. Out of range: an error
+  // line, no change and false.
+  static bool RecordStars(int stars);
   // Buys truck `index` when the balance covers `price`: marks it owned, makes it the truck in use
   // and takes the price. Returns whether it bought; a bad index or negative price buys nothing.
   static bool BuyTruck(int index, int price);

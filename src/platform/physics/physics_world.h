@@ -22,7 +22,10 @@
 namespace engine {
 
 class Log;
-class VehiclePhysics;
+
+namespace physics_detail {
+class BodyTable;
+}
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
@@ -186,8 +189,10 @@ class PhysicsWorld {
   struct Impl;
 
  private:
-  friend class VehiclePhysics;
-  std::shared_ptr<Impl> impl_;  // shared so a VehiclePhysics can tell when the world is gone
+  // Hands the bodies, and only them, to the packages built on them (the vehicles), which hold
+  // them weakly to tell when the world is gone.
+  friend class physics_detail::BodyTable;
+  std::shared_ptr<Impl> impl_;
 };
 
 // Routes the physics library's own heap allocations through `alloc`/`release` (memory tools and

@@ -11,6 +11,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_road.h"
+#include "game/ui/palette.h"
 #include "platform/vehicle/driving_camera.h"
 #include "support/level_scene.h"
 
@@ -257,7 +258,7 @@ TEST(DriverHudTest, MarksLostCargoAndFlashesOnTheLoss) {
   EXPECT_FALSE(d.slot(1).gameObject().findChild("Lost")->activeSelf());
   std::vector<bool> bright;
   for (int f = 0; f < 150; ++f) {
-    bright.push_back(d.slot(2).color == engine::Color::hex(0xff5a4e));
+    bright.push_back(d.slot(2).color == palette::kCargoFlash);
     d.scene.frames(1);
   }
   int changes = 0;
@@ -265,8 +266,8 @@ TEST(DriverHudTest, MarksLostCargoAndFlashesOnTheLoss) {
     changes += bright[i] != bright[i - 1];
   EXPECT_GE(changes, 10) << "it blinks for the first two seconds";
   EXPECT_FALSE(bright.back()) << "then stays dimmed";
-  EXPECT_EQ(d.slot(2).color, engine::Color::hex(0x5b6270, 0.8f));
-  EXPECT_EQ(d.slot(1).color, engine::Color::hex(0xd9a55b));
+  EXPECT_EQ(d.slot(2).color, palette::kCargoLost);
+  EXPECT_EQ(d.slot(1).color, palette::kCargo);
 }
 
 // Every fail names its reason on the caption before the page and on the page.
