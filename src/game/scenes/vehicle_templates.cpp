@@ -19,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/player_input.h"
 
 namespace scenes {
 
@@ -110,7 +111,9 @@ GameObject& cargoSet(Engine& e, GameObject& truck, const content::CargoSet& set,
     c.size = item.size;
     c.center = {0, item.size.y * 0.5f, 0};
     c.friction = kCargoFriction;
-    o.addComponent<Goods>();
+    o.addComponent<Goods>().icon = item.kind == content::CargoKind::Box      ? "box"
+                                   : item.kind == content::CargoKind::Barrel ? "barrel"
+                                                                             : "crate";
   }
   return s;
 }
@@ -134,6 +137,7 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
   addSolids(e, truck, v.model.solids, kBodyFriction);
 
   auto& car = truck.addComponent<TruckController>();
+  truck.addComponent<vehicle::PlayerDriver>();
   addWheels(e, truck, v, sheet.grip, car);
   car.settings.driveType = sheet.drive;
   car.settings.maxEngineTorque = sheet.maxEngineTorque;
