@@ -158,7 +158,13 @@ class Page:
         """Polls a page expression until it is truthy; returns its value or None."""
         end = time.time() + timeout
         while time.time() < end:
-            v = self.evaluate(expression)
+            try:
+                v = self.evaluate(expression)
+            except RuntimeError as e:
+                # Asked while the page navigates (a reload under way): no answer yet, not a fault.
+                if "navigated or closed" not in str(e) and "Cannot find context" not in str(e):
+                    raise
+                v = None
             if v:
                 return v
             self.pump(0.2)
