@@ -12,9 +12,43 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
   auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
-  if (trigger && !static_cast<Dispatcher&>(dispatcher).triggersDue) return;
+  auto& ours = static_cast<Dispatcher&>(dispatcher);
+  if (trigger && !ours.triggersDue) return;
+  if (ours.clearOfMesh(pair, info)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
+
+// Reports whether any triangle may reach into a box: the triangle, taken into the box's frame,
+// has a box of its own that meets it and a plane that passes through it.
+struct AnyTriangle final : btTriangleCallback {
+  AnyTriangle(const btTransform& toBox, const btVector3& lo, const btVector3& hi)
+      : toBox_(toBox), lo_(lo), hi_(hi), centre_((lo + hi) * 0.5f), half_((hi - lo) * 0.5f) {}
+  void processTriangle(btVector3* t, int, int) override {
+    if (found) return;
+    const btVector3 a = toBox_ * t[0], b = toBox_ * t[1], c = toBox_ * t[2];
+    btVector3 lo = a, hi = a;
+    lo.setMin(b), lo.setMin(c), hi.setMax(b), hi.setMax(c);
+    if (!TestAabbAgainstAabb2(lo, hi, lo_, hi_)) return;
+    const btVector3 n = (b - a).cross(c - a);
+    found = btFabs(n.dot(centre_ - a)) <= half_.dot(n.absolute());
+  }
+  bool found = false;
+
+ private:
+  btTransform toBox_;
+  btVector3 lo_, hi_, centre_, half_;
+};
+
+bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
+            const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
+         hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+// How far beyond the body's shapes a clear box reaches: what the body covers in a few sub-steps
+// at its speed, moving and turning, plus a little.
+constexpr btScalar kClearSubsteps = 4;
+constexpr btScalar kClearSlack = 0.05f;
 
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -29,8 +63,102 @@ uint32_t keyHigh(uint64_t key) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+SphereBoxCreate::SphereBoxCreate(btCollisionAlgorithmCreateFunc* general, bool sphereSecond)
+    : general_(general) {
+  sphereBox_.m_swapped = sphereSecond;
+}
+
+btCollisionAlgorithm* SphereBoxCreate::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1) {
+  bool trigger = !body0->getCollisionObject()->hasContactResponse() ||
+                 !body1->getCollisionObject()->hasContactResponse();
+  return (trigger ? &sphereBox_ : general_)->CreateCollisionAlgorithm(info, body0, body1);
+}
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, const BodyTable& bodies)
+    : btCollisionDispatcher(config),
+      bodies_(bodies),
+      sphereBox_(
+          config->getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
+          false),
+      boxSphere_(
+          config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
+          true) {
   setNearCallback(nearCallback);
+  registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+  registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
+}
+
+bool Dispatcher::clearOfMesh(const btBroadphasePair& pair, const btDispatcherInfo& info) {
+  auto* mesh = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* other = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (mesh->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    std::swap(mesh, other);
+  if (mesh->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE ||
+      !mesh->isStaticObject() || other->isStaticOrKinematicObject())
+    return false;
+  // Pairs Bullet would pass over anyway (both asleep) are left to it.
+  if (!needsCollision(mesh, other)) return false;
+  const int meshIndex = mesh->getUserIndex(), otherIndex = other->getUserIndex();
+  if (meshIndex < 0 || otherIndex < 0) return false;
+  const uint32_t meshGeneration = bodies_.slots[static_cast<std::size_t>(meshIndex)].generation;
+  const uint32_t otherGeneration = bodies_.slots[static_cast<std::size_t>(otherIndex)].generation;
+  const auto* shape = static_cast<const btBvhTriangleMeshShape*>(mesh->getCollisionShape());
+
+  Clearance& c =
+      clearances_[pairKey(static_cast<uint32_t>(meshIndex), static_cast<uint32_t>(otherIndex))];
+  // The body's shapes with the margins Bullet looks for contacts within, in its own frame.
+  btVector3 lo, hi;
+  other->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  // Bullet keeps points closer than the body shape's breaking distance, beyond both margins.
+  const btScalar near =
+      shape->getMargin() +
+      other->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold) +
+      kClearSlack;
+  const btVector3 margin(near, near, near);
+  lo -= margin;
+  hi += margin;
+  const btTransform& at = other->getWorldTransform();
+  bool known = c.meshGeneration == meshGeneration && c.otherGeneration == otherGeneration &&
+               c.meshAt == mesh->getWorldTransform() && c.scaling == shape->getLocalScaling();
+  if (known) {
+    btVector3 nowLo, nowHi;
+    btTransformAabb(lo, hi, 0, c.fromWorld * at, nowLo, nowHi);
+    known = inside(nowLo, nowHi, c.lo, c.hi);
+  }
+  if (!known) {
+    c.meshGeneration = meshGeneration;
+    c.otherGeneration = otherGeneration;
+    c.meshAt = mesh->getWorldTransform();
+    c.scaling = shape->getLocalScaling();
+    c.fromWorld = at.inverse();
+    btVector3 reach(kClearSlack, kClearSlack, kClearSlack);
+    if (const btRigidBody* body = btRigidBody::upcast(other)) {
+      const btScalar ahead = kClearSubsteps * info.m_timeStep;
+      const btVector3 v = c.fromWorld.getBasis() * body->getLinearVelocity();
+      const btScalar turn = body->getAngularVelocity().length() * ahead * (hi - lo).length();
+      reach += v.absolute() * ahead + btVector3(turn, turn, turn);
+    }
+    c.lo = lo - reach;
+    c.hi = hi + reach;
+    // The triangles under the box, found by its bounds in the mesh's frame.
+    const btTransform meshToBody = c.fromWorld * c.meshAt;
+    btVector3 meshLo, meshHi;
+    btTransformAabb(c.lo, c.hi, 0, meshToBody.inverse(), meshLo, meshHi);
+    AnyTriangle probe(meshToBody, c.lo, c.hi);
+    shape->processAllTriangles(&probe, meshLo, meshHi);
+    c.clear = !probe.found;
+  }
+  if (!c.clear) return false;
+  // Points kept from when it last touched are Bullet's to let go of.
+  if (pair.m_algorithm) {
+    manifolds_.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds_);
+    for (int i = 0; i < manifolds_.size(); ++i)
+      if (manifolds_[i]->getNumContacts() > 0) return false;
+  }
+  return true;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {

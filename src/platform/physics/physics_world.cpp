@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -57,6 +58,33 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 namespace {
 
 constexpr float kMaxRayLength = 1.0e5f;
+// A segment against boxes, as fractions of its length.
+class RaySlabs {
+ public:
+  RaySlabs(const btVector3& from, const btVector3& to) : from_(from) {
+    const btVector3 d = to - from;
+    for (int i = 0; i < 3; ++i)
+      inverse_[i] = btFabs(d[i]) > btScalar(1e-12) ? 1 / d[i] : btScalar(1e30);
+  }
+  // Whether the segment passes through the box before `reach` (a fraction of its length).
+  bool crosses(const btVector3& lo, const btVector3& hi, btScalar reach) const {
+    btScalar enter = 0, leave = reach;
+    for (int i = 0; i < 3; ++i) {
+      btScalar a = (lo[i] - from_[i]) * inverse_[i], b = (hi[i] - from_[i]) * inverse_[i];
+      if (a > b) std::swap(a, b);
+      enter = std::max(enter, a);
+      leave = std::min(leave, b);
+    }
+    return enter <= leave;
+  }
+
+ private:
+  btVector3 from_;
+  btScalar inverse_[3];
+};
+
+// Up to this many bodies on a ray's layers are tested one by one.
+constexpr std::size_t kFewRayBodies = 96;
 
 int filterGroup(uint32_t layer) {
   return static_cast<int>(layerBit(static_cast<int>(layer)));
@@ -76,10 +104,15 @@ PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : BodyTable(log_), settin
   if (!finite(settings.gravity)) settings.gravity = PhysicsSettings{}.gravity;
   movedStatics.reserve(64);
   world = std::make_unique<physics_detail::DynamicsWorld>(*this);
+  // A moving body's broadphase box reaches a quarter of its size ahead of it, so a car at speed
+  // re-enters the broadphase tree (and has its new neighbours looked up) every several
+  // sub-steps instead of every one.
+  broadphase.setVelocityPrediction(0.5f);
   dynamics_ = world.get();
   broadphase_ = &broadphase;
   world->setGravity(toBt(settings.gravity));
   world->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
+  world->getSolverInfo().m_leastSquaresResidualThreshold = std::max(0.0f, settings.solverResidual);
   // Sleeping and static bodies keep their bounds; the few that are moved by hand are refreshed
   // where that happens.
   world->setForceUpdateAllAabbs(false);
@@ -211,6 +244,14 @@ void applyCcd(const BodySlot& s) {
 
 }  // namespace
 
+void PhysicsWorld::Impl::joinLayer(uint32_t index) {
+  layerBodies[slots[index].layer].push_back(index);
+}
+
+void PhysicsWorld::Impl::leaveLayer(uint32_t index) {
+  std::erase(layerBodies[slots[index].layer], index);
+}
+
 void PhysicsWorld::Impl::relink(BodySlot& s) {
   if (!s.enabled) return;
   world->removeRigidBody(s.body.get());
@@ -300,6 +341,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
   if (s.enabled) {
     w.world->addRigidBody(s.body.get(), filterGroup(s.layer), filterMask(s.mask));
     settleActivation(s);
+    w.joinLayer(index);
   }
   ++w.liveCount;
   return w.idOf(index);
@@ -314,7 +356,10 @@ void PhysicsWorld::removeBody(BodyId id) {
     s->attachment = nullptr;
     attachment->bodyRemoved();
   }
-  if (s->enabled) w.world->removeRigidBody(s->body.get());
+  if (s->enabled) {
+    w.world->removeRigidBody(s->body.get());
+    w.leaveLayer(id.index);
+  }
   w.contacts.dropPairsOf(id.index);
   s->body.reset();
   s->shapes = ShapeSet{};
@@ -342,9 +387,11 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
     w.world->addRigidBody(s->body.get(), filterGroup(s->layer), filterMask(s->mask));
     settleActivation(*s);
     if (s->attachment) w.world->addAction(s->attachment->action());
+    w.joinLayer(id.index);
   } else {
     if (s->attachment) w.world->removeAction(s->attachment->action());
     w.world->removeRigidBody(s->body.get());
+    w.leaveLayer(id.index);
     w.contacts.dropPairsOf(id.index);
   }
 }
@@ -549,8 +596,10 @@ void PhysicsWorld::setCollisionFilter(BodyId id, uint32_t layer, uint32_t mask) 
     return;
   }
   if (s->layer == layer && s->mask == mask) return;
+  if (s->enabled) w.leaveLayer(id.index);
   s->layer = layer;
   s->mask = mask;
+  if (s->enabled) w.joinLayer(id.index);
   w.relink(*s);
 }
 
@@ -619,7 +668,30 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   float reach = std::min(maxDistance, kMaxRayLength);
   btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
   physics_detail::FilteredRayCallback ray(from, to, layerMask, hitTriggers);
-  w.world->rayTest(from, to, ray);
+  std::size_t few = 0;
+  for (uint32_t m = layerMask; m != 0; m &= m - 1)
+    few += w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))].size();
+  if (few > kFewRayBodies) {
+    w.world->rayTest(from, to, ray);
+  } else {
+    // What Bullet's ray test does for each body the broadphase finds along the ray, for each
+    // body on the layers whose box the ray crosses before the nearest hit so far.
+    const btTransform fromT(btQuaternion::getIdentity(), from),
+        toT(btQuaternion::getIdentity(), to);
+    const RaySlabs slabs(from, to);
+    for (uint32_t m = layerMask; m != 0; m &= m - 1) {
+      for (uint32_t index : w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))]) {
+        btRigidBody* body = w.slots[index].body.get();
+        const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        if (!proxy ||
+            !slabs.crosses(proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction) ||
+            !physics_detail::rayMayHit(*proxy, layerMask, hitTriggers))
+          continue;
+        btCollisionWorld::rayTestSingle(fromT, toT, body, body->getCollisionShape(),
+                                        body->getWorldTransform(), ray);
+      }
+    }
+  }
   if (!ray.hasHit()) return {};
   RayHit hit;
   hit.body = w.idOf(ray.m_collisionObject);

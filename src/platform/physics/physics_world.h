@@ -99,6 +99,10 @@ struct PhysicsSettings {
   // steadily as Bullet's default ten in every level and in the cargo tests, and the truck with
   // its cargo (the dearest thing in a level) costs a tenth less per step; five lose cargo.
   int solverIterations = 7;
+  // The passes stop early once one changes the impulses by less than this (the sum of their
+  // squares, (N s)^2): a load at rest on a bed settles in two or three passes of the seven and
+  // costs a third as much, and contacts still moving get them all.
+  float solverResidual = 1e-3f;
 };
 
 class PhysicsWorld {

@@ -3,6 +3,7 @@
 // detail/physics_bodies.h instead. Private to the physics module.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct PhysicsWorld::Impl final : physics_detail::BodyTable {
 
   PhysicsSettings settings;
   btDefaultCollisionConfiguration config;
-  physics_detail::Dispatcher dispatcher{&config};
+  physics_detail::Dispatcher dispatcher{&config, *this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::PairFilter filter;
@@ -47,6 +48,11 @@ struct PhysicsWorld::Impl final : physics_detail::BodyTable {
 
   physics_detail::ContactTracker contacts;
   std::vector<uint32_t> movedStatics;
+  // The bodies in the world on each layer, so a ray on a sparse layer (the vehicles) tests its
+  // few bodies instead of walking the broadphase along its whole length.
+  std::array<std::vector<uint32_t>, 32> layerBodies;
+  void joinLayer(uint32_t index);
+  void leaveLayer(uint32_t index);
 
   void finishStep();
   void relink(physics_detail::BodySlot& s);

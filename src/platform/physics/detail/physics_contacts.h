@@ -2,19 +2,59 @@
 // per-step begin/stay/end reports built from its manifolds. Private to the physics module.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "detail/physics_bodies.h"
 
 namespace engine::physics_detail {
 
+// Picks Bullet's sphere-box test for a trigger pair (an overlap is all a trigger reports) and
+// its general convex test, exact for resting contacts, for solid ones.
+class SphereBoxCreate final : public btCollisionAlgorithmCreateFunc {
+ public:
+  SphereBoxCreate(btCollisionAlgorithmCreateFunc* general, bool sphereSecond);
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                 const btCollisionObjectWrapper* body0,
+                                                 const btCollisionObjectWrapper* body1) override;
+
+ private:
+  btCollisionAlgorithmCreateFunc* general_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
+};
+
 // Trigger pairs are examined once per step, on its last sub-step: triggers report per step, and
 // a large trigger over a mesh is the most expensive pair there is.
+//
+// A body over a static triangle mesh (a car over the road, cargo over the ground) is only given
+// to Bullet's narrowphase when mesh triangles are near it: each such pair keeps a box around the
+// body, in the body's own frame, that no triangle reaches into, and while the body stays inside
+// it with no contact points left Bullet would find nothing, so it is not asked.
 class Dispatcher : public btCollisionDispatcher {
  public:
-  explicit Dispatcher(btCollisionConfiguration* config);
+  Dispatcher(btCollisionConfiguration* config, const BodyTable& bodies);
   bool triggersDue = true;
+
+  // Whether the pair is a body over a static mesh that is certainly clear of it.
+  bool clearOfMesh(const btBroadphasePair& pair, const btDispatcherInfo& info);
+
+ private:
+  struct Clearance {
+    uint32_t meshGeneration = 0, otherGeneration = 0;
+    btTransform meshAt;
+    btVector3 scaling;
+    btTransform fromWorld;  // into the body's frame when the box was made
+    btVector3 lo, hi;       // that frame
+    bool clear = false;
+  };
+
+  const BodyTable& bodies_;
+  SphereBoxCreate sphereBox_, boxSphere_;
+  std::unordered_map<uint64_t, Clearance> clearances_;
+  btManifoldArray manifolds_;
 };
 
 class PairFilter : public btOverlapFilterCallback {
