@@ -5,7 +5,7 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/ui/modal_layer.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/url/url_opener.h"
@@ -161,16 +161,18 @@ TEST_F(Configs, MoreGamesOpensTheLabelsDeveloperPage) {
 
 // The same configuration object with the test-ad service, an adapter, a reader and the menu ad.
 struct Ads : Configs {
-  ads::TestAdService* service = nullptr;
+  ads::DesktopAdService* service = nullptr;
   engine::RecordingUrlOpener* opener = nullptr;
   XMLReader* reader = nullptr;
   GameObject* menuAd = nullptr;
+  GameObject* menuAdPanel = nullptr;  // child 0 of the layer: what scales in
   GameObject* menuAdClose = nullptr;
   std::vector<std::string> prompts;
 
   void SetUp() override {
     engine.addSystem<tween::TweenSystem>();
-    service = &engine.addSystem<ads::TestAdService>(engine, ads::TestAdSettings{1, 0.5f, 5, 1});
+    service =
+        &engine.addSystem<ads::DesktopAdService>(engine, ads::DesktopAdSettings{1, 0.5f, 5, 1});
     opener = &engine.addSystem<engine::RecordingUrlOpener>();
     Configs::SetUp();
     engine.batch([&] {
@@ -179,7 +181,8 @@ struct Ads : Configs {
       adapter.usingInterstitialAds = adapter.usingRewardedVideoAds = true;
       adapter.ConsentGiven();
       menuAd = &engine.createObject("MenuAd", &configs->gameObject());
-      menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAd);
+      menuAdPanel = &engine.createObject("Panel", menuAd);
+      menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAdPanel);
       menuAd->setActive(false);
       menuAdClose->setActive(false);
     });
@@ -248,9 +251,10 @@ TEST_F(Ads, MenuAdComesOncePerRunAfterItsDelayThenItsCloseButton) {
   run(0.1f);
   ASSERT_TRUE(menuAd->activeSelf()) << "1.5 s after the menu page";
   EXPECT_TRUE(configs->isMenuAdShown);
-  EXPECT_LT(menuAd->transform().localScale().x, 0.5f) << "it scales in from zero";
+  EXPECT_LT(menuAdPanel->transform().localScale().x, 0.5f) << "its panel scales in from zero";
+  EXPECT_EQ(menuAd->transform().localScale(), engine::Vec3::one()) << "the dimmed layer does not";
   run(0.4f);
-  EXPECT_EQ(menuAd->transform().localScale(), engine::Vec3::one());
+  EXPECT_EQ(menuAdPanel->transform().localScale(), engine::Vec3::one());
   run(2.5f);
   EXPECT_FALSE(menuAdClose->activeSelf());
   run(0.1f);
