@@ -24,6 +24,16 @@ inline btQuaternion toBt(Quat q) {
 inline Quat fromBt(const btQuaternion& q) {
   return {q.x(), q.y(), q.z(), q.w()};
 }
+// Bullet's pools of contact manifolds and collision algorithms, made up front: its default of
+// 4,096 each is 4.4 MB; rush hour (64 cars awake) peaks at 200 manifolds, and past the pool
+// Bullet allocates one at a time.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+
 inline btTransform toBt(const Pose& p) {
   return btTransform(toBt(p.rotation), toBt(p.position));
 }
@@ -135,7 +145,7 @@ struct PhysicsWorld::Impl {
 
   Log& log;
   PhysicsSettings settings;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{collisionPools()};
   physics_detail::Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -19,6 +19,8 @@ SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
   atlas_ = createTexture(sheet.atlas, TextureWrap::Clamp);
   const float sx = static_cast<float>(sheet.atlas.levels[0].width);
   const float sy = static_cast<float>(sheet.atlas.levels[0].height);
+  // Each copy is let go of once the GL has its own: the whole sheet is tens of megabytes.
+  sheet.atlas = MipChain{};
   for (const SpriteSheet::Placed& p : sheet.placed) {
     GpuSprite g;
     g.texture = atlas_;
@@ -32,9 +34,11 @@ SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
     }
     sprites_[std::string(p.art->name)] = g;
   }
-  for (auto& [art, chain] : sheet.tiles)
+  for (auto& [art, chain] : sheet.tiles) {
     if (chain.wellFormed() && fitsTheGpu(art->name, art->width, art->height))
       addChain(art->name, chain, art->border);
+    chain = MipChain{};
+  }
 }
 
 SpriteStore::~SpriteStore() {
