@@ -28,7 +28,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
-#include "game/remote_ads/game_configs.h"
+#include "game/progress/static_variables.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/window/game_window.h"
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   {
     bench::WindowGame game;
     engine::Engine& e = game.engine;
-    GameConfigs::SessionCount(1);  // a returning player: no first-launch popups
+    StaticVariables::SessionCount(1);  // a returning player: no first-launch popups
     game.addGame({});
     e.scenes().loadFirst(0);
     if (!game.openWindow("menu_bench")) return 0;

@@ -19,7 +19,7 @@
 #include "app/standard_systems.h"
 #include "bench_support.h"
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/exit_page.h"
+#include "game/promo/exit_page.h"
 #include "game/remote_ads/remote_pictures.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/game_scenes.h"
@@ -132,7 +132,8 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
   // software rasterizer compiles a shader variant per new kind of texture, tens of ms each) is
   // not counted against the downloads.
   for (int i = 0; i < 8; ++i)
-    host->startRoutine(pictures::downloadInto(e, images[i], server.url("/" + names[i]), server.url("/")));
+    host->startRoutine(
+        pictures::downloadInto(e, images[i], server.url("/" + names[i]), server.url("/")));
   for (int i = 0; i < 600 && (i < 60 || web::WebClient::of(e)->busy()); ++i)
     window->frame(kFrame);
   for (int i = 0; i < 30; ++i)
@@ -145,7 +146,8 @@ void picturesWhileDrawing(const char* what, const std::filesystem::path& root,
 
   const auto t0 = Clock::now();
   for (int i = 0; i < 8; ++i)
-    host->startRoutine(pictures::downloadInto(e, images[i], server.url("/" + names[i]), server.url("/")));
+    host->startRoutine(
+        pictures::downloadInto(e, images[i], server.url("/" + names[i]), server.url("/")));
   const auto* web = web::WebClient::of(e);
   std::vector<double> busy;
   for (int i = 0; i < 6000 && web->busy(); ++i)
@@ -191,7 +193,7 @@ void startupWith(const char* what, const std::string& xmlLink) {
   engine::Engine e(options);
   e.log().setEcho(false);
   auto prefs = app::openPreferences(e);
-  GameConfigs::SessionCount(1);
+  StaticVariables::SessionCount(1);
   app::addStandardSystems(e, app::AudioOutput::Silent);
   e.addSystem<engine::SpriteSizes>();
   scenes::GameScenesOptions so;

@@ -7,9 +7,9 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_complete.h"
 #include "game/progress/static_variables.h"
+#include "game/scenes/configuration_objects.h"
 #include "game/scenes/ingame_assets.h"
 #include "game/scenes/launch_scenes.h"
-#include "game/scenes/level_start.h"
 #include "game/scenes/menu_scene.h"
 #include "platform/storage/storage.h"
 #include "support/vehicle_rig.h"
@@ -43,7 +43,7 @@ InGameRig::InGameRig(std::shared_ptr<const scenes::InGameAssets> assets,
 void InGameRig::start(int theme, int level, GameConfigs::NetworkReachability network) {
   StaticVariables::selectLevel(theme, level);
   // A returning player, who has accepted the user agreement: the ads may come.
-  if (GameConfigs::SessionCount() == 0) GameConfigs::SessionCount(1);
+  if (StaticVariables::SessionCount() == 0) StaticVariables::SessionCount(1);
   scenes::createConfigurationObjects(engine, network);
   engine.scenes().loadFirst(engine.scenes().indexOf("InGame"));
   frames(1);

@@ -2,7 +2,7 @@
 
 #include "app/standard_systems.h"
 #include "game/progress/static_variables.h"
-#include "game/scenes/level_start.h"
+#include "game/scenes/configuration_objects.h"
 #include "game/scenes/menu_scene.h"
 #include "platform/storage/storage.h"
 #include "support/ingame_rig.h"

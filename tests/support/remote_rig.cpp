@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/promo/more_games.h"
 #include "platform/url/url_opener.h"
 #include "support/web_rig.h"
 
@@ -44,6 +45,7 @@ void RemoteRig::create(const std::string& mainPath) {
     configs->networkReachability = GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork;
     configs->gameCategory = GameConfigs::GameCategory::Simulation;
     configs->contentHosts[0] = server.url("");
+    configs->promoPanels = [] { return MoreGames::instance.get(); };
     engine::GameObject& r = engine->createObject("XMLReader");
     reader = &r.addComponent<XMLReader>();
     reader->xmlLink = mainPath.find("://") == std::string::npos ? server.url(mainPath) : mainPath;

@@ -13,6 +13,7 @@
 #include "app/standard_systems.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/xml_reader.h"
+#include "game/ui/palette.h"
 #include "platform/ads/test_ad_service.h"
 #include "platform/console/console.h"
 #include "platform/render/bitmap.h"
@@ -144,7 +145,7 @@ TEST_F(AdScreens, MenuAd) {
   ASSERT_EQ(play("active GameConfigs/MenuAd/MenuAdCloseBtn\n"),
             "active GameConfigs/MenuAd/MenuAdCloseBtn: true\n");
   const Bitmap menu = shot("ad_menu");
-  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/MenuAdImage"), Color::hex(0x2b3f5c)), 0.6f)
+  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/MenuAdImage"), palette::kAdPicture), 0.6f)
       << "the picture's place (before a picture has been downloaded)";
 }
 
@@ -155,7 +156,7 @@ TEST_F(AdScreens, RatePopupAndShareToast) {
   IngameUIHandler::instance->LoadLevelComplete();
   play("wait 7\nclick Star4\nwait 0.2\n");
   const Bitmap rate = shot("rate_popup");
-  const Color gold = Color::hex(0xffc93c);
+  const Color gold = palette::kGold;
   for (int i = 1; i <= 4; ++i)
     EXPECT_GT(share(rate, rect("IngameCanvas/RatePopup/Popup/Star" + std::to_string(i)), gold, 40),
               0.2f)
@@ -170,7 +171,7 @@ TEST_F(AdScreens, RatePopupAndShareToast) {
   play("wait 0.5\nclick ShareBtn\nwait 0.5\n");
   ASSERT_EQ(play("text ToastBox\n"), "text ToastBox: Share text copied to the clipboard\n");
   const Bitmap toast = shot("share_toast");
-  EXPECT_GT(share(toast, rect("IngameCanvas/ToastBox"), Color::hex(0x16263d), 40), 0.4f)
+  EXPECT_GT(share(toast, rect("IngameCanvas/ToastBox"), palette::kInk, 40), 0.4f)
       << "the toast box is on screen";
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/content/theme_data.h"
+#include "game/ui/palette.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/bitmap.h"
@@ -180,7 +181,7 @@ TEST(PlayThroughTest, BriefingDrivingPauseAndLevelCompleteInARealWindow) {
   EXPECT_GT(digits, 1000) << "the timer text is drawn";
 
   // The stars came in.
-  const Rgb gold = rgb(Color::hex(0xffc93c));
+  const Rgb gold = rgb(palette::kGold);
   EXPECT_GT(countPixels(shots["complete"], [&](Rgb c) { return dist(c, gold) < 30; }), 5000);
 }
 
@@ -226,7 +227,7 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
     if (std::string(name) != "loadingpage") expectNotBlank(*b, name);
     shots[name] = std::move(*b);
   }
-  const Rgb gold = rgb(Color::hex(0xffc93c));
+  const Rgb gold = rgb(palette::kTitle);
   auto near = [](Rgb want, float within) {
     return [want, within](Rgb c) { return dist(c, want) < within; };
   };
@@ -247,7 +248,7 @@ TEST(PlayThroughTest, TheMenuPagesAndTheGarageTruckInARealWindow) {
   EXPECT_LT(countPixels(shots["garage"], blue, 300, 150, 980, 480), 300);
   EXPECT_GT(countPixels(shots["garage2"], blue, 300, 150, 980, 480), 3000);
   EXPECT_LT(countPixels(shots["garage2"], red, 300, 150, 980, 480), 300);
-  EXPECT_GT(countPixels(shots["settings"], near(rgb(Color::hex(0x8e44ad)), 30)), 8000)
+  EXPECT_GT(countPixels(shots["settings"], near(rgb(palette::kPurple), 30)), 8000)
       << "the sound key";
 }
 
@@ -305,8 +306,8 @@ TEST(PlayThroughTest, FirstLaunchAgreementWelcomeBonusAndDailyBonus) {
     return countPixels(
         b, [&](Rgb c) { return dist(c, colour) < near; }, x, top, x + w, top + h);
   };
-  const Rgb gold = rgb(Color::hex(0xffc93c)), orange = rgb(Color::hex(0xf39c12)),
-            locked = rgb(Color::hex(0x34495e));
+  const Rgb gold = rgb(palette::kTitle), orange = rgb(palette::kOrange),
+            locked = rgb(palette::kSlate);
   // Titles in gold on both popups, the agree key in orange.
   EXPECT_GT(countPixels(shots["agreement"], [&](Rgb c) { return dist(c, gold) < 30; }), 3000);
   EXPECT_GT(inRect(shots["agreement"], agree, orange, 60), 8000) << "the agree key is drawn";

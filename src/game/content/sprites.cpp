@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -78,26 +79,27 @@ float valueNoise(float x, float y, int period) {
   return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
 }
 
-using Shader = std::function<Color(Vec2)>;
+using Sdf = float (*)(Vec2);
+using Shade = float (*)(Vec2, float);
+// Paints one pixel of a sprite (its centre, in sprite pixels, y down).
+using Paint = Color (*)(Vec2);
 
 // A white shape of distance `sdf`, shaded by `shade` (grey level) inside.
-Shader whiteShape(std::function<float(Vec2)> sdf,
-                  std::function<float(Vec2, float)> shade = nullptr) {
-  return [sdf = std::move(sdf), shade = std::move(shade)](Vec2 p) {
-    float d = sdf(p);
-    float g = shade ? shade(p, d) : 1.0f;
-    return Color{g, g, g, coverage(d)};
-  };
+template <Sdf sdf, Shade shade = nullptr>
+Color white(Vec2 p) {
+  float d = sdf(p);
+  float g = 1.0f;
+  if constexpr (shade != nullptr) g = shade(p, d);
+  return Color{g, g, g, coverage(d)};
 }
 
 // A white shape of distance `sdf` inside a dark rim `rim` pixels wide, so that it reads over
 // snow and sky as well as over the road.
-Shader rimmedShape(std::function<float(Vec2)> sdf, float rim) {
-  return [sdf = std::move(sdf), rim](Vec2 p) {
-    float d = sdf(p);
-    float g = lerp(0.12f, 1.0f, coverage(d));
-    return Color{g, g, g, coverage(d - rim)};
-  };
+template <Sdf sdf, int rim>
+Color rimmed(Vec2 p) {
+  float d = sdf(p);
+  float g = lerp(0.12f, 1.0f, coverage(d));
+  return Color{g, g, g, coverage(d - static_cast<float>(rim))};
 }
 
 std::array<Vec2, 10> starPoints(Vec2 c, float outer, float inner) {
@@ -391,152 +393,166 @@ Color routeCard(Vec2 p, int theme) {
   return col;
 }
 
-Shader shaderFor(std::string_view name) {
-  // Panels: a gentle top-to-bottom gradient and a darker rim so a tinted panel reads as a shape.
-  auto panelShade = [](float h) {
-    return [h](Vec2 p, float d) {
-      float g = lerp(1.0f, 0.88f, p.y / h);
-      return d > -4 ? g * 0.8f : g;
-    };
-  };
-  if (name == "panel")
-    return whiteShape([](Vec2 p) { return roundBox(p, {64, 64}, {62, 62}, 36); }, panelShade(128));
-  if (name == "button")
-    return whiteShape(
-        [](Vec2 p) {
-          return roundBox(p, {64, 64}, {62, 62}, 40);
-        },
-        [](Vec2 p, float d) {
-          if (p.y > 112) return 0.72f;  // the lip under the face
-          return lerp(1.0f, 0.9f, p.y / 112) * (d > -3 ? 0.85f : 1.0f);
-        });
-  if (name == "circle") return whiteShape([](Vec2 p) { return circle(p, {128, 128}, 126); });
-  if (name == "ring")
-    return whiteShape([](Vec2 p) { return std::fabs(circle(p, {128, 128}, 112)) - 14; });
-  if (name == "star")
-    return whiteShape(
-        [](Vec2 p) {
-          return starSdf(p, {128, 134}, 124);
-        },
-        [](Vec2, float d) { return d > -7 ? 0.82f : 1.0f; });
-  if (name == "star_empty")
-    return whiteShape([](Vec2 p) { return std::fabs(starSdf(p, {128, 134}, 114)) - 9; });
-  if (name == "steering_wheel")
-    return rimmedShape(
-        [](Vec2 p) {
-          const Vec2 c{128, 128};
-          float d = std::fabs(circle(p, c, 100)) - 17;
-          d = std::min(d, circle(p, c, 30));
-          d = std::min(d, capsule(p, c, {c.x - 96, c.y}, 13));
-          d = std::min(d, capsule(p, c, {c.x + 96, c.y}, 13));
-          d = std::min(d, capsule(p, c, {c.x, c.y + 96}, 13));
-          return std::max(d, -circle(p, c, 12));
-        },
-        7);
-  if (name == "arrow_right") return whiteShape(arrowRight);
-  if (name == "arrow_left")
-    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, 180)); });
-  if (name == "arrow_up")
-    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, 90)); });
-  if (name == "arrow_down")
-    return whiteShape([](Vec2 p) { return arrowRight(rotateAbout(p, {96, 96}, -90)); });
-  if (name == "pause")
-    return whiteShape([](Vec2 p) {
-      return std::min(roundBox(p, {66, 96}, {20, 62}, 8), roundBox(p, {126, 96}, {20, 62}, 8));
-    });
-  if (name == "play")
-    return whiteShape([](Vec2 p) {
-      const Vec2 tri[3] = {{62, 34}, {164, 96}, {62, 158}};
-      return polygon(p, tri);
-    });
-  if (name == "gear") return whiteShape(gearSdf);
-  if (name == "coin") return coin;
-  if (name == "crate") return crate;
-  if (name == "close")
-    return whiteShape([](Vec2 p) {
-      return std::min(capsule(p, {48, 48}, {144, 144}, 15), capsule(p, {144, 48}, {48, 144}, 15));
-    });
-  if (name == "home") return whiteShape(homeSdf);
-  if (name == "retry") return whiteShape(retrySdf);
-  if (name == "lock") return whiteShape(lockSdf);
-  if (name == "horn") return whiteShape(hornSdf);
-  if (name == "speaker") return whiteShape(speakerSdf);
-  if (name == "speaker_off") return whiteShape(speakerOffSdf);
-  if (name == "spinner") return spinner;
-  if (name == "star_gold")
-    return [](Vec2 p) { return colouredStar(p, Color::hex(0xffc93c), Color::hex(0xd9a21b)); };
-  if (name == "star_slot")
-    return [](Vec2 p) {
-      return colouredStar(p, Color::hex(0x1b2638, 0.85f), Color::hex(0x0b1524, 0.9f));
-    };
-  if (name == "level_open") return [](Vec2 p) { return levelBadge(p, true); };
-  if (name == "level_locked") return [](Vec2 p) { return levelBadge(p, false); };
-  if (name == "pedal")
-    return whiteShape(pedalSdf, [](Vec2 p, float d) {
-      return lerp(1.0f, 0.82f, p.y / 240) * (d > -5 ? 0.78f : 1.0f);
-    });
-  if (name == "video") return whiteShape(videoSdf);
-  if (name == "swap") return whiteShape(swapSdf);
-  if (name == "road") return road;
-  if (name == "road_strip") return [](Vec2 p) { return road({p.y, p.x}); };
-  if (name == "grass") return grass;
-  if (name.starts_with("route_")) {
-    const int theme = name.back() - '0';
-    return [theme](Vec2 p) { return routeCard(p, theme); };
-  }
-  return [](Vec2) { return Color{1, 0, 1, 1}; };
+// Panels: a gentle top-to-bottom gradient and a darker rim so a tinted panel reads as a shape.
+float panelSdf(Vec2 p) {
+  return roundBox(p, {64, 64}, {62, 62}, 36);
+}
+float panelShade(Vec2 p, float d) {
+  float g = lerp(1.0f, 0.88f, p.y / 128);
+  return d > -4 ? g * 0.8f : g;
 }
 
-constexpr SpriteBorder kNoBorder{};
-constexpr std::array kArt{
-    SpriteArt{"panel", 128, 128, {44, 44, 44, 44}, false},
-    SpriteArt{"button", 128, 128, {48, 48, 48, 48}, false},
-    SpriteArt{"circle", 256, 256, kNoBorder, false},
-    SpriteArt{"ring", 256, 256, kNoBorder, false},
-    SpriteArt{"star", 256, 256, kNoBorder, false},
-    SpriteArt{"star_empty", 256, 256, kNoBorder, false},
-    SpriteArt{"steering_wheel", 256, 256, kNoBorder, false},
-    SpriteArt{"arrow_left", 192, 192, kNoBorder, false},
-    SpriteArt{"arrow_right", 192, 192, kNoBorder, false},
-    SpriteArt{"arrow_up", 192, 192, kNoBorder, false},
-    SpriteArt{"arrow_down", 192, 192, kNoBorder, false},
-    SpriteArt{"pause", 192, 192, kNoBorder, false},
-    SpriteArt{"play", 192, 192, kNoBorder, false},
-    SpriteArt{"gear", 192, 192, kNoBorder, false},
-    SpriteArt{"coin", 192, 192, kNoBorder, false},
-    SpriteArt{"crate", 192, 192, kNoBorder, false},
-    SpriteArt{"close", 192, 192, kNoBorder, false},
-    SpriteArt{"home", 192, 192, kNoBorder, false},
-    SpriteArt{"retry", 192, 192, kNoBorder, false},
-    SpriteArt{"lock", 192, 192, kNoBorder, false},
-    SpriteArt{"horn", 192, 192, kNoBorder, false},
-    SpriteArt{"speaker", 192, 192, kNoBorder, false},
-    SpriteArt{"speaker_off", 192, 192, kNoBorder, false},
-    SpriteArt{"spinner", 192, 192, kNoBorder, false},
-    SpriteArt{"star_gold", 192, 192, kNoBorder, false},
-    SpriteArt{"star_slot", 192, 192, kNoBorder, false},
-    SpriteArt{"level_open", 192, 192, kNoBorder, false},
-    SpriteArt{"level_locked", 192, 192, kNoBorder, false},
-    SpriteArt{"pedal", 160, 240, kNoBorder, false},
-    SpriteArt{"video", 192, 192, kNoBorder, false},
-    SpriteArt{"swap", 192, 192, kNoBorder, false},
-    SpriteArt{"road", 256, 256, kNoBorder, true},
-    SpriteArt{"road_strip", 256, 256, kNoBorder, true},
-    SpriteArt{"grass", 256, 256, kNoBorder, true},
-    SpriteArt{"route_1", 256, 160, kNoBorder, false},
-    SpriteArt{"route_2", 256, 160, kNoBorder, false},
-    SpriteArt{"route_3", 256, 160, kNoBorder, false},
-    SpriteArt{"route_4", 256, 160, kNoBorder, false},
+float buttonSdf(Vec2 p) {
+  return roundBox(p, {64, 64}, {62, 62}, 40);
+}
+float buttonShade(Vec2 p, float d) {
+  if (p.y > 112) return 0.72f;  // the lip under the face
+  return lerp(1.0f, 0.9f, p.y / 112) * (d > -3 ? 0.85f : 1.0f);
+}
+
+float circleSdf(Vec2 p) {
+  return circle(p, {128, 128}, 126);
+}
+float ringSdf(Vec2 p) {
+  return std::fabs(circle(p, {128, 128}, 112)) - 14;
+}
+
+float bigStarSdf(Vec2 p) {
+  return starSdf(p, {128, 134}, 124);
+}
+float bigStarShade(Vec2, float d) {
+  return d > -7 ? 0.82f : 1.0f;
+}
+float starOutlineSdf(Vec2 p) {
+  return std::fabs(starSdf(p, {128, 134}, 114)) - 9;
+}
+
+float steeringWheelSdf(Vec2 p) {
+  const Vec2 c{128, 128};
+  float d = std::fabs(circle(p, c, 100)) - 17;
+  d = std::min(d, circle(p, c, 30));
+  d = std::min(d, capsule(p, c, {c.x - 96, c.y}, 13));
+  d = std::min(d, capsule(p, c, {c.x + 96, c.y}, 13));
+  d = std::min(d, capsule(p, c, {c.x, c.y + 96}, 13));
+  return std::max(d, -circle(p, c, 12));
+}
+
+template <int degrees>
+float turnedArrow(Vec2 p) {
+  return arrowRight(rotateAbout(p, {96, 96}, degrees));
+}
+
+float pauseSdf(Vec2 p) {
+  return std::min(roundBox(p, {66, 96}, {20, 62}, 8), roundBox(p, {126, 96}, {20, 62}, 8));
+}
+float playSdf(Vec2 p) {
+  const Vec2 tri[3] = {{62, 34}, {164, 96}, {62, 158}};
+  return polygon(p, tri);
+}
+float closeSdf(Vec2 p) {
+  return std::min(capsule(p, {48, 48}, {144, 144}, 15), capsule(p, {144, 48}, {48, 144}, 15));
+}
+
+Color goldStar(Vec2 p) {
+  return colouredStar(p, Color::hex(0xffc93c), Color::hex(0xd9a21b));
+}
+Color starSlot(Vec2 p) {
+  return colouredStar(p, Color::hex(0x1b2638, 0.85f), Color::hex(0x0b1524, 0.9f));
+}
+
+template <bool open>
+Color badge(Vec2 p) {
+  return levelBadge(p, open);
+}
+
+float pedalShade(Vec2 p, float d) {
+  return lerp(1.0f, 0.82f, p.y / 240) * (d > -5 ? 0.78f : 1.0f);
+}
+
+Color roadAlongU(Vec2 p) {
+  return road({p.y, p.x});
+}
+
+template <int theme>
+Color route(Vec2 p) {
+  return routeCard(p, theme);
+}
+
+// Every sprite: its size, nine-slice border and whether it tiles, and how it is painted.
+struct Sprite {
+  SpriteArt art;
+  Paint paint;
 };
+
+constexpr SpriteBorder kNoBorder{};
+constexpr Sprite kSprites[] = {
+    {{"panel", 128, 128, {44, 44, 44, 44}, false}, white<panelSdf, panelShade>},
+    {{"button", 128, 128, {48, 48, 48, 48}, false}, white<buttonSdf, buttonShade>},
+    {{"circle", 256, 256, kNoBorder, false}, white<circleSdf>},
+    {{"ring", 256, 256, kNoBorder, false}, white<ringSdf>},
+    {{"star", 256, 256, kNoBorder, false}, white<bigStarSdf, bigStarShade>},
+    {{"star_empty", 256, 256, kNoBorder, false}, white<starOutlineSdf>},
+    {{"steering_wheel", 256, 256, kNoBorder, false}, rimmed<steeringWheelSdf, 7>},
+    {{"arrow_left", 192, 192, kNoBorder, false}, white<turnedArrow<180>>},
+    {{"arrow_right", 192, 192, kNoBorder, false}, white<arrowRight>},
+    {{"arrow_up", 192, 192, kNoBorder, false}, white<turnedArrow<90>>},
+    {{"arrow_down", 192, 192, kNoBorder, false}, white<turnedArrow<-90>>},
+    {{"pause", 192, 192, kNoBorder, false}, white<pauseSdf>},
+    {{"play", 192, 192, kNoBorder, false}, white<playSdf>},
+    {{"gear", 192, 192, kNoBorder, false}, white<gearSdf>},
+    {{"coin", 192, 192, kNoBorder, false}, coin},
+    {{"crate", 192, 192, kNoBorder, false}, crate},
+    {{"close", 192, 192, kNoBorder, false}, white<closeSdf>},
+    {{"home", 192, 192, kNoBorder, false}, white<homeSdf>},
+    {{"retry", 192, 192, kNoBorder, false}, white<retrySdf>},
+    {{"lock", 192, 192, kNoBorder, false}, white<lockSdf>},
+    {{"horn", 192, 192, kNoBorder, false}, white<hornSdf>},
+    {{"speaker", 192, 192, kNoBorder, false}, white<speakerSdf>},
+    {{"speaker_off", 192, 192, kNoBorder, false}, white<speakerOffSdf>},
+    {{"spinner", 192, 192, kNoBorder, false}, spinner},
+    {{"star_gold", 192, 192, kNoBorder, false}, goldStar},
+    {{"star_slot", 192, 192, kNoBorder, false}, starSlot},
+    {{"level_open", 192, 192, kNoBorder, false}, badge<true>},
+    {{"level_locked", 192, 192, kNoBorder, false}, badge<false>},
+    {{"pedal", 160, 240, kNoBorder, false}, white<pedalSdf, pedalShade>},
+    {{"video", 192, 192, kNoBorder, false}, white<videoSdf>},
+    {{"swap", 192, 192, kNoBorder, false}, white<swapSdf>},
+    {{"road", 256, 256, kNoBorder, true}, road},
+    {{"road_strip", 256, 256, kNoBorder, true}, roadAlongU},
+    {{"grass", 256, 256, kNoBorder, true}, grass},
+    {{"route_1", 256, 160, kNoBorder, false}, route<1>},
+    {{"route_2", 256, 160, kNoBorder, false}, route<2>},
+    {{"route_3", 256, 160, kNoBorder, false}, route<3>},
+    {{"route_4", 256, 160, kNoBorder, false}, route<4>},
+};
+
+// The catalogue's list: the table's art, in the table's order.
+constexpr auto kArt = [] {
+  std::array<SpriteArt, std::size(kSprites)> art{};
+  for (std::size_t i = 0; i < art.size(); ++i)
+    art[i] = kSprites[i].art;
+  return art;
+}();
+
+// Art the table does not know paints magenta, plain to see.
+Color unknown(Vec2) {
+  return {1, 0, 1, 1};
+}
+
+Paint paintFor(std::string_view name) {
+  for (const Sprite& s : kSprites)
+    if (s.art.name == name) return s.paint;
+  return unknown;
+}
 
 }  // namespace
 
 Bitmap paintSprite(const SpriteArt& art) {
   Bitmap image(art.width, art.height);
-  Shader shader = shaderFor(art.name);
+  const Paint paint = paintFor(art.name);
   for (int y = 0; y < art.height; ++y)
     for (int x = 0; x < art.width; ++x) {
-      Color c = shader({x + 0.5f, y + 0.5f});
+      Color c = paint({x + 0.5f, y + 0.5f});
       uint8_t* px = image.pixel(x, y);
       px[0] = static_cast<uint8_t>(std::lround(clamp01(c.r) * 255));
       px[1] = static_cast<uint8_t>(std::lround(clamp01(c.g) * 255));

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/game_configs.h"
 #include "game/ui/toast_message.h"
 #include "platform/clock/device_clock.h"
 #include "platform/core/engine.h"
@@ -119,7 +118,7 @@ void DailyBonusController::ButtonClaimClick(int dayNo) {
   const DayHandler& day = mDayHandler[static_cast<std::size_t>(dayNo)];
   switch (day.mDayRewardType) {
     case DayRewardType::Coins:
-      GameConfigs::AddCoins(day.mRewardAmount);
+      StaticVariables::AddCoins(day.mRewardAmount);
       ToastMessage::ShowToast(ToastMessage::CoinsAdded(day.mRewardAmount));
       break;
     case DayRewardType::Diamonds:

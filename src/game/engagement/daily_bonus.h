@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/palette.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
@@ -29,9 +30,9 @@ class DailyBonusController : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> mPageDailyBonus;
   std::vector<DayHandler> mDayHandler;  // in day order
-  engine::Color mColorCollected = engine::Color::hex(0x2ecc71);
-  engine::Color mColorCurrent = engine::Color::hex(0xf39c12);
-  engine::Color mColorLocked = engine::Color::hex(0x34495e);
+  engine::Color mColorCollected = palette::kEmerald;
+  engine::Color mColorCurrent = palette::kOrange;
+  engine::Color mColorLocked = palette::kSlate;
 
   // The stored cycle: the day of the week last reached (1 to 7; 0 before the first bonus), the
   // completed weeks, and the local time from which the next day is due.

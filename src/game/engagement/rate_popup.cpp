@@ -2,10 +2,10 @@
 
 #include "game/engagement/share_app.h"
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/links.h"
 #include "game/ui/popup_entrance.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
+#include "platform/url/url_opener.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void RatePopup::StarsClicked(int starVal) {
 }
 
 void RatePopup::RateBtnClicked() {
-  links::open(engine(), ShareApp::StorePageUrl(engine()));
+  engine::openUrl(engine(), ShareApp::StorePageUrl(engine()));
   GameRated(StaticVariables::addSaturated(GameRated(), 1));
   invoke(&RatePopup::ThankyouBtnClicked, kCloseDelay);
 }

@@ -49,7 +49,7 @@ void WelcomeBonus::BonusClaimBtnClicked() {
   if (!GiftPaid()) {
     // Stored before the coins: a crash between the two loses the gift rather than doubling it.
     GiftPaid(true);
-    GameConfigs::AddCoins(welcomeBonusAmount);
+    StaticVariables::AddCoins(welcomeBonusAmount);
     ToastMessage::ShowToast(ToastMessage::CoinsAdded(welcomeBonusAmount));
   }
   OpenDoubleRewardPopup();
@@ -69,7 +69,7 @@ void WelcomeBonus::Close() {
   if (!shown(doubleRewardPopup)) return;
   refs::setActive(doubleRewardPopup, false);
   gameObject().setActive(false);
-  GameConfigs::SessionCount(StaticVariables::addSaturated(GameConfigs::SessionCount(), 1));
+  StaticVariables::SessionCount(StaticVariables::addSaturated(StaticVariables::SessionCount(), 1));
   GameConfigs* configs = GameConfigs::instance.get();
   if (!configs) {
     engine().log().error("WelcomeBonus::no configuration object to go on to the menu");

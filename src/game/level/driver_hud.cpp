@@ -124,11 +124,10 @@ void DriverHud::showRoad(float dt) {
     if (t->gameObject().activeSelf() != wordsShown) t->gameObject().setActive(wordsShown);
   }
   shownState_ = state;
-  // Aim at the centre line a little ahead: along the road, and back across it by the offset
-  // (right of the road's direction d is (d.z, -d.x) on the ground).
-  const engine::Vec3 d = where.direction;
-  const engine::Vec3 to = engine::normalize(
-      engine::Vec3{d.x * aimAhead - d.z * where.offset, 0, d.z * aimAhead + d.x * where.offset});
+  // Aim at the centre line a little ahead of its nearest point: back across the road beside
+  // it, back to the road's end past the end.
+  const engine::Vec3 aim = where.point + where.direction * aimAhead - truck->transform().position();
+  const engine::Vec3 to = engine::normalize(engine::Vec3{aim.x, 0, aim.z});
   // Degrees clockwise seen from above (to the driver's right) from the heading to the target.
   const float cross = heading.z * to.x - heading.x * to.z;
   const float turn = std::atan2(cross, engine::dot(heading, to)) * engine::kRad2Deg;

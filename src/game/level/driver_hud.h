@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/level/level_road.h"
+#include "game/ui/palette.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
@@ -85,9 +86,9 @@ class CargoRow : public engine::Behaviour {
   ENGINE_REFS(slots)
   float pitch = 40;        // canvas units from one icon's centre to the next
   float flashSeconds = 2;  // a lost item's icon blinks this long
-  engine::Color cargoColor = engine::Color::hex(0xd9a55b);
-  engine::Color lostColor = engine::Color::hex(0x5b6270, 0.8f);
-  engine::Color flashColor = engine::Color::hex(0xff5a4e);
+  engine::Color cargoColor = palette::kCargo;
+  engine::Color lostColor = palette::kCargoLost;
+  engine::Color flashColor = palette::kCargoFlash;
 
   // Items the row shows.
   std::size_t shownItems() const { return shown_; }

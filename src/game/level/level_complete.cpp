@@ -59,7 +59,6 @@ void LevelComplete::start() {
 }
 
 void LevelComplete::StoreOutcome() {
-  levelStarsString = SV::LevelStars();
   const IngameUIHandler* hud = IngameUIHandler::instance.get();
   const GameController* game = GameController::instance.get();
   const LevelDetails* details = game ? game->myLevelDetails.get() : nullptr;
@@ -75,22 +74,15 @@ void LevelComplete::StoreOutcome() {
   } else {
     engine().log().error("LevelComplete: no HUD or level to take the stars from");
   }
-  const int position = SV::currentLevelNumber - 1;
-  const bool hasPlace =
-      position >= 0 && static_cast<std::size_t>(position) < levelStarsString.size();
-  if (scored_ && hasPlace)
-    levelStarsString[static_cast<std::size_t>(position)] = static_cast<char>('0' + starsCount);
-  else if (scored_)
-    engine().log().error("LevelComplete: level num::" + std::to_string(SV::currentLevelNumber) +
-                         " has no place in the star string; stars not stored");
-  starsStored_ = scored_ && hasPlace;
+  starsStored_ = false;
   // All of it in one write: a game killed on this page keeps the whole outcome or none of it.
   const bool saved = SV::InOneWrite([&] {
     SV::UnlockNextLevel();
     if (!scored_) return;
-    if (starsStored_) SV::LevelStars(levelStarsString);
-    SV::TotalCoins(SV::addSaturated(SV::TotalCoins(), totalScore));
+    starsStored_ = SV::RecordStars(starsCount);  // a string without the level's place: logged
+    SV::AddCoins(totalScore);
   });
+  levelStarsString = SV::LevelStars();
   // The store has logged why (a disk that filled up mid-level); the player hears it here.
   if (!saved) ToastMessage::ShowToast(SaveWarning::kMessage);
   outcomeStored_ = true;
@@ -158,7 +150,7 @@ void LevelComplete::SetLevelScore() {
 }
 
 void LevelComplete::GetDoubleScoreCallback() {
-  GameConfigs::AddCoins(totalScore);
+  StaticVariables::AddCoins(totalScore);
   setText(totalCoinsText, SV::TotalCoins());
 }
 

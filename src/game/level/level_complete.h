@@ -1,6 +1,7 @@
 // The level-complete page: opens the next level, earns stars from the remaining time, works out
-// the score and stores all of it (unlock, completion count, stars, coins) in one write the moment
-// it opens; then shows the stars one by one and the score, and reports the page.
+// the score and stores all of it (unlock, completion count, stars and the route's record, coins) in
+// one write the moment it opens; then shows the stars one by one and the score, and reports the
+// page.
 #pragma once
 
 #include <array>

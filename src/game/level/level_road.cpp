@@ -21,9 +21,14 @@ float LevelRoad::nearestIn(engine::Vec3 p, std::size_t first, std::size_t last,
     engine::Vec3 dir = len > 1e-5f ? engine::Vec3{ex / len, 0, ez / len} : a.direction;
     where.index = i;
     where.distance = a.distance + t * (b.distance - a.distance);
-    // Right of the road's direction: (dir.z, -dir.x) on the ground (x right, z ahead).
-    where.offset = px * dir.z - pz * dir.x;
+    // How far from the road, signed by the side: right of the road's direction is (dir.z,
+    // -dir.x) on the ground (x right, z ahead). The distance is to the nearest point, not to
+    // the stretch's line: past the road's end (or a corner's outside) that line can pass close
+    // by a truck that is a long way from any road.
+    const float side = px * dir.z - pz * dir.x;
+    where.offset = side < 0 ? -std::sqrt(d2) : std::sqrt(d2);
     where.direction = dir;
+    where.point = a.position + (b.position - a.position) * t;
   }
   return best;
 }

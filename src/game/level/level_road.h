@@ -29,8 +29,9 @@ class LevelRoad : public engine::Component {
   struct Where {
     std::size_t index = 0;   // of the centre point that starts the stretch
     float distance = 0;      // along the road, metres
-    float offset = 0;        // across it, metres: + right of the road's direction, - left
+    float offset = 0;        // metres from its nearest point: + right of the road's direction
     engine::Vec3 direction;  // the road's direction there (horizontal, unit)
+    engine::Vec3 point;      // that nearest point of the centre line
   };
   // The nearest stretch to `p` (height ignored). `hint` is the index an earlier call returned:
   // the search walks on from it while the road comes nearer, so a hairpin's other leg is never

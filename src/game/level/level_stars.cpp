@@ -27,13 +27,13 @@ engine::Routine LevelStars::ShowStars(float waittime) {
                          " has no place in the star string; no stars shown");
     co_return;
   }
-  const char stars = tempChar[static_cast<std::size_t>(position)];
-  if (stars < '1' || stars > '3') co_return;
+  const int stars = StaticVariables::starsAt(tempChar, position);
+  if (stars < 1) co_return;
   light(star1, yellowStar);
-  if (stars == '1') co_return;
+  if (stars == 1) co_return;
   co_await engine::seconds(time);
   light(star2, yellowStar);
-  if (stars == '2') co_return;
+  if (stars == 2) co_return;
   co_await engine::seconds(time);
   light(star3, yellowStar);
 }

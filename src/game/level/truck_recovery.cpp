@@ -52,9 +52,7 @@ bool TruckRecovery::offRoad() const {
 
 void TruckRecovery::fixedUpdate() {
   if (!attemptRuns()) {
-    trouble_ = Trouble::None;
-    troubleTime_ = 0;
-    outOfBoundsLeft_ = -1;
+    clearTrouble();
     return;
   }
   watch(engine().time().deltaTime());
@@ -76,22 +74,27 @@ void TruckRecovery::watch(float dt) {
                      engine::kRad2Deg;
   const auto* car = car_.get(*this);
   const bool pedals = car && (car->input.throttle > 0.1f || car->input.brake > 0.1f);
-  const bool still = car && std::fabs(car->speedKmh()) < stuckKmh;
+  if (pedals && flatDistance(p, stuckSpot_) <= stuckReach) {
+    stuckTime_ += dt;
+  } else {
+    stuckSpot_ = p;
+    stuckTime_ = 0;
+  }
+  flippedTime_ = tilt > flippedTilt ? flippedTime_ + dt : 0;
 
   Trouble now = Trouble::None;
   if (p.y < worldFloor)
     now = Trouble::UnderWorld;
-  else if (tilt > flippedTilt)
+  else if (flippedTime_ > 0)
     now = Trouble::Flipped;
-  else if (pedals && still)
+  else if (stuckTime_ >= stuckAfter)
     now = Trouble::Stuck;
   else if (std::fabs(w.offset) > 0.5f * r->width + offRoadMargin)
     now = Trouble::OffRoad;
-  troubleTime_ = now == trouble_ && now != Trouble::None ? troubleTime_ + dt : 0;
+  troubleTime_ = now != Trouble::None ? troubleTime_ + dt : 0;
   trouble_ = now;
 
-  if (now == Trouble::UnderWorld ||
-      ((now == Trouble::Flipped || now == Trouble::Stuck) && troubleTime_ >= autoAfter)) {
+  if (now == Trouble::UnderWorld || flippedTime_ >= autoAfter || stuckTime_ >= autoAfter) {
     resetToRoad();
     return;
   }
@@ -166,10 +169,15 @@ void TruckRecovery::resetToRoad() {
     body->setVelocity({});
     body->setAngularVelocity({});
   }
-  trouble_ = Trouble::None;
-  troubleTime_ = 0;
-  outOfBoundsLeft_ = -1;
+  clearTrouble();
   engine().log().info({"truck reset to the road"});
+}
+
+void TruckRecovery::clearTrouble() {
+  trouble_ = Trouble::None;
+  troubleTime_ = flippedTime_ = stuckTime_ = 0;
+  stuckSpot_ = transform().position();
+  outOfBoundsLeft_ = -1;
 }
 
 void TruckRecovery::failOutOfBounds() {

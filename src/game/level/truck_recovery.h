@@ -1,9 +1,10 @@
 // On the player's truck: the safety net of a drive. It watches where the truck is against the
 // road's centre line (LevelRoad on the level) and how it stands:
 //
-// - Recovery. Flipped (tilted past 70 degrees), stuck (the pedals ask for motion, the truck does
-//   not move) or off the road: after 2 s of that a reset is available (the R key, the HUD's
-//   RESET button); flipped or stuck for 3 s resets on its own, and a truck under the world
+// - Recovery. Flipped (tilted past 70 degrees), stuck (the pedals ask for motion, the truck stays
+//   on one spot) or off the road: after 2 s of trouble, of one kind or running into another (off
+//   the road, then stuck against a tree), a reset is available (the R key, the HUD's RESET
+//   button); flipped or stuck for 3 s resets on its own, and a truck under the world
 //   (below `worldFloor`) at once. A reset puts the truck on the nearest point of the road's line,
 //   in a lane clear of traffic, upright and facing along the road, at rest; cargo still on the bed
 //   rides along, cargo already lost stays where it fell.
@@ -30,7 +31,10 @@ class TruckRecovery : public engine::Behaviour {
   float availableAfter = 2;  // s in trouble before a reset may be asked for
   float autoAfter = 3;       // s flipped or stuck before the reset comes on its own
   float flippedTilt = 70;    // degrees from upright
-  float stuckKmh = 2;
+  // Stuck: the pedals held and the truck within this many metres of one spot. A truck rocking
+  // against a wall or spinning its wheels in the sand moves a little, never away.
+  float stuckReach = 1;
+  float stuckAfter = 0.5f;  // s on one spot before it counts as stuck
   float offRoadMargin = 2;  // m beyond the paved half width
   float warnReach = 60;     // m from the road's line
   float failReach = 200;    // past it at once (the warning lasts less at top speed)
@@ -61,10 +65,14 @@ class TruckRecovery : public engine::Behaviour {
   bool attemptRuns() const;
   void watch(float dt);
   void failOutOfBounds();
+  void clearTrouble();
 
   std::size_t stretch_ = static_cast<std::size_t>(-1);  // nearest at the last look
   Trouble trouble_ = Trouble::None;
-  float troubleTime_ = 0;
+  float troubleTime_ = 0;  // s in trouble of any kind, without a break
+  float flippedTime_ = 0;
+  float stuckTime_ = 0;     // s on one spot with the pedals held
+  engine::Vec3 stuckSpot_;  // where that spot is
   float outOfBoundsLeft_ = -1;
   bool failed_ = false;
   engine::CachedComponent<vehicle::CarController> car_;  // looked at every step

@@ -2,6 +2,7 @@
 
 #include "game/menu/upgrade_manager.h"
 #include "game/progress/static_variables.h"
+#include "game/ui/palette.h"
 #include "game/ui/popup_entrance.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
@@ -9,11 +10,11 @@
 using SV = StaticVariables;
 
 namespace {
-const engine::Color kInUse = engine::Color::hex(0x27ae60);
-const engine::Color kOwned = engine::Color::hex(0x2d6cdf);
-const engine::Color kLocked = engine::Color::hex(0x5d6d7e);
+const engine::Color kInUse = palette::kGreen;
+const engine::Color kOwned = palette::kOwnedPlate;
+const engine::Color kLocked = palette::kLockedPlate;
 const engine::Color kAffordable = engine::Color::white();
-const engine::Color kShort = engine::Color::hex(0xff6b5b);
+const engine::Color kShort = palette::kBad;
 }  // namespace
 
 void GarageDisplay::Refresh() {

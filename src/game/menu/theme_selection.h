@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/ui/palette.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
@@ -13,8 +14,9 @@ class ThemeSelection : public engine::Behaviour {
  public:
   static inline engine::Ref<ThemeSelection> instance;
   std::vector<engine::Ref<engine::GameObject>> themes;  // entry 0 is theme 1; button + image
-  engine::Color lockedThemeColor{0.4f, 0.4f, 0.4f, 1};
-  engine::Color unlockedThemeColor = engine::Color::white();
+  // The route cards' faces: glass like the other panels while open, greyed while locked.
+  engine::Color lockedThemeColor = palette::kLockedRoute;
+  engine::Color unlockedThemeColor = palette::kGlass;
   int themeCount = 0;
 
   void CheckThemeUnlock();

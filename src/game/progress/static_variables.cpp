@@ -98,6 +98,7 @@ void StaticVariables::writeString(std::string_view key, std::string_view v) {
 
 // clang-format off
 CH_INT_PROPERTY(TotalCoins, "totalcoins", 0)
+CH_INT_PROPERTY(SessionCount, "gamesession", 0)
 CH_STRING_PROPERTY(LevelStars, "levelstars", kNoStars)
 CH_INT_PROPERTY(LevelsUnlocked, "levels", 0)
 CH_INT_PROPERTY(ThemesUnlocked, "themes", 4)
@@ -161,13 +162,18 @@ void StaticVariables::UnlockNextLevel() {
   LevelsUnlocked(addSaturated(LevelsUnlocked(), 1));
 }
 
-void StaticVariables::RecordStars(int stars) {
+bool StaticVariables::RecordStars(int stars) {
   std::string recorded = LevelStars();
   const int position = currentLevelNumber > 0 ? currentLevelNumber - 1 : -1;
-  if (stars < 0 || stars > 3 || !inRange(recorded, position)) {
+  if (stars < 0 || stars > 3) {
     logError("progress: cannot record " + std::to_string(stars) +
              " stars for level num::" + std::to_string(currentLevelNumber) + "; stars unchanged");
-    return;
+    return false;
+  }
+  if (!inRange(recorded, position)) {
+    logError("progress: level num::" + std::to_string(currentLevelNumber) +
+             " has no place in the star string; stars unchanged");
+    return false;
   }
   LevelStars(withChar(std::move(recorded), position, static_cast<char>('0' + stars)));
   // The route's own record keeps the best of each of its levels.
@@ -177,6 +183,7 @@ void StaticVariables::RecordStars(int stars) {
       writeString(kThemeStarKeys[static_cast<std::size_t>(currentThemeNumber - 1)],
                   withChar(best, position, static_cast<char>('0' + stars)));
   }
+  return true;
 }
 
 bool StaticVariables::BuyTruck(int index, int price) {
@@ -208,6 +215,10 @@ int StaticVariables::starsAt(std::string_view stars, int position) {
 std::string StaticVariables::withChar(std::string s, int position, char c) {
   if (inRange(s, position)) s[static_cast<std::size_t>(position)] = c;
   return s;
+}
+
+void StaticVariables::AddCoins(int coinsAmount) {
+  TotalCoins(addSaturated(TotalCoins(), coinsAmount));
 }
 
 int StaticVariables::addSaturated(int a, int b) {

@@ -56,6 +56,12 @@ class StaticVariables {
 
   static int TotalCoins();
   static void TotalCoins(int v);
+  // Adds to the coin balance, held to the int range: the rewards, bonuses and level scores.
+  static void AddCoins(int coinsAmount);
+  // Launches counted after the first start ("gamesession"); 0 until the first start has passed
+  // the user agreement and the welcome bonus.
+  static int SessionCount();
+  static void SessionCount(int v);
   // Theme `theme`'s (1 to 4) progress string, stored under "theme<N>levels"; empty for any other
   // number, whose setter stores nothing.
   static std::string themeProgress(int theme);
@@ -113,9 +119,10 @@ class StaticVariables {
   // Completing the current level of the current theme opens the theme's next level and counts the
   // completion; the theme's last level, or a theme number outside 1 to 4, changes nothing.
   static void UnlockNextLevel();
-  // Records `stars` (0 to 3) for currentLevelNumber, replacing what was there. Out of range: an
-  // error line and no change.
-  static void RecordStars(int stars);
+  // The star rule: records `stars` (0 to 3) for currentLevelNumber, replacing what was there, and
+  // keeps the best for that level in the current route's own record. Out of range: an error
+  // line, no change and false.
+  static bool RecordStars(int stars);
   // Buys truck `index` when the balance covers `price`: marks it owned, makes it the truck in use
   // and takes the price. Returns whether it bought; a bad index or negative price buys nothing.
   static bool BuyTruck(int index, int price);

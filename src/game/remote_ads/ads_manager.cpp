@@ -1,7 +1,6 @@
 #include "game/remote_ads/ads_manager.h"
 
-#include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/rewarded_ads.h"
+#include "game/progress/static_variables.h"
 #include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
 
@@ -37,7 +36,7 @@ void AdsManager::onCreated() {
   engine().dontDestroyOnLoad(gameObject());
   // A counted launch means a first launch went through the agreement; until then the player
   // agrees this run or not at all.
-  if (GameConfigs::SessionCount() != 0) ConsentGiven();
+  if (StaticVariables::SessionCount() != 0) ConsentGiven();
 }
 
 void AdsManager::start() {
@@ -117,6 +116,11 @@ bool AdsManager::isRewardedVideoAvailable() const {
   return consent_ && s && s->isRewardedVideoAvailable();
 }
 
+void AdsManager::loadInterstitial() {
+  if (!consent_) return;
+  if (ads::AdService* s = service()) s->loadInterstitial();
+}
+
 void AdsManager::showInterstitial() {
   if (!isInterstitialAdAvailable()) return;
   service()->showInterstitial();
@@ -174,5 +178,5 @@ void AdsManager::RewardedVideoAdRewardedEvent(const std::string& placement) {
 }
 
 void AdsManager::userWatchedRewardedVideo() {
-  if (RewardedAds* reward = RewardedAds::instance.get()) reward->VideoCompleteSuccessEvent();
+  if (payReward) payReward();
 }

@@ -1,6 +1,7 @@
-// The ad adapter: the game's one contact with the ad service for banners, rewarded videos and the
-// interstitial availability query. One per run: the first becomes the instance and persists, a
-// later copy removes itself. Which ad kinds are in use is set on the fields by the scene.
+// The ad adapter: the game's one contact with the ad service, for banners, interstitials and
+// rewarded videos. One per run: the first becomes the instance and persists, a later copy removes
+// itself. Which ad kinds are in use is set on the fields by the scene. It knows nothing of the
+// game above it: a watched video's reward goes to whoever `payReward` names.
 //
 // Nothing reaches the ad service before the player has accepted the user agreement: until
 // `ConsentGiven` the adapter loads no banner, answers that no ad is ready and shows none, and the
@@ -24,6 +25,9 @@ class AdsManager : public engine::Behaviour {
 
   static inline engine::Ref<AdsManager> _instance;
   static AdsManager* Instance() { return _instance.get(); }
+  // Grants the reward of a rewarded video watched to the end. The reward buttons set it when one
+  // is made (the reward goes to the one made last); unset, a reward event pays nothing.
+  static inline void (*payReward)() = nullptr;
 
   bool usingBannerAds = false;
   bool isBannerAdAvailable = false;
@@ -41,6 +45,8 @@ class AdsManager : public engine::Behaviour {
   // then request, announce and show no ad of their own either.
   static bool waitingForConsent() { return Instance() && !Instance()->consent_; }
 
+  // Asks the service to load an interstitial (the page actions, at the start of each drive).
+  void loadInterstitial();
   bool isInterstitialAdAvailable() const;
   // Shows the ready interstitial; it counts as on screen until the service reports it closed
   // (or failed), so what comes after it can wait its turn.

@@ -4,15 +4,12 @@
 
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/ads_manager.h"
-#include "game/remote_ads/links.h"
-#include "game/remote_ads/more_games.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/ui/modal_layer.h"
 #include "game/ui/popup_entrance.h"
-#include "platform/ads/ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
-#include "platform/storage/prefs.h"
+#include "platform/url/url_opener.h"
 #include "platform/web/download.h"
 
 namespace {
@@ -25,20 +22,6 @@ bool contains(const std::vector<int>& list, int value) {
 }
 
 }  // namespace
-
-int GameConfigs::SessionCount() {
-  auto* store = StaticVariables::store();
-  return store ? store->getInt("gamesession", 0) : 0;
-}
-
-void GameConfigs::SessionCount(int v) {
-  if (auto* store = StaticVariables::store()) store->setInt("gamesession", v);
-}
-
-void GameConfigs::AddCoins(int coinsAmount) {
-  StaticVariables::TotalCoins(
-      StaticVariables::addSaturated(StaticVariables::TotalCoins(), coinsAmount));
-}
 
 void GameConfigs::onCreated() {
   instance = this;
@@ -105,7 +88,7 @@ std::string GameConfigs::ContentUrl(std::string_view reference) const {
 void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   (void)score;  // pages pass the balance along; no action depends on it
   if (!isWifi_OR_Data_Availble() || !isReportablePage(currentPage)) return;
-  MoreGames* more = MoreGames::instance.get();
+  PagePanels* more = panels();
   if (currentPage == PageType::menu) {
     refs::setActive(loadingPage, false);
     startRoutine(ShowMenuAD(menuAdDelay));
@@ -115,7 +98,7 @@ void GameConfigs::RunActions(PageType currentPage, int lvlNo, int score) {
   if (currentPage == PageType::playarea && !isInterstitialRequested &&
       !AdsManager::waitingForConsent()) {
     // One load per level end; it stays requested until the level-end page has used it.
-    if (auto* service = engine().system<ads::AdService>()) service->loadInterstitial();
+    if (AdsManager* adapter = AdsManager::Instance()) adapter->loadInterstitial();
     isInterstitialRequested = true;
   }
   if (currentPage == PageType::levelcomplete) CheckAndDisplayPopups(lvlNo);
@@ -180,7 +163,7 @@ engine::Routine GameConfigs::MenuAd(float waittime) {
 
 void GameConfigs::MenuAdClicked() {
   if (const XMLReader* reader = XMLReader::instance.get())
-    links::open(engine(), reader->MenuAdImageLink);
+    engine::openUrl(engine(), reader->MenuAdImageLink);
 }
 
 void GameConfigs::MenuAd_CloseBtn() {
@@ -212,7 +195,7 @@ std::string GameConfigs::MoreGamesUrl() const {
 }
 
 void GameConfigs::ShowMoreGames() {
-  links::open(engine(), MoreGamesUrl());
+  engine::openUrl(engine(), MoreGamesUrl());
 }
 
 std::string GameConfigs::LegalUrl(std::string_view document) const {
@@ -222,9 +205,9 @@ std::string GameConfigs::LegalUrl(std::string_view document) const {
 }
 
 void GameConfigs::PrivacyPolicy() {
-  links::open(engine(), LegalUrl("privacypolicy.txt"));
+  engine::openUrl(engine(), LegalUrl("privacypolicy.txt"));
 }
 
 void GameConfigs::EULA() {
-  links::open(engine(), LegalUrl("useagreement.txt"));
+  engine::openUrl(engine(), LegalUrl("useagreement.txt"));
 }

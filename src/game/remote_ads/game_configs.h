@@ -1,7 +1,6 @@
 // The configuration object: it lives for the whole run (from the configuration scene on) and is
 // where pages report themselves, where the network test lives and where the level-end
-// interstitial is started. The session count and the coin adder are static: they only touch the
-// progress store.
+// interstitial is started.
 #pragma once
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/remote_ads/page_panels.h"
 #include "game/remote_ads/page_type.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -103,13 +103,11 @@ class GameConfigs : public engine::Behaviour {
   std::function<void()> openRatePopup;
   std::function<void()> openSharePopup;
   std::function<void()> closeWelcomeBonusDoubleReward;
-
-  // Launches counted after the first start (the "gamesession" preference); 0 until the first start
-  // has passed the user agreement and the welcome bonus.
-  static int SessionCount();
-  static void SessionCount(int v);
-  // Adds to the coin balance (held to the int range).
-  static void AddCoins(int coinsAmount);
+  // The cross-promotion panels of the scene shown (game/promo builds on this folder), which the
+  // page actions show on the menu page and hide on the others. Unset, or answering null: no
+  // panels to move.
+  std::function<PagePanels*()> promoPanels;
+  PagePanels* panels() const { return promoPanels ? promoPanels() : nullptr; }
 
   // True when the network is reachable over carrier data or a local network. Without a live
   // configuration object (a driving scene started on its own) there is no network to use.

@@ -39,9 +39,10 @@ engine::Routine GameConfigs::Loading(float waittime) {
 }
 
 void GameConfigs::ShowUserAgreement() {
-  const int sessions = SessionCount();
+  const int sessions = StaticVariables::SessionCount();
   if (sessions != 0) {
-    SessionCount(StaticVariables::addSaturated(sessions, 1));  // a count at its top stays there
+    StaticVariables::SessionCount(
+        StaticVariables::addSaturated(sessions, 1));  // a count at its top stays there
     startRoutine(LoadNextScene(timeToLoadNextScene));
     return;
   }
@@ -52,7 +53,7 @@ void GameConfigs::ShowUserAgreement() {
   }
   engine().log().error("GameConfigs: no user agreement in the scene; the first launch goes on");
   AgreementAccepted();
-  SessionCount(1);
+  StaticVariables::SessionCount(1);
   LoadNextLevelNow();
 }
 

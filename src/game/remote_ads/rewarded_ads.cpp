@@ -9,6 +9,9 @@
 
 void RewardedAds::onCreated() {
   instance = this;
+  AdsManager::payReward = [] {
+    if (RewardedAds* latest = instance.get()) latest->VideoCompleteSuccessEvent();
+  };
   if (auto* button = getComponent<engine::Button>())
     button->onClick.bind(*this, &RewardedAds::ShowRewardedAds);
 }
@@ -22,7 +25,7 @@ void RewardedAds::ShowRewardedAds() {
 void RewardedAds::VideoCompleteSuccessEvent() {
   switch (rewardtype) {
     case RewardType::coins: {
-      GameConfigs::AddCoins(videoRewardCoins);
+      StaticVariables::AddCoins(videoRewardCoins);
       ToastMessage::ShowToast(ToastMessage::CoinsAdded(videoRewardCoins));
       if (const GameConfigs* configs = GameConfigs::instance.get();
           configs && configs->closeWelcomeBonusDoubleReward)
@@ -31,7 +34,7 @@ void RewardedAds::VideoCompleteSuccessEvent() {
     }
     case RewardType::doublesCoins: {
       const int coins = StaticVariables::addSaturated(videoRewardCoins, videoRewardCoins);
-      GameConfigs::AddCoins(coins);
+      StaticVariables::AddCoins(coins);
       ToastMessage::ShowToast(ToastMessage::CoinsAdded(coins));
       break;
     }

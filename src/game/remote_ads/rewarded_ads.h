@@ -31,7 +31,7 @@ class RewardedAds : public engine::Behaviour {
 
   // Bound to the button on this object.
   void ShowRewardedAds();
-  // Called by the ad adapter on `instance` when the player has earned the reward.
+  // Grants this button's reward; the ad adapter's reward event calls it on `instance`.
   void VideoCompleteSuccessEvent();
 
  protected:

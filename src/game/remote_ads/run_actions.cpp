@@ -1,7 +1,6 @@
 #include "game/remote_ads/run_actions.h"
 
 #include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/more_games.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 
@@ -54,7 +53,7 @@ void RunActions::ShowRunActions() {
   if (configs && myPagetype == PageType::menu) refs::setActive(configs->loadingPage, false);
   // Pages report level 1: only the level-complete page's own report carries the real count.
   if (configs) configs->RunActions(myPagetype, 1, 0);
-  if (MoreGames* more = MoreGames::instance.get()) {
+  if (PagePanels* more = configs ? configs->panels() : nullptr) {
     if (myPagetype == PageType::menu) {
       more->EnableMoreGamesAd();
       more->EnableNativeAd();

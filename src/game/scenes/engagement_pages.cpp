@@ -21,21 +21,17 @@ using engine::Color;
 using engine::Engine;
 using engine::GameObject;
 
-const Color kDim{0, 0, 0, 0.65f};
 // Behind the first-launch popups there is no scene to dim: the loading page's colour.
-const Color kBackdrop = Color::hex(0x1d3557);
-// Solid, so the menu behind does not show through the tiles.
-const Color kSolidPanel = Color::hex(0x16263d);
-const Color kTitle = Color::hex(0xffc93c);
-const Color kBody = Color::hex(0xdfe6ee);
-const Color kLink = Color::hex(0x3498db);
+constexpr Color kBackdrop = palette::kBackdrop;
+// The popups' titles, a little larger than the driving scene's pages'.
+constexpr PanelTitle kPopupTitle{50, 55};
 
 // A popup's panel with its title; hidden until its page opens it.
 GameObject& popupPanel(Engine& e, GameObject& parent, const std::string& name, engine::Vec2 size,
                        const std::string& title) {
   // A little below the middle: the toast slides in above it, clear of its title.
-  GameObject& p = image(e, parent, name, {kCenter, {0, -60}, size}, "panel").gameObject();
-  label(e, p, "Title", {kTop, {0, -55}, {size.x - 60, 70}}, title, 50, true).color = kTitle;
+  GameObject& p =
+      titledPanel(e, parent, name, {kCenter, {0, -60}, size}, title, std::nullopt, kPopupTitle);
   p.setActive(false);
   return p;
 }
@@ -43,16 +39,21 @@ GameObject& popupPanel(Engine& e, GameObject& parent, const std::string& name, e
 engine::Text& bodyLine(Engine& e, GameObject& parent, const std::string& name, float y,
                        const std::string& text) {
   engine::Text& t = label(e, parent, name, {kCenter, {0, y}, {700, 40}}, text, 27);
-  t.color = kBody;
+  t.color = palette::kBody;
   return t;
 }
 
-// A coin with an amount beside it.
-engine::Text& coinAmount(Engine& e, GameObject& parent, const std::string& name, float y) {
+// The gift: a big coin and its amount in gold.
+engine::Text& gift(Engine& e, GameObject& parent, const std::string& name, float y) {
   GameObject& row = group(e, parent, name + "Row", {kCenter, {0, y}, {320, 90}});
-  image(e, row, "Coin", {{0, 0.5f}, {45, 0}, {80, 80}}, "coin");
-  engine::Text& amount = label(e, row, name, {kCenter, {40, 0}, {230, 90}}, "0", 64, true);
-  amount.color = kTitle;
+  engine::Text& amount = coinAmount(e, row,
+                                    {.coinName = "Coin",
+                                     .coinSize = 80,
+                                     .coinX = 45,
+                                     .amountName = name,
+                                     .amount = {kCenter, {40, 0}, {230, 90}},
+                                     .fontSize = 64});
+  amount.color = palette::kTitle;
   return amount;
 }
 
@@ -72,7 +73,7 @@ UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
   bodyLine(e, popup, "Line3", 30, "By tapping I AGREE you accept both.");
   auto link = [&](const char* name, const char* caption, float x, void (UserAgreement::*open)()) {
     engine::Button& b = button(e, popup, name, {kCenter, {x, -60}, {300, 70}}, "button", caption);
-    b.gameObject().getComponent<engine::Image>()->color = kLink;
+    b.gameObject().getComponent<engine::Image>()->color = palette::kBlue;
     b.onClick.bind(agreement, open);
   };
   link("TermsBtn", "Terms of Use", -165, &UserAgreement::TermsOfService);
@@ -92,14 +93,14 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
   GameObject& popup = popupPanel(e, root, "WelcomeBonusPopup", {640, 460}, "WELCOME BONUS");
   bonus.popup = popup;
   bodyLine(e, popup, "Line1", 95, "A gift to start your first delivery:");
-  bonus.welcomeBonusText = coinAmount(e, popup, "WelcomeBonusText", 10);
+  bonus.welcomeBonusText = gift(e, popup, "WelcomeBonusText", 10);
   button(e, popup, "ClaimBtn", {kBottom, {0, 75}, {300, 90}}, "button", "CLAIM")
       .onClick.bind(bonus, &WelcomeBonus::BonusClaimBtnClicked);
 
   GameObject& offer = popupPanel(e, root, "DoubleRewardPopup", {640, 460}, "DOUBLE IT!");
   bonus.doubleRewardPopup = offer;
   bodyLine(e, offer, "Line1", 95, "Watch a short video and take home");
-  bonus.doubleRewardText = coinAmount(e, offer, "DoubleRewardText", 10);
+  bonus.doubleRewardText = gift(e, offer, "DoubleRewardText", 10);
   engine::Button& video = button(e, offer, "WatchVideoBtn", {kBottom, {0, 75}, {340, 90}},
                                  "button_video", "WATCH VIDEO");
   auto& reward = video.gameObject().addComponent<RewardedAds>();
@@ -116,16 +117,15 @@ DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
   GameObject& root = group(e, canvas, "DailyBonus", {kCenter, {0, 0}, {1280, 720}});
   root.getComponent<engine::RectTransform>()->stretchToParent();
   auto& controller = root.addComponent<DailyBonusController>();
-  GameObject& pageObj = page(e, root, "DailyBonusPage", kDim);
+  GameObject& pageObj = page(e, root, "DailyBonusPage", palette::kDimDailyBonus);
   pageObj.addComponent<ui::ModalLayer>();
   controller.mPageDailyBonus = pageObj;
-  GameObject& panel =
-      image(e, pageObj, "Panel", {kCenter, {0, -60}, {1160, 500}}, "panel", kSolidPanel)
-          .gameObject();
-  label(e, panel, "Title", {kTop, {0, -55}, {1000, 70}}, "DAILY BONUS", 52, true).color = kTitle;
+  // Solid, so the menu behind does not show through the tiles.
+  GameObject& panel = titledPanel(e, pageObj, "Panel", {kCenter, {0, -60}, {1160, 500}},
+                                  "DAILY BONUS", palette::kSolid, {52, 55});
   label(e, panel, "Subtitle", {kTop, {0, -110}, {1000, 40}}, "Come back every day for more coins",
         26)
-      .color = kBody;
+      .color = palette::kBody;
   constexpr float kTileW = 140, kGap = 14;
   for (int b = 0; b < content::kBonusDays; ++b) {
     const float x = (static_cast<float>(b) - 3) * (kTileW + kGap);

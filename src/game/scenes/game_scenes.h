@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "game/scenes/configuration_objects.h"
 #include "game/scenes/ingame_scene.h"
-#include "game/scenes/level_start.h"
 
 namespace engine {
 class Engine;

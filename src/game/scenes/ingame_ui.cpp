@@ -15,7 +15,6 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/promo_panels.h"
 #include "game/scenes/prompt_popups.h"
-#include "game/scenes/recovery_hud_ui.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/held_look.h"
 #include "game/ui/small_behaviours.h"
@@ -35,30 +34,8 @@ using engine::Color;
 using engine::Engine;
 using engine::GameObject;
 
-const Color kDim{0, 0, 0, 0.6f};
-const Color kNone{0, 0, 0, 0};
-const Color kCaption = Color::hex(0xf1c40f);
-const Color kTitle = Color::hex(0xffc93c);
-
 void reports(GameObject& page, PageType type) {
   page.addComponent<RunActions>().myPagetype = type;
-}
-
-// A button that reports its own name to the HUD.
-engine::Button& hudButton(Engine& e, GameObject& parent, IngameUIHandler& hud,
-                          const std::string& name, Place place, std::string sprite,
-                          std::string caption = {}) {
-  engine::Button& b = button(e, parent, name, place, std::move(sprite), std::move(caption));
-  b.onClick.bind(hud, &IngameUIHandler::OnButtonClick, name);
-  return b;
-}
-
-template <class Page>
-engine::Button& pageButton(Engine& e, GameObject& parent, Page& handler, const std::string& name,
-                           Place place, std::string sprite) {
-  engine::Button& b = button(e, parent, name, place, std::move(sprite));
-  b.onClick.bind(handler, &Page::OnButtonClick, name);
-  return b;
 }
 
 // The page's way on for a player at the keyboard: Enter presses it.
@@ -66,17 +43,16 @@ void confirmsWithEnter(engine::Button& b) {
   b.gameObject().addComponent<engine::ButtonKey>();
 }
 
+// A page's panel, in the middle of the screen.
 GameObject& panel(Engine& e, GameObject& page, engine::Vec2 size, const std::string& title) {
-  GameObject& p = image(e, page, "Panel", {kCenter, {0, 0}, size}, "panel").gameObject();
-  label(e, p, "Title", {kTop, {0, -50}, {size.x - 40, 70}}, title, 46, true).color = kTitle;
-  return p;
+  return titledPanel(e, page, "Panel", {kCenter, {0, 0}, size}, title);
 }
 
 // A page over the game: dimmed backdrop, its page report (if it has a page type), the HUD's field
 // pointing at it, and a titled panel as child 0. Returns the panel.
 GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, PageType type,
                       engine::Ref<GameObject>& field, engine::Vec2 size, const std::string& title) {
-  GameObject& modal = page(e, canvas, name, kDim);
+  GameObject& modal = page(e, canvas, name, palette::kDim);
   if (type != PageType::none) reports(modal, type);
   field = modal;
   return panel(e, modal, size, title);
@@ -85,15 +61,7 @@ GameObject& modalPage(Engine& e, GameObject& canvas, const std::string& name, Pa
 // The coin balance: hidden until the page shows it.
 engine::Text& coinPanel(Engine& e, GameObject& parent, engine::Vec2 offset) {
   GameObject& coins = group(e, parent, "CoinsPanel", {kCenter, offset, {260, 60}}, false);
-  image(e, coins, "CoinIcon", {{0, 0.5f}, {30, 0}, {50, 50}}, "coin");
-  return label(e, coins, "TotalCoinsText", {kCenter, {25, 0}, {200, 60}}, "0", 36, true);
-}
-
-// Readable over a bright sky, sand or snow.
-void shadowed(engine::Text& text) {
-  auto& shadow = text.gameObject().addComponent<engine::Shadow>();
-  shadow.effectColor = {0, 0, 0, 0.65f};
-  shadow.effectDistance = {2, -3};
+  return coinAmount(e, coins, {.amount = {kCenter, {25, 0}, {200, 60}}});
 }
 
 // A row of cargo icons centred at `at` in `parent`, one slot for each item the biggest load
@@ -129,9 +97,9 @@ DriverHud& gauges(Engine& e, GameObject& area) {
 
   GameObject& route =
       image(e, area, "ProgressPanel", {kTop, {0, -120}, {420, 36}}, "panel").gameObject();
-  image(e, route, "ProgressTrack", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x0b1524, 0.85f));
+  image(e, route, "ProgressTrack", {kCenter, {-50, 0}, {300, 14}}, "", palette::kRecess);
   engine::Image& fill =
-      image(e, route, "ProgressFill", {kCenter, {-50, 0}, {300, 14}}, "", Color::hex(0x3ccf72));
+      image(e, route, "ProgressFill", {kCenter, {-50, 0}, {300, 14}}, "", palette::kLime);
   fill.fillMethod = engine::Image::FillMethod::Horizontal;
   fill.fillAmount = 0;
   hud.progressFill = fill;
@@ -143,25 +111,45 @@ DriverHud& gauges(Engine& e, GameObject& area) {
 
   GameObject& way = group(e, area, "WayWarning", {kTop, {0, -250}, {420, 170}}, false);
   hud.wayWarning = way;
-  GameObject& arrowKey = image(e, way, "WayArrowKey", {kTop, {0, -55}, {110, 110}}, "circle",
-                               Color::hex(0xe67e22, 0.92f))
-                             .gameObject();
+  GameObject& arrowKey =
+      image(e, way, "WayArrowKey", {kTop, {0, -55}, {110, 110}}, "circle", palette::kWayKey)
+          .gameObject();
   hud.wayArrow =
       image(e, arrowKey, "WayArrow", {kCenter, {0, 0}, {80, 80}}, "arrow_up").gameObject();
   hud.wayText = label(e, way, "WayText", {kBottom, {0, 22}, {420, 44}}, "", 34, true);
-  shadowed(*hud.wayText);
+  withShadow(*hud.wayText, 0.65f, {2, -3});
+  return hud;
+}
+
+// The recovery block, one holder "RecoveryHud" that the layout can place as a whole or move its
+// two parts: the RESET button ("ResetBtn", shown only while a reset is available) and the play
+// area's warning ("OutOfBoundsWarning").
+RecoveryHud& recoveryHud(Engine& e, GameObject& area) {
+  GameObject& holder = page(e, area, "RecoveryHud", Color::clear(), true);
+  auto& hud = holder.addComponent<RecoveryHud>();
+  engine::Button& reset =
+      button(e, holder, "ResetBtn", {kLeft, {95, 80}, {150, 90}}, "button", "RESET");
+  reset.onClick.bind(hud, &RecoveryHud::ResetBtnClicked);
+  reset.gameObject().setActive(false);
+  hud.resetBtn = reset.gameObject();
+  GameObject& warning =
+      image(e, holder, "OutOfBoundsWarning", {kTop, {0, -313}, {700, 56}}, "panel").gameObject();
+  hud.outOfBoundsText = label(e, warning, "Text", {kCenter, {0, 0}, {680, 56}}, "", 30, true);
+  hud.outOfBoundsText->color = palette::kWarning;
+  warning.setActive(false);
+  hud.outOfBoundsWarning = warning;
   return hud;
 }
 
 void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
-  GameObject& area = page(e, canvas, "PlayAreaUI", kNone, true);
+  GameObject& area = page(e, canvas, "PlayAreaUI", Color::clear(), true);
   reports(area, PageType::playarea);
   hud.playareaUI = area;
   GameObject& timer =
       image(e, area, "TimerPanel", {kTop, {0, -50}, {240, 80}}, "panel").gameObject();
   hud.levelTimerText =
       label(e, timer, "LevelTimerText", {kCenter, {0, 0}, {240, 80}}, "00:00", 44, true);
-  hudButton(e, area, hud, "PauseBtn", {kTopRight, {-70, -70}, {100, 100}}, "pause");
+  reportingButton(e, area, hud, "PauseBtn", {kTopRight, {-70, -70}, {100, 100}}, "pause");
   // The horn is its own sound: no click.
   auto& horn = holdButton(e, area, "HornSound", {kRight, {-90, 80}, {120, 120}}, "horn");
   horn.onClick.bind(hud, &IngameUIHandler::OnButtonClick, std::string("HornSound"));
@@ -170,24 +158,22 @@ void playArea(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
       .onClick.bind(hud, &IngameUIHandler::ChangeControlsBtnClicked);
   DriverHud& gaugesHud = gauges(e, area);
   // The out-of-bounds countdown stands where the way arrow's words stand; they give way to it.
-  GameObject& recovery = buildRecoveryHud(e, area);
-  if (auto* r = recovery.getComponent<RecoveryHud>())
-    gaugesHud.wordsGiveWayTo = r->outOfBoundsWarning;
+  gaugesHud.wordsGiveWayTo = recoveryHud(e, area).outOfBoundsWarning;
 }
 
 // The pedals serve both control modes; the steering differs: a wheel turned by dragging, or left
 // and right buttons held down.
 void drivingControls(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
-  GameObject& controls = page(e, canvas, "KavoCanvas", kNone, false);
+  GameObject& controls = page(e, canvas, "KavoCanvas", Color::clear(), false);
   auto& onScreen = controls.addComponent<vehicle::OnScreenControls>();
   hud.kavoCanvas = controls;
 
-  GameObject& wheelSet = page(e, controls, "SteeringWheelSet", kNone, true);
+  GameObject& wheelSet = page(e, controls, "SteeringWheelSet", Color::clear(), true);
   engine::Image& wheel =
       image(e, wheelSet, "SteeringWheel", {kBottomLeft, {190, 190}, {300, 300}}, "wheel");
   wheel.raycastTarget = true;
   wheel.gameObject().addComponent<vehicle::SteeringWheel>();
-  GameObject& touchSet = page(e, controls, "TouchButtonSet", kNone, true);
+  GameObject& touchSet = page(e, controls, "TouchButtonSet", Color::clear(), true);
   onScreen.leftButton =
       holdButton(e, touchSet, "LeftBtn", {kBottomLeft, {110, 120}, {160, 160}}, "arrow_left");
   onScreen.rightButton =
@@ -224,14 +210,11 @@ void missionBriefing(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
 
 GameObject& caption(Engine& e, GameObject& canvas, const std::string& name, PageType type,
                     bool isPreLc, std::vector<std::string> texts) {
-  GameObject& pre = page(e, canvas, name, kNone);
+  GameObject& pre = page(e, canvas, name, Color::clear());
   reports(pre, type);
   engine::Text& text = label(e, pre, "Caption", {kCenter, {0, 60}, {1100, 140}}, "", 76, true);
-  text.color = kCaption;
-  // Readable over a bright sky or snow.
-  auto& shadow = text.gameObject().addComponent<engine::Shadow>();
-  shadow.effectColor = {0, 0, 0, 0.65f};
-  shadow.effectDistance = {3, -4};
+  text.color = palette::kCaption;
+  withShadow(text, 0.65f, {3, -4});
   auto& random = text.gameObject().addComponent<PreLCorLFRandomTexts>();
   random.isPreLc = isPreLc;
   random.txt = text;
@@ -312,10 +295,10 @@ void levelCompletePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
     return c->totalScore;
   };
 
-  pageButton(e, p, complete, "HomeBtn", {kCenter, {-200, -250}, {100, 100}}, "home");
-  pageButton(e, p, complete, "RetryBtn", {kCenter, {0, -250}, {100, 100}}, "retry");
+  reportingButton(e, p, complete, "HomeBtn", {kCenter, {-200, -250}, {100, 100}}, "home");
+  reportingButton(e, p, complete, "RetryBtn", {kCenter, {0, -250}, {100, 100}}, "retry");
   confirmsWithEnter(
-      pageButton(e, p, complete, "NextBtn", {kCenter, {200, -250}, {100, 100}}, "next"));
+      reportingButton(e, p, complete, "NextBtn", {kCenter, {200, -250}, {100, 100}}, "next"));
   entrance<LC_TweenUI>(p, {"Title"}, {"Scores", "CoinsPanel", "DoubleScoreBtn"},
                        {"HomeBtn", "RetryBtn", "NextBtn"}, {}, {});
 }
@@ -325,10 +308,11 @@ void levelFailPage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
                             {640, 460}, "LEVEL FAILED");
   auto& fail = p.parent()->addComponent<LevelFail>();
   fail.reasonText = label(e, p, "FailReason", {kCenter, {0, 95}, {600, 56}}, "", 40, true);
-  fail.reasonText->color = Color::hex(0xff6b5b);
+  fail.reasonText->color = palette::kBad;
   fail.totalCoinsText = coinPanel(e, p, {0, 5});
-  pageButton(e, p, fail, "HomeBtn", {kBottom, {-120, 80}, {120, 120}}, "home");
-  confirmsWithEnter(pageButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry"));
+  reportingButton(e, p, fail, "HomeBtn", {kBottom, {-120, 80}, {120, 120}}, "home");
+  confirmsWithEnter(
+      reportingButton(e, p, fail, "RetryBtn", {kBottom, {120, 80}, {120, 120}}, "retry"));
   entrance<LF_TweenUI>(p, {"Title"}, {"FailReason", "CoinsPanel"}, {"HomeBtn", "RetryBtn"}, {}, {});
 }
 
@@ -341,7 +325,8 @@ void pausePage(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
                             {"Pause_MoregamesBtn", "MORE GAMES"}};
   float y = 100;
   for (auto& [name, text] : names) {
-    engine::Button& b = hudButton(e, p, hud, name, {kCenter, {0, y}, {360, 80}}, "button", text);
+    engine::Button& b =
+        reportingButton(e, p, hud, name, {kCenter, {0, y}, {360, 80}}, "button", text);
     if (name == std::string("Pause_CloseBtn")) confirmsWithEnter(b);
     y -= 100;
   }
@@ -412,12 +397,12 @@ IngameUIHandler& buildIngameUi(Engine& e, GameObject* kavoCamera) {
 void buildLevelNotLoadedUi(Engine& e) {
   GameObject& canvas = e.createObject("IngameCanvas");
   canvas.addComponent<engine::Canvas>().sortingOrder = 1;
-  GameObject& modal = page(e, canvas, "LevelNotLoaded", kDim, true);
+  GameObject& modal = page(e, canvas, "LevelNotLoaded", palette::kDim, true);
   auto& handler = modal.addComponent<LevelNotLoaded>();
   GameObject& p = panel(e, modal, {760, 420}, "LEVEL NOT LOADED");
   label(e, p, "Message", {kCenter, {0, 50}, {680, 50}}, "This level could not be loaded.", 32);
   label(e, p, "Hint", {kCenter, {0, 0}, {680, 50}}, "Pick another one from the menu.", 32);
-  pageButton(e, p, handler, "HomeBtn", {kBottom, {0, 80}, {120, 120}}, "home");
+  reportingButton(e, p, handler, "HomeBtn", {kBottom, {0, 80}, {120, 120}}, "home");
 }
 
 }  // namespace scenes

@@ -4,8 +4,8 @@
 #include "game/menu/loading_page.h"
 #include "game/menu/quendral.h"
 #include "game/remote_ads/run_actions.h"
+#include "game/scenes/configuration_objects.h"
 #include "game/scenes/engagement_pages.h"
-#include "game/scenes/level_start.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/small_behaviours.h"
 #include "platform/core/primitives.h"
@@ -21,16 +21,8 @@ using engine::Engine;
 using engine::GameObject;
 using engine::Vec3;
 
-const Color kBackdrop = Color::hex(0x1d3557);
-const Color kTitle = Color::hex(0xffc93c);
-
 engine::Text& gameTitle(Engine& e, GameObject& parent, float y) {
-  auto& t = label(e, parent, "Title", {kCenter, {0, y}, {1100, 150}}, "CARGO HAUL", 120, true);
-  t.color = kTitle;
-  auto& shadow = t.gameObject().addComponent<engine::Shadow>();
-  shadow.effectColor = {0, 0, 0, 0.6f};
-  shadow.effectDistance = {5, -6};
-  return t;
+  return withShadow(gameName(e, parent, {kCenter, {0, y}, {1100, 150}}, 120), 0.6f, {5, -6});
 }
 
 }  // namespace
@@ -77,7 +69,7 @@ void buildSplashScene(Engine& e) {
   GameObject& plate =
       image(e, canvasObj, "StudioPlate", {kBottom, {0, 70}, {420, 64}}, "panel").gameObject();
   label(e, plate, "Studio", {kCenter, {0, 0}, {400, 50}}, "TARVEL GAMES", 30, true).color =
-      Color::hex(0xffffff, 0.92f);
+      palette::kStudio;
   canvasObj.addComponent<Quendral>();
 }
 
@@ -94,20 +86,20 @@ void buildLoadingScene(Engine& e) {
   GameObject& canvasObj = e.createObject("LoadingCanvas");
   canvasObj.addComponent<engine::Canvas>();
   canvasObj.addComponent<AdjustCanvasToResolution>();
-  page(e, canvasObj, "Backdrop", kBackdrop, true);
+  page(e, canvasObj, "Backdrop", palette::kBackdrop, true);
   gameTitle(e, canvasObj, 150);
   auto& loading = canvasObj.addComponent<LoadingPage>();
   canvasObj.addComponent<RunActions>().myPagetype = PageType::loading;
   GameObject& bar = group(e, canvasObj, "ProgressBar", {kCenter, {0, -90}, {720, 44}});
   image(e, bar, "Track", {kCenter, {0, 0}, {720, 44}}, "panel");
-  auto& fill = image(e, bar, "Fill", {kCenter, {0, 0}, {700, 28}}, "white", Color::hex(0xf39c12));
+  auto& fill = image(e, bar, "Fill", {kCenter, {0, 0}, {700, 28}}, "white", palette::kOrange);
   fill.fillMethod = engine::Image::FillMethod::Horizontal;
   fill.fillAmount = 0;
   loading._ProgressBarSlider = fill;
   label(e, canvasObj, "Caption", {kCenter, {0, -160}, {800, 50}}, "Loading the cargo...", 32)
-      .color = Color::hex(0xa8b6c8);
+      .color = palette::kMuted;
   engine::Image& spinner = image(e, canvasObj, "Spinner", {kBottomRight, {-80, 80}, {80, 80}},
-                                 "spinner", Color::hex(0xffffff, 0.8f));
+                                 "spinner", palette::kSpinner);
   spinner.gameObject().addComponent<RotateObj>();
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "game/remote_ads/game_configs.h"
-#include "game/scenes/level_start.h"
+#include "game/scenes/configuration_objects.h"
 #include "platform/core/engine.h"
 
 namespace scenes {

@@ -36,26 +36,13 @@ using engine::Vec3;
 using Slot = UiInputHandler::Slot;
 
 // The pages lie over the road of the splash, which shows through.
-const Color kBackdrop = Color::hex(0x1d3557, 0.8f);
-const Color kCard = Color::hex(0x16263d, 0.93f);
-const Color kTitle = Color::hex(0xffc93c);
-const Color kMuted = Color::hex(0xa8b6c8);
-const Color kOwnedPlate = Color::hex(0x2d6cdf);
-
-// A button that reports its own name to the router.
-engine::Button& navButton(Engine& e, GameObject& parent, UiInputHandler& router,
-                          const std::string& name, Place place, std::string sprite,
-                          std::string caption = {}) {
-  engine::Button& b = button(e, parent, name, place, std::move(sprite), std::move(caption));
-  b.onClick.bind(router, &UiInputHandler::OnButtonClick, name);
-  return b;
-}
+constexpr Color kBackdrop = palette::kMenuBackdrop;
 
 // A router page: it fills the canvas, reports itself when shown, and holds its parts in a
 // "Panel" (child 0) where the page's entrance preset sits.
 GameObject& routerPage(Engine& e, MenuScene& s, Slot slot, const char* name, PageType type,
-                       std::optional<Color> backdrop) {
-  GameObject& p = page(e, s.canvas, name, backdrop.value_or(Color{0, 0, 0, 0}));
+                       Color backdrop) {
+  GameObject& p = page(e, s.canvas, name, backdrop);
   p.addComponent<RunActions>().myPagetype = type;
   group(e, p, "Panel", {kCenter, {0, 0}, {1280, 720}});
   s.router.allUIPages[static_cast<std::size_t>(slot)] = p;
@@ -70,39 +57,31 @@ GameObject& panelOf(GameObject& page) {
 void coinCounter(Engine& e, GameObject& parent, const char* name) {
   GameObject& box =
       image(e, parent, name, {kTopRight, {-150, -55}, {240, 70}}, "panel").gameObject();
-  image(e, box, "CoinIcon", {{0, 0.5f}, {38, 0}, {50, 50}}, "coin");
-  auto& t = label(e, box, "TotalCoinsText", {kCenter, {22, 0}, {170, 60}}, "0", 34, true);
-  t.gameObject().addComponent<TotalCoins>();
+  coinAmount(e, box, {.coinX = 38, .amount = {kCenter, {22, 0}, {170, 60}}, .fontSize = 34})
+      .gameObject()
+      .addComponent<TotalCoins>();
 }
 
 void title(Engine& e, GameObject& parent, const std::string& text) {
-  auto& t = label(e, parent, "Title", {kTop, {0, -70}, {900, 90}}, text, 60, true);
-  t.color = kTitle;
-  auto& shadow = t.gameObject().addComponent<engine::Shadow>();
-  shadow.effectColor = {0, 0, 0, 0.5f};
-  shadow.effectDistance = {3, -4};
+  withShadow(heading(e, parent, "Title", {kTop, {0, -70}, {900, 90}}, text, 60), 0.5f, {3, -4});
 }
 
 void mainMenuPage(Engine& e, MenuScene& s) {
   GameObject& p = panelOf(
       routerPage(e, s, UiInputHandler::kMenuPage, "MainMenuPage", PageType::menu, kBackdrop));
   // Low enough that a toast slides in above the name, not over it.
-  auto& name = label(e, p, "Title", {kCenter, {0, 100}, {1000, 140}}, "CARGO HAUL", 110, true);
-  name.color = kTitle;
-  auto& shadow = name.gameObject().addComponent<engine::Shadow>();
-  shadow.effectColor = {0, 0, 0, 0.55f};
-  shadow.effectDistance = {5, -6};
+  withShadow(gameName(e, p, {kCenter, {0, 100}, {1000, 140}}, 110), 0.55f, {5, -6});
   label(e, p, "Tagline", {kCenter, {0, 18}, {900, 50}}, "Deliver the load. Beat the clock.", 34)
-      .color = kMuted;
+      .color = palette::kMuted;
   // The play button breathes to draw the eye.
   engine::Button& play =
-      navButton(e, p, s.router, "PlayBtn", {kCenter, {0, -95}, {340, 120}}, "button", "PLAY");
+      reportingButton(e, p, s.router, "PlayBtn", {kCenter, {0, -95}, {340, 120}}, "button", "PLAY");
   auto& pulse = play.gameObject().addComponent<PingPongAnim>();
   pulse.AnimSpeed = 0.3f;
   pulse.ScaleVal = 1.08f;
   pulse.delay = 1.2f;  // once the entrance has settled
-  navButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
-            "settings");
+  reportingButton(e, p, s.router, "SettingsPage", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+                  "settings");
   coinCounter(e, p, "CoinsPanel");
   // Each part comes in on a path that crosses no other (nor a toast under way): the name, the
   // tagline and PLAY grow where they stand, the corner keys come from their own edges.
@@ -118,8 +97,8 @@ void settingsPage(Engine& e, MenuScene& s) {
       image(e, p, "SettingsPanel", {kCenter, {0, -10}, {620, 360}}, "panel").gameObject();
   engine::Button& toggle = button(e, box, "SoundBtn", {kCenter, {-130, 10}, {170, 170}}, "sound");
   auto& caption = label(e, box, "SoundText", {kCenter, {110, 10}, {260, 120}}, "", 40, true);
-  navButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, aboveBanner(110)}, {110, 110}},
-            "home");
+  reportingButton(e, p, s.router, "Settings_HomeBtn", {kBottom, {0, aboveBanner(110)}, {110, 110}},
+                  "home");
 
   // The setting itself sits on an object that is always active, so it is applied as the scene
   // starts, not only once the page is first opened.
@@ -138,8 +117,6 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
                                      "ThemeSelectionPage", PageType::modeselection, kBackdrop));
   title(e, p, "CHOOSE A ROUTE");
   auto& themes = p.addComponent<ThemeSelection>();
-  themes.unlockedThemeColor = kCard;
-  themes.lockedThemeColor = Color::hex(0x3a4656, 0.93f);
   for (int t = 1; t <= StaticVariables::kThemes; ++t) {
     const float x = -435 + 290.0f * static_cast<float>(t - 1);
     const content::ThemeLook* look = assets ? assets->content.theme(t) : nullptr;
@@ -154,18 +131,18 @@ void themeSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
     auto& progress = o.addComponent<RouteProgress>();
     progress.theme = t;
     progress.levelsText = label(e, o, "LevelsDone", {kBottom, {0, 78}, {220, 34}}, "", 24, true);
-    progress.levelsText->color = kMuted;
+    progress.levelsText->color = palette::kMuted;
     GameObject& starRow = group(e, o, "StarsWon", {kBottom, {0, 38}, {200, 40}});
     image(e, starRow, "Star", {kCenter, {-46, 0}, {36, 36}}, "star_gold");
     progress.starsText = label(e, starRow, "Count", {kCenter, {22, 0}, {110, 36}}, "", 26, true);
-    progress.starsText->color = kTitle;
+    progress.starsText->color = palette::kTitle;
     b.onClick.bind(themes, &ThemeSelection::SelectTheme, t);
     themes.themes.emplace_back(&o);
   }
   // One route, picked at random, breathes to invite a first choice.
   p.addComponent<PingPongRandomBtns>().randBtns = themes.themes;
-  navButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
-            "back");
+  reportingButton(e, p, s.router, "TS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+                  "back");
   coinCounter(e, p, "CoinsPanel");
 }
 
@@ -178,7 +155,7 @@ GameObject& levelIcon(Engine& e, GameObject& parent, LevelSelectionHandler& hand
   GameObject& icon = b.gameObject();
   b.onClick.bind(handler, &LevelSelectionHandler::LevelIconClicked, level);
   label(e, icon, "Caption", {kCenter, {0, 18}, {180, 90}}, std::to_string(level), 70, true).color =
-      Color::hex(0xc7d0da);
+      palette::kLevelNumber;
   GameObject& stars = group(e, icon, "Stars", {kBottom, {0, 34}, {150, 44}});
   auto& display = stars.addComponent<LevelStars>();
   display.levelNumber = level;
@@ -220,8 +197,8 @@ void levelSelectionPage(Engine& e, MenuScene& s, const InGameAssets* assets) {
           &levelIcon(e, g, handler, n, at));
     }
   }
-  navButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
-            "back");
+  reportingButton(e, p, s.router, "LS_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
+                  "back");
   coinCounter(e, p, "CoinsPanel");
   entrance<LevelSelection_TweenUI>(p, {"Title"}, {}, {}, {"LS_BackBtn"}, {"CoinsPanel"});
 }
@@ -232,7 +209,7 @@ engine::Image& statBar(Engine& e, GameObject& parent, const char* name, const ch
   label(e, parent, std::string(name) + "Label", {kCenter, {-105, y}, {170, 40}}, caption, 24, true)
       .align = engine::Text::Align::Left;
   image(e, parent, std::string(name) + "Track", {kCenter, {90, y}, {190, 20}}, "",
-        Color::hex(0x0b1524, 0.8f));
+        palette::kStatTrack);
   auto& bar = image(e, parent, name, {kCenter, {90, y}, {190, 20}}, "", fill);
   bar.fillMethod = engine::Image::FillMethod::Horizontal;
   return bar;
@@ -351,7 +328,7 @@ void garageStage(Engine& e, UpgradeManager& garage, const InGameAssets* assets) 
 
 void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
   GameObject& root = routerPage(e, s, UiInputHandler::kUpgradePage, "UpgradePage",
-                                PageType::upgrade, std::nullopt);
+                                PageType::upgrade, Color::clear());
   GameObject& p = panelOf(root);
   title(e, p, "GARAGE");
   auto& garage = root.addComponent<UpgradeManager>();
@@ -360,10 +337,9 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
 
   GameObject& stats =
       image(e, p, "StatsPanel", {kBottom, {-60, 185}, {420, 210}}, "panel").gameObject();
-  garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 55, Color::hex(0x3ccf72));
-  garage.accelerationDetailImg = statBar(e, stats, "PowerBar", "POWER", 0, Color::hex(0xf39c12));
-  garage.handlingDetailImg =
-      statBar(e, stats, "HandlingBar", "HANDLING", -55, Color::hex(0x3498db));
+  garage.speedDetailImg = statBar(e, stats, "SpeedBar", "SPEED", 55, palette::kLime);
+  garage.accelerationDetailImg = statBar(e, stats, "PowerBar", "POWER", 0, palette::kOrange);
+  garage.handlingDetailImg = statBar(e, stats, "HandlingBar", "HANDLING", -55, palette::kBlue);
 
   engine::Button& prev = button(e, p, "PrevBtn", {kLeft, {90, 30}, {110, 110}}, "browse_left");
   prev.onClick.bind(garage, &UpgradeManager::PrevBtnClicked);
@@ -380,24 +356,27 @@ void garagePage(Engine& e, MenuScene& s, const InGameAssets* assets) {
       button(e, p, "BuyBtn", {kBottomRight, {-190, aboveBanner(100)}, {300, 100}}, "button_video");
   buy.onClick.bind(garage, &UpgradeManager::BuyBtnClick, 0);
   garage.buyBtn = buy.gameObject();
-  image(e, buy.gameObject(), "CoinIcon", {{0, 0.5f}, {50, 0}, {56, 56}}, "coin");
-  garage.carCostText =
-      label(e, buy.gameObject(), "CarCostText", {kCenter, {30, 0}, {200, 70}}, "", 40, true);
+  garage.carCostText = coinAmount(e, buy.gameObject(),
+                                  {.coinSize = 56,
+                                   .coinX = 50,
+                                   .amountName = "CarCostText",
+                                   .amount = {kCenter, {30, 0}, {200, 70}},
+                                   .fontSize = 40});
 
-  navButton(e, p, s.router, "Upgrade_BackBtn", {kBottomLeft, {90, aboveBanner(110)}, {110, 110}},
-            "back");
+  reportingButton(e, p, s.router, "Upgrade_BackBtn",
+                  {kBottomLeft, {90, aboveBanner(110)}, {110, 110}}, "back");
   coinCounter(e, p, "CoinsPanel");
 
   // The truck on show: its name, whether it is in use, owned or locked, and a purchase's badge.
   auto& display = root.addComponent<GarageDisplay>();
-  engine::Image& plate =
-      image(e, p, "StatusPanel", {kTopLeft, {165, -235}, {280, 64}}, "button", kOwnedPlate);
+  engine::Image& plate = image(e, p, "StatusPanel", {kTopLeft, {165, -235}, {280, 64}}, "button",
+                               palette::kOwnedPlate);
   display.statusPlate = plate;
   display.statusText =
       label(e, plate.gameObject(), "StatusText", {kCenter, {0, 0}, {260, 56}}, "", 30, true);
   display.priceText = garage.carCostText;
   GameObject& badge =
-      image(e, p, "BoughtBadge", {kCenter, {0, 40}, {360, 110}}, "button", Color::hex(0x27ae60))
+      image(e, p, "BoughtBadge", {kCenter, {0, 40}, {360, 110}}, "button", palette::kGreen)
           .gameObject();
   label(e, badge, "Label", {kCenter, {0, 0}, {340, 100}}, "BOUGHT!", 56, true);
   badge.setActive(false);

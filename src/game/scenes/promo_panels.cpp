@@ -1,7 +1,7 @@
 #include "game/scenes/promo_panels.h"
 
+#include "game/promo/scroll_list.h"
 #include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/scroll_list.h"
 #include "game/scenes/widgets.h"
 #include "game/ui/modal_layer.h"
 
@@ -12,7 +12,7 @@ using namespace widgets;
 namespace {
 
 // Until its picture arrives an entry is a dark tile.
-constexpr engine::Color kTile = engine::Color::hex(0x0b1524, 0.85f);
+constexpr engine::Color kTile = palette::kRecess;
 
 // A tappable picture tile: an image, a button bound to `handler` of the tile's behaviour T.
 template <class T>
@@ -82,9 +82,8 @@ engine::GameObject& buildCompanyLogos(engine::Engine& e, engine::GameObject& par
   const GameConfigs* configs = GameConfigs::instance.get();
   const char* names[] = {"TARVEL GAMES", "PELMORA STUDIO"};
   for (int i = 0; i < 2; ++i) {
-    engine::Text& t = label(e, box, i == 0 ? "TarvelGamesLogo" : "PelmoraStudioLogo",
-                            {kCenter, {0, 0}, place.size}, names[i], 30, true);
-    t.color = engine::Color::hex(0xffc93c);
+    engine::Text& t = heading(e, box, i == 0 ? "TarvelGamesLogo" : "PelmoraStudioLogo",
+                              {kCenter, {0, 0}, place.size}, names[i], 30);
     t.gameObject().setActive(configs && static_cast<int>(configs->companyName) == i);
     logos.companyLogos.emplace_back(&t.gameObject());
   }
@@ -97,8 +96,8 @@ ExitPage& buildExitPages(engine::Engine& e) {
   ExitPage& exit = canvas.addComponent<ExitPage>();
   // Dark enough, and the panels solid, that the page behind (the menu's big title) does not
   // read through the question.
-  const engine::Color dim{0, 0, 0, 0.85f};
-  const engine::Color solid = engine::Color::hex(0x16263d);
+  const engine::Color dim = palette::kDimExit;
+  const engine::Color solid = palette::kSolid;
 
   // With ads: the maker's games in a row that scrolls, then quit or stay.
   engine::GameObject& withAds = page(e, canvas, "ExitWithInternet", dim, false);
@@ -107,7 +106,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
   label(e, withAds, "Title", {kCenter, {0, 235}, {900, 70}}, "LEAVE CARGO HAUL?", 46, true);
   label(e, withAds, "Subtitle", {kCenter, {0, 180}, {900, 40}}, "Try our other games", 28);
   engine::GameObject& list = group(e, withAds, "ExitAdsList", {kCenter, {0, 0}, {700, 240}});
-  list.addComponent<engine::Image>().color = engine::Color{0, 0, 0, 0.25f};
+  list.addComponent<engine::Image>().color = palette::kShade;
   ScrollList& scroll = list.addComponent<ScrollList>();
   scroll.itemWidth = 220;
   scroll.spacing = 20;

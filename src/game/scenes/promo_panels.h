@@ -3,8 +3,8 @@
 // the two exit pages behind the back key.
 #pragma once
 
-#include "game/remote_ads/exit_page.h"
-#include "game/remote_ads/more_games.h"
+#include "game/promo/exit_page.h"
+#include "game/promo/more_games.h"
 #include "game/scenes/widgets.h"
 #include "platform/core/engine.h"
 

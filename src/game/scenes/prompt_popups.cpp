@@ -15,25 +15,20 @@ namespace {
 using namespace widgets;
 using engine::GameObject;
 
-const engine::Color kDim{0, 0, 0, 0.6f};
-const engine::Color kTitle = engine::Color::hex(0xffc93c);
-const engine::Color kFace = engine::Color::hex(0x1b2c47);
-
 // The popup's holder (always active, so its behaviour exists from the start), its hidden
 // backdrop and its hidden panel with a title and a message. Returns the panel.
 GameObject& promptPanel(engine::Engine& e, GameObject& canvas, const std::string& name,
                         GameObject*& holder, GameObject*& bg, const std::string& title,
                         const std::string& message) {
-  holder = &page(e, canvas, name, {0, 0, 0, 0}, true);
-  bg = &page(e, *holder, "Bg", kDim, false);
+  holder = &page(e, canvas, name, engine::Color::clear(), true);
+  bg = &page(e, *holder, "Bg", palette::kDim, false);
   bg->getComponent<engine::Image>()->raycastTarget = true;  // the game behind takes no taps
   bg->addComponent<ui::ModalLayer>();
   // Opaque: the page it opens over must not show through.
-  GameObject& p =
-      image(e, *holder, "Popup", {kCenter, {0, -75}, {680, 420}}, "panel", kFace).gameObject();
-  p.setActive(false);
-  label(e, p, "Title", {kTop, {0, -50}, {640, 70}}, title, 46, true).color = kTitle;
+  GameObject& p = titledPanel(e, *holder, "Popup", {kCenter, {0, -75}, {680, 420}}, title,
+                              palette::kPromptFace);
   label(e, p, "Message", {kCenter, {0, 70}, {620, 50}}, message, 28);
+  p.setActive(false);
   return p;
 }
 

@@ -27,33 +27,32 @@ struct Look {
   std::string_view icon = {};  // non-empty: `art` is the key's face, the icon a white child
 };
 
-constexpr engine::Color kGlass = engine::Color::hex(0x16263d, 0.93f);
-constexpr engine::Color kKey = engine::Color::hex(0x16263d, 0.78f);
+using namespace palette;
 
 constexpr Look kLooks[] = {
     {"panel", "panel", kGlass},
-    {"button", "button", engine::Color::hex(0xf39c12)},
-    {"button_video", "button", engine::Color::hex(0x27ae60)},
-    {"star_full", "star", engine::Color::hex(0xffc93c)},
-    {"star_empty", "star", engine::Color::hex(0x0b1524, 0.6f)},
-    {"pedal_gas", "pedal", engine::Color::hex(0x3ccf72, 0.92f)},
-    {"pedal_brake", "pedal", engine::Color::hex(0xe5534b, 0.92f)},
+    {"button", "button", kOrange},
+    {"button_video", "button", kGreen},
+    {"star_full", "star", kGold},
+    {"star_empty", "star", kStarSlot},
+    {"pedal_gas", "pedal", kGas},
+    {"pedal_brake", "pedal", kBrake},
     // Dark like the keys: a light wheel vanishes against snow and bright sand.
-    {"wheel", "steering_wheel", engine::Color::hex(0x1c2a3d, 0.85f)},
+    {"wheel", "steering_wheel", kWheel},
     {"pause", "circle", kKey, "pause"},
     {"horn", "circle", kKey, "horn"},
     {"controls", "circle", kKey, "swap"},
     {"arrow_left", "circle", kKey, "arrow_left"},
     {"arrow_right", "circle", kKey, "arrow_right"},
-    {"home", "circle", engine::Color::hex(0x3498db), "home"},
-    {"retry", "circle", engine::Color::hex(0xf39c12), "retry"},
-    {"next", "circle", engine::Color::hex(0x2ecc71), "play"},
-    {"close", "circle", engine::Color::hex(0xe74c3c), "close"},
-    {"back", "circle", engine::Color::hex(0x3498db), "arrow_left"},
-    {"settings", "circle", engine::Color::hex(0x34495e), "gear"},
-    {"sound", "circle", engine::Color::hex(0x8e44ad), "speaker"},
-    {"browse_left", "circle", engine::Color::hex(0xf39c12), "arrow_left"},
-    {"browse_right", "circle", engine::Color::hex(0xf39c12), "arrow_right"},
+    {"home", "circle", kBlue, "home"},
+    {"retry", "circle", kOrange, "retry"},
+    {"next", "circle", kEmerald, "play"},
+    {"close", "circle", kRed, "close"},
+    {"back", "circle", kBlue, "arrow_left"},
+    {"settings", "circle", kSlate, "gear"},
+    {"sound", "circle", kPurple, "speaker"},
+    {"browse_left", "circle", kOrange, "arrow_left"},
+    {"browse_right", "circle", kOrange, "arrow_right"},
 };
 
 void dress(engine::Engine& e, engine::Image& img, std::string sprite,
@@ -131,6 +130,39 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
     label(e, o, "Label", {kCenter, {0, 0}, place.size}, std::move(caption), place.size.y * 0.4f,
           true);
   return b;
+}
+
+engine::Text& heading(engine::Engine& e, engine::GameObject& parent, std::string name, Place place,
+                      std::string text, float fontSize) {
+  engine::Text& t = label(e, parent, std::move(name), place, std::move(text), fontSize, true);
+  t.color = palette::kTitle;
+  return t;
+}
+
+engine::Text& gameName(engine::Engine& e, engine::GameObject& parent, Place place, float fontSize) {
+  return heading(e, parent, "Title", place, "CARGO HAUL", fontSize);
+}
+
+engine::Text& withShadow(engine::Text& text, float strength, engine::Vec2 offset) {
+  auto& shadow = text.gameObject().addComponent<engine::Shadow>();
+  shadow.effectColor = {0, 0, 0, strength};
+  shadow.effectDistance = offset;
+  return text;
+}
+
+engine::GameObject& titledPanel(engine::Engine& e, engine::GameObject& parent, std::string name,
+                                Place place, std::string title, std::optional<engine::Color> face,
+                                PanelTitle look) {
+  engine::GameObject& p = image(e, parent, std::move(name), place, "panel", face).gameObject();
+  heading(e, p, "Title", {kTop, {0, -look.fromTop}, {place.size.x - 40, 70}}, std::move(title),
+          look.fontSize);
+  return p;
+}
+
+engine::Text& coinAmount(engine::Engine& e, engine::GameObject& row, CoinRow look) {
+  image(e, row, std::move(look.coinName),
+        {{0, 0.5f}, {look.coinX, 0}, {look.coinSize, look.coinSize}}, "coin");
+  return label(e, row, std::move(look.amountName), look.amount, "0", look.fontSize, true);
 }
 
 void toastBox(engine::Engine& e, engine::GameObject& canvas) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/ui/palette.h"
 #include "game/ui/tween_presets.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -63,6 +64,48 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
 // A button that is held rather than clicked (pedals, steering arrows): no click sound.
 engine::Button& holdButton(engine::Engine& e, engine::GameObject& parent, std::string name,
                            Place place, std::string sprite);
+// A button that reports its own name to `handler`'s OnButtonClick (the menu's router, the HUD, a
+// page's behaviour), which tells its buttons apart by name.
+template <class Handler>
+engine::Button& reportingButton(engine::Engine& e, engine::GameObject& parent, Handler& handler,
+                                const std::string& name, Place place, std::string sprite,
+                                std::string caption = {}) {
+  engine::Button& b = button(e, parent, name, place, std::move(sprite), std::move(caption));
+  b.onClick.bind(handler, &Handler::OnButtonClick, name);
+  return b;
+}
+
+// A bold text in the title colour: a page's or a panel's title, an amount to be proud of.
+engine::Text& heading(engine::Engine& e, engine::GameObject& parent, std::string name, Place place,
+                      std::string text, float fontSize);
+// The game's name ("Title"), as the splash, the loading pages and the main menu show it.
+engine::Text& gameName(engine::Engine& e, engine::GameObject& parent, Place place, float fontSize);
+// A drop shadow under `text`, `strength` its opacity, `offset` in canvas units (y up), so the text
+// reads over a bright sky, sand or snow.
+engine::Text& withShadow(engine::Text& text, float strength, engine::Vec2 offset);
+
+// Where a panel's title sits: its size, and how far its middle is below the panel's top edge.
+struct PanelTitle {
+  float fontSize = 46;
+  float fromTop = 50;
+};
+// A panel (the "panel" look, or that shape in `face`) with its title ("Title") along its top.
+engine::GameObject& titledPanel(engine::Engine& e, engine::GameObject& parent, std::string name,
+                                Place place, std::string title,
+                                std::optional<engine::Color> face = std::nullopt,
+                                PanelTitle look = {});
+
+// A coin balance laid in `row`: a coin at the row's left and the amount beside it, bold. The
+// measures differ with the room each page has for it.
+struct CoinRow {
+  std::string coinName = "CoinIcon";
+  float coinSize = 50;
+  float coinX = 30;  // the coin's middle from the row's left edge
+  std::string amountName = "TotalCoinsText";
+  Place amount;  // from the row's middle
+  float fontSize = 36;
+};
+engine::Text& coinAmount(engine::Engine& e, engine::GameObject& row, CoinRow look);
 
 // The scene's toast box "ToastBox" (resting off-screen at local x -2500; toasts slide it in and
 // out) with the ToastMessage that finds it, on `canvas`. It slides in under the page's title,

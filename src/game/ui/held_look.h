@@ -3,13 +3,14 @@
 // pressed tint to show (the horn).
 #pragma once
 
+#include "game/ui/palette.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
 class HeldLook : public engine::Behaviour {
   ENGINE_COMPONENT(HeldLook)
  public:
-  engine::Color heldColor = engine::Color::hex(0xf39c12);
+  engine::Color heldColor = palette::kOrange;
   float heldScale = 0.9f;
 
   bool showsHeld() const { return shown_; }

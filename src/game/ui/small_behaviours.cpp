@@ -28,6 +28,10 @@ void DisableIt::onEnabled() {
   if (auto* mesh = getComponent<engine::MeshRenderer>()) mesh->setEnabled(false);
 }
 
+void DontDestroy::onCreated() {
+  engine().dontDestroyOnLoad(gameObject());
+}
+
 void EnableConfetti::onCreated() {
   instance = this;
 }

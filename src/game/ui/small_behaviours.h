@@ -1,5 +1,6 @@
 // One-job behaviours placed on scene objects: a spinner, a scrolling texture, a timed
-// self-destruct, an invisible-mesh switch, the level-complete confetti and a canvas probe.
+// self-destruct, an invisible-mesh switch, the persistence marker, the level-complete confetti
+// and a canvas probe.
 #pragma once
 
 #include <vector>
@@ -39,6 +40,13 @@ class DisableIt : public engine::Behaviour {
   ENGINE_COMPONENT(DisableIt)
  protected:
   void onEnabled() override;
+};
+
+// The persistence marker: its object outlives every later scene load.
+class DontDestroy : public engine::Behaviour {
+  ENGINE_COMPONENT(DontDestroy)
+ protected:
+  void onCreated() override;
 };
 
 // The level-complete confetti: hidden from the scene's start until the level is won.

@@ -1,15 +1,20 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
 #include "detail/physics_bullet.h"
+#include "detail/physics_shapes.h"
 #include "platform/core/log.h"
 
 namespace engine {
 
+using physics_detail::absMin;
 using physics_detail::BodySlot;
+using physics_detail::finite;
+using physics_detail::kMinExtent;
 using physics_detail::Motion;
 using physics_detail::ShapeSet;
 
@@ -48,55 +53,39 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   PhysicsWorld::Impl& owner_;
 };
 
-namespace {
-
-void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                  const btDispatcherInfo& info) {
-  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
-  if (trigger && !static_cast<Dispatcher&>(dispatcher).triggersDue) return;
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
-}  // namespace
-
-Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
-  setNearCallback(nearCallback);
-}
-
-bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-    return false;
-  auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-  auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-  if (!a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject()) return true;
-  // Neither side moves by itself: only a trigger swept by a kinematic body can change. Keeping
-  // every other such pair out of the pair cache keeps statics along the road free.
-  bool anyTrigger = !a->hasContactResponse() || !b->hasContactResponse();
-  return anyTrigger && (a->isKinematicObject() || b->isKinematicObject());
-}
-
 }  // namespace physics_detail
 
 namespace {
 
-constexpr float kMinExtent = 0.005f;
 constexpr float kMaxRayLength = 1.0e5f;
+// A segment against boxes, as fractions of its length.
+class RaySlabs {
+ public:
+  RaySlabs(const btVector3& from, const btVector3& to) : from_(from) {
+    const btVector3 d = to - from;
+    for (int i = 0; i < 3; ++i)
+      inverse_[i] = btFabs(d[i]) > btScalar(1e-12) ? 1 / d[i] : btScalar(1e30);
+  }
+  // Whether the segment passes through the box before `reach` (a fraction of its length).
+  bool crosses(const btVector3& lo, const btVector3& hi, btScalar reach) const {
+    btScalar enter = 0, leave = reach;
+    for (int i = 0; i < 3; ++i) {
+      btScalar a = (lo[i] - from_[i]) * inverse_[i], b = (hi[i] - from_[i]) * inverse_[i];
+      if (a > b) std::swap(a, b);
+      enter = std::max(enter, a);
+      leave = std::min(leave, b);
+    }
+    return enter <= leave;
+  }
 
-bool finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool finite(Quat q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-bool isIdentity(Quat q) {
-  return std::abs(q.x) < 1e-6f && std::abs(q.y) < 1e-6f && std::abs(q.z) < 1e-6f;
-}
-Vec3 absMin(Vec3 v, float lo) {
-  return {std::max(std::abs(v.x), lo), std::max(std::abs(v.y), lo), std::max(std::abs(v.z), lo)};
-}
+ private:
+  btVector3 from_;
+  btScalar inverse_[3];
+};
+
+// Up to this many bodies on a ray's layers are tested one by one.
+constexpr std::size_t kFewRayBodies = 96;
+
 int filterGroup(uint32_t layer) {
   return static_cast<int>(layerBit(static_cast<int>(layer)));
 }
@@ -104,208 +93,26 @@ int filterMask(uint32_t mask) {
   return static_cast<int>(mask);
 }
 
-uint64_t pairKey(uint32_t a, uint32_t b) {
-  if (a > b) std::swap(a, b);
-  return (uint64_t{a} << 32) | b;
-}
-uint32_t keyLow(uint64_t key) {
-  return static_cast<uint32_t>(key >> 32);
-}
-uint32_t keyHigh(uint64_t key) {
-  return static_cast<uint32_t>(key & 0xffffffffu);
-}
-
-float volume(const ShapeDesc& s) {
-  switch (s.kind) {
-    case ShapeKind::Box:
-      return 8 * std::abs(s.halfExtents.x * s.halfExtents.y * s.halfExtents.z);
-    case ShapeKind::Sphere:
-      return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
-    case ShapeKind::Capsule: {
-      float cylinder = std::max(0.0f, s.height - 2 * s.radius);
-      return kPi * s.radius * s.radius * (cylinder + 4.0f / 3.0f * s.radius);
-    }
-    case ShapeKind::Mesh:
-      return 0;
-  }
-  return 0;
-}
-
-std::unique_ptr<btCollisionShape> makeMesh(const ShapeDesc& desc, ShapeSet& set, Log& log) {
-  if (!desc.mesh) {
-    log.error("physics: mesh collider without mesh data left out");
-    return nullptr;
-  }
-  const MeshData& mesh = *desc.mesh;
-  if (mesh.indices.size() % 3 != 0)
-    log.error("physics: mesh collider has " + std::to_string(mesh.indices.size()) +
-              " indices, not whole triangles; the last ones are ignored");
-  std::size_t triangles = mesh.indices.size() / 3;
-  if (triangles == 0 || mesh.positions.size() > 0x7fffffffu) {
-    log.error("physics: mesh collider without usable triangles left out");
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < triangles * 3; ++i) {
-    if (mesh.indices[i] >= mesh.positions.size()) {
-      log.error("physics: mesh collider index " + std::to_string(mesh.indices[i]) +
-                " out of range (" + std::to_string(mesh.positions.size()) +
-                " vertices); collider left out");
-      return nullptr;
-    }
-  }
-  for (Vec3 p : mesh.positions) {
-    if (!finite(p)) {
-      log.error("physics: mesh collider with a non-finite vertex left out");
-      return nullptr;
-    }
-  }
-  auto store = std::make_unique<ShapeSet::MeshStore>();
-  static_assert(sizeof(Vec3) == 3 * sizeof(float));
-  store->positions = mesh.positions;
-  store->indices.assign(mesh.indices.begin(), mesh.indices.begin() + triangles * 3);
-  btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(triangles);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(store->indices.data());
-  part.m_triangleIndexStride = 3 * sizeof(int);
-  part.m_numVertices = static_cast<int>(store->positions.size());
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(store->positions.data());
-  part.m_vertexStride = sizeof(Vec3);
-  part.m_indexType = PHY_INTEGER;
-  part.m_vertexType = PHY_FLOAT;
-  store->array.addIndexedMesh(part, PHY_INTEGER);
-  auto shape = std::make_unique<btBvhTriangleMeshShape>(&store->array, true);
-  set.meshes.push_back(std::move(store));
-  set.hasMesh = true;
-  return shape;
-}
-
-std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc, ShapeSet& set, Log& log) {
-  switch (desc.kind) {
-    case ShapeKind::Box:
-      if (!finite(desc.halfExtents)) break;
-      return std::make_unique<btBoxShape>(toBt(absMin(desc.halfExtents, kMinExtent)));
-    case ShapeKind::Sphere:
-      if (!std::isfinite(desc.radius) || desc.radius <= 0) break;
-      return std::make_unique<btSphereShape>(desc.radius);
-    case ShapeKind::Capsule: {
-      if (!std::isfinite(desc.radius) || desc.radius <= 0 || !std::isfinite(desc.height)) break;
-      float cylinder = std::max(0.0f, desc.height - 2 * desc.radius);
-      return std::make_unique<btCapsuleShape>(desc.radius, cylinder);
-    }
-    case ShapeKind::Mesh:
-      return makeMesh(desc, set, log);
-  }
-  log.error("physics: collider with an unusable size left out");
-  return nullptr;
-}
-
-// Builds the shapes of a body around its centre of mass. A single shape sitting on the centre
-// is used as it is: Bullet only sweeps convex roots for continuous collision.
-Vec3 buildShapes(const BodyDesc& desc, bool dynamic, ShapeSet& set, Log& log) {
-  std::vector<const ShapeDesc*> usable;
-  std::vector<std::unique_ptr<btCollisionShape>> made;
-  for (const ShapeDesc& s : desc.shapes) {
-    if (!finite(s.offset) || !finite(s.rotation)) {
-      log.error("physics: collider with a non-finite placement left out");
-      continue;
-    }
-    if (s.kind == ShapeKind::Mesh && dynamic) {
-      log.error("physics: mesh collider on a dynamic body left out (static or kinematic only)");
-      continue;
-    }
-    if (auto shape = makeShape(s, set, log)) {
-      usable.push_back(&s);
-      made.push_back(std::move(shape));
-    }
-  }
-
-  Vec3 com;
-  if (desc.centerOfMass && finite(*desc.centerOfMass)) {
-    com = *desc.centerOfMass;
-  } else if (usable.size() == 1) {
-    com = usable[0]->offset;
-  } else {
-    float total = 0;
-    for (const ShapeDesc* s : usable) {
-      float v = volume(*s);
-      com += s->offset * v;
-      total += v;
-    }
-    com = total > 0 ? com / total : Vec3{};
-  }
-
-  if (usable.size() == 1 && usable[0]->offset == com && isIdentity(usable[0]->rotation)) {
-    set.root = made[0].get();
-  } else {
-    set.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(usable.size()));
-    for (std::size_t i = 0; i < usable.size(); ++i) {
-      btTransform local(toBt(usable[i]->rotation.normalized()), toBt(usable[i]->offset - com));
-      set.compound->addChildShape(local, made[i].get());
-    }
-    set.root = set.compound.get();
-  }
-  set.children = std::move(made);
-  return com;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-ShapeDesc ShapeDesc::box(Vec3 halfExtents, Vec3 offset, Quat rotation) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Box;
-  s.halfExtents = halfExtents;
-  s.offset = offset;
-  s.rotation = rotation;
-  return s;
-}
-
-ShapeDesc ShapeDesc::sphere(float radius, Vec3 offset) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Sphere;
-  s.radius = radius;
-  s.offset = offset;
-  return s;
-}
-
-ShapeDesc ShapeDesc::capsule(float radius, float height, Vec3 offset, Quat rotation) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Capsule;
-  s.radius = radius;
-  s.height = height;
-  s.offset = offset;
-  s.rotation = rotation;
-  return s;
-}
-
-ShapeDesc ShapeDesc::triangleMesh(MeshPtr mesh, Vec3 offset, Quat rotation) {
-  ShapeDesc s;
-  s.kind = ShapeKind::Mesh;
-  s.mesh = std::move(mesh);
-  s.offset = offset;
-  s.rotation = rotation;
-  return s;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : log(log_), settings(s) {
+PhysicsWorld::Impl::Impl(Log& log_, PhysicsSettings s) : BodyTable(log_), settings(s) {
   if (!(settings.maxSubstep > 0) || !std::isfinite(settings.maxSubstep))
     settings.maxSubstep = PhysicsSettings{}.maxSubstep;
   settings.maxSubstepsPerStep = std::max(1, settings.maxSubstepsPerStep);
   if (!finite(settings.gravity)) settings.gravity = PhysicsSettings{}.gravity;
-  // Contact bookkeeping sized for a busy scene up front: a crowd meeting for the first time
-  // mid-drive does not grow the lists.
-  records.reserve(1024);
-  previous.reserve(512);
-  current.reserve(512);
-  chosen.reserve(512);
-  events.reserve(256);
   movedStatics.reserve(64);
   world = std::make_unique<physics_detail::DynamicsWorld>(*this);
+  // A moving body's broadphase box reaches a quarter of its size ahead of it, so a car at speed
+  // re-enters the broadphase tree (and has its new neighbours looked up) every several
+  // sub-steps instead of every one.
+  broadphase.setVelocityPrediction(0.5f);
+  dynamics_ = world.get();
+  broadphase_ = &broadphase;
   world->setGravity(toBt(settings.gravity));
   world->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
+  world->getSolverInfo().m_leastSquaresResidualThreshold = std::max(0.0f, settings.solverResidual);
   // Sleeping and static bodies keep their bounds; the few that are moved by hand are refreshed
   // where that happens.
   world->setForceUpdateAllAabbs(false);
@@ -321,36 +128,49 @@ PhysicsWorld::Impl::~Impl() {
   }
 }
 
-BodySlot* PhysicsWorld::Impl::slot(BodyId id) {
+namespace physics_detail {
+
+std::shared_ptr<BodyTable> BodyTable::of(PhysicsWorld& world) {
+  return world.impl_;
+}
+
+BodySlot* BodyTable::slot(BodyId id) {
   if (id.index >= slots.size()) return nullptr;
   BodySlot& s = slots[id.index];
   return s.live && s.generation == id.generation ? &s : nullptr;
 }
 
-const BodySlot* PhysicsWorld::Impl::slot(BodyId id) const {
-  return const_cast<Impl*>(this)->slot(id);
+const BodySlot* BodyTable::slot(BodyId id) const {
+  return const_cast<BodyTable*>(this)->slot(id);
 }
 
-BodyId PhysicsWorld::Impl::idOf(const btCollisionObject* object) const {
+BodyId BodyTable::idOf(const btCollisionObject* object) const {
   int index = object ? object->getUserIndex() : -1;
   if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return {};
   return idOf(static_cast<uint32_t>(index));
 }
 
-bool PhysicsWorld::Impl::attach(BodyId id, physics_detail::BodyAttachment* attachment) {
+bool BodyTable::attach(BodyId id, BodyAttachment* attachment) {
   BodySlot* s = slot(id);
   if (!s || s->attachment) return false;
   s->attachment = attachment;
-  if (s->enabled) world->addAction(attachment->action());
+  if (s->enabled) dynamics_->addAction(attachment->action());
   return true;
 }
 
-void PhysicsWorld::Impl::detach(BodyId id, physics_detail::BodyAttachment* attachment) {
+void BodyTable::detach(BodyId id, BodyAttachment* attachment) {
   BodySlot* s = slot(id);
   if (!s || s->attachment != attachment) return;
-  if (s->enabled) world->removeAction(attachment->action());
+  if (s->enabled) dynamics_->removeAction(attachment->action());
   s->attachment = nullptr;
 }
+
+void BodyTable::bodiesIn(const btVector3& lo, const btVector3& hi,
+                         btBroadphaseAabbCallback& found) const {
+  broadphase_->aabbTest(lo, hi, found);
+}
+
+}  // namespace physics_detail
 
 btTransform PhysicsWorld::Impl::bodyTransform(const BodySlot& s, const Pose& pose) const {
   btTransform t = toBt(Pose{pose.position, pose.rotation.normalized()});
@@ -424,6 +244,14 @@ void applyCcd(const BodySlot& s) {
 
 }  // namespace
 
+void PhysicsWorld::Impl::joinLayer(uint32_t index) {
+  layerBodies[slots[index].layer].push_back(index);
+}
+
+void PhysicsWorld::Impl::leaveLayer(uint32_t index) {
+  std::erase(layerBodies[slots[index].layer], index);
+}
+
 void PhysicsWorld::Impl::relink(BodySlot& s) {
   if (!s.enabled) return;
   world->removeRigidBody(s.body.get());
@@ -431,54 +259,12 @@ void PhysicsWorld::Impl::relink(BodySlot& s) {
   settleActivation(s);
 }
 
-void PhysicsWorld::Impl::dropPairsOf(uint32_t index) {
-  std::erase_if(previous, [index](const Pair& p) {
-    return keyLow(p.key) == index || keyHigh(p.key) == index;
-  });
-}
-
 void PhysicsWorld::Impl::beginSubstep() {
-  dispatcher.triggersDue = ++substep >= substeps;
+  contacts.beginSubstep(dispatcher);
 }
 
 void PhysicsWorld::Impl::collectContacts() {
-  int count = dispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    int points = m->getNumContacts();
-    if (points == 0) continue;
-    int i0 = m->getBody0()->getUserIndex(), i1 = m->getBody1()->getUserIndex();
-    if (i0 < 0 || i1 < 0 || i0 == i1) continue;
-    const BodySlot& s0 = slots[i0];
-    const BodySlot& s1 = slots[i1];
-    bool trigger = s0.trigger || s1.trigger;
-    if (trigger && !dispatcher.triggersDue) continue;  // last looked at in an earlier step
-    // Two bodies that are moved by hand do not report contacts to each other.
-    if (!trigger && s0.motion != Motion::Dynamic && s1.motion != Motion::Dynamic) continue;
-
-    int best = 0;
-    for (int k = 1; k < points; ++k)
-      if (m->getContactPoint(k).getDistance() < m->getContactPoint(best).getDistance()) best = k;
-    const btManifoldPoint& pt = m->getContactPoint(best);
-
-    Record r{};
-    r.key = pairKey(static_cast<uint32_t>(i0), static_cast<uint32_t>(i1));
-    r.seq = static_cast<uint32_t>(records.size());
-    r.distance = pt.getDistance();
-    if (!trigger) {
-      btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-      const btRigidBody* b0 = btRigidBody::upcast(m->getBody0());
-      const btRigidBody* b1 = btRigidBody::upcast(m->getBody1());
-      btVector3 v0 = b0->getVelocityInLocalPoint(point - b0->getCenterOfMassPosition());
-      btVector3 v1 = b1->getVelocityInLocalPoint(point - b1->getCenterOfMassPosition());
-      // Bullet's normal points from body1 to body0; events name the lower slot `a`.
-      bool flip = i0 > i1;
-      r.point = fromBt(point);
-      r.normal = fromBt(flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-      r.relativeVelocity = fromBt(flip ? v1 - v0 : v0 - v1);
-    }
-    records.push_back(r);
-  }
+  contacts.collect(dispatcher, *this);
 }
 
 void PhysicsWorld::Impl::finishStep() {
@@ -488,64 +274,7 @@ void PhysicsWorld::Impl::finishStep() {
       s.body->forceActivationState(ISLAND_SLEEPING);
   }
   movedStatics.clear();
-
-  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-    return a.key != b.key ? a.key < b.key : a.seq < b.seq;
-  });
-  current.clear();
-  chosen.clear();
-  const float close = settings.contactDistance;
-  for (std::size_t i = 0; i < records.size();) {
-    uint64_t key = records[i].key;
-    std::size_t first = records.size();
-    std::size_t j = i;
-    for (; j < records.size() && records[j].key == key; ++j)
-      if (first == records.size() && records[j].distance <= close) first = j;
-    // A pair begins when it comes close and lasts while Bullet keeps any point for it, so
-    // resting contacts do not flicker at the threshold.
-    bool was = std::binary_search(previous.begin(), previous.end(), Pair{key, false});
-    if (first != records.size() || was) {
-      bool trigger = slots[keyLow(key)].trigger || slots[keyHigh(key)].trigger;
-      current.push_back({key, trigger});
-      chosen.push_back(static_cast<uint32_t>(first != records.size() ? first : i));
-    }
-    i = j;
-  }
-
-  auto emit = [this](const Pair& p, PhysicsEventType contactType, PhysicsEventType triggerType,
-                     const Record* r) {
-    uint32_t lo = keyLow(p.key), hi = keyHigh(p.key);
-    PhysicsEvent e{};
-    e.type = p.trigger ? triggerType : contactType;
-    if (p.trigger && !slots[lo].trigger) std::swap(lo, hi);  // the trigger goes first
-    e.a = idOf(lo);
-    e.b = idOf(hi);
-    e.userA = slots[lo].user;
-    e.userB = slots[hi].user;
-    e.bIsTrigger = p.trigger && slots[hi].trigger;
-    if (r && !p.trigger) {
-      e.point = r->point;
-      e.normal = r->normal;
-      e.relativeVelocity = r->relativeVelocity;
-    }
-    events.push_back(e);
-  };
-  std::size_t p = 0, c = 0;
-  while (p < previous.size() || c < current.size()) {
-    if (c == current.size() || (p < previous.size() && previous[p].key < current[c].key)) {
-      emit(previous[p++], PhysicsEventType::ContactEnd, PhysicsEventType::TriggerExit, nullptr);
-    } else if (p == previous.size() || current[c].key < previous[p].key) {
-      emit(current[c], PhysicsEventType::ContactBegin, PhysicsEventType::TriggerEnter,
-           &records[chosen[c]]);
-      ++c;
-    } else {
-      if (current[c].trigger)
-        emit(current[c], PhysicsEventType::TriggerStay, PhysicsEventType::TriggerStay, nullptr);
-      ++p;
-      ++c;
-    }
-  }
-  previous.swap(current);
+  contacts.finishStep(*this, settings.contactDistance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -591,7 +320,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
   s.scale = absMin(desc.scale, 1e-4f);
   s.motion =
       desc.kinematic ? Motion::Kinematic : (desc.mass > 0 ? Motion::Dynamic : Motion::Static);
-  s.centerOfMass = buildShapes(desc, s.motion == Motion::Dynamic, s.shapes, w.log);
+  s.centerOfMass = physics_detail::buildShapes(desc, s.motion == Motion::Dynamic, s.shapes, w.log);
   s.shapes.root->setLocalScaling(toBt(s.scale));
 
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s.shapes.root);
@@ -612,6 +341,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
   if (s.enabled) {
     w.world->addRigidBody(s.body.get(), filterGroup(s.layer), filterMask(s.mask));
     settleActivation(s);
+    w.joinLayer(index);
   }
   ++w.liveCount;
   return w.idOf(index);
@@ -626,8 +356,11 @@ void PhysicsWorld::removeBody(BodyId id) {
     s->attachment = nullptr;
     attachment->bodyRemoved();
   }
-  if (s->enabled) w.world->removeRigidBody(s->body.get());
-  w.dropPairsOf(id.index);
+  if (s->enabled) {
+    w.world->removeRigidBody(s->body.get());
+    w.leaveLayer(id.index);
+  }
+  w.contacts.dropPairsOf(id.index);
   s->body.reset();
   s->shapes = ShapeSet{};
   s->live = false;
@@ -654,10 +387,12 @@ void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
     w.world->addRigidBody(s->body.get(), filterGroup(s->layer), filterMask(s->mask));
     settleActivation(*s);
     if (s->attachment) w.world->addAction(s->attachment->action());
+    w.joinLayer(id.index);
   } else {
     if (s->attachment) w.world->removeAction(s->attachment->action());
     w.world->removeRigidBody(s->body.get());
-    w.dropPairsOf(id.index);
+    w.leaveLayer(id.index);
+    w.contacts.dropPairsOf(id.index);
   }
 }
 
@@ -861,8 +596,10 @@ void PhysicsWorld::setCollisionFilter(BodyId id, uint32_t layer, uint32_t mask) 
     return;
   }
   if (s->layer == layer && s->mask == mask) return;
+  if (s->enabled) w.leaveLayer(id.index);
   s->layer = layer;
   s->mask = mask;
+  if (s->enabled) w.joinLayer(id.index);
   w.relink(*s);
 }
 
@@ -902,7 +639,7 @@ void PhysicsWorld::wake(BodyId id) {
 
 void PhysicsWorld::step(float dt) {
   Impl& w = *impl_;
-  w.events.clear();
+  w.contacts.clearEvents();
   if (!std::isfinite(dt) || dt < 0) {
     w.log.error("physics: step of " + std::to_string(dt) + " s ignored");
     return;
@@ -911,9 +648,7 @@ void PhysicsWorld::step(float dt) {
   int substeps = static_cast<int>(std::ceil(dt / w.settings.maxSubstep - 1e-4f));
   substeps = std::clamp(substeps, 1, w.settings.maxSubstepsPerStep);
   float h = dt / static_cast<float>(substeps);
-  w.records.clear();
-  w.substep = 0;
-  w.substeps = substeps;
+  w.contacts.beginStep(substeps);
   // Bullet's fixed-step mode, given half a sub-step of slack so float rounding can never drop
   // one: it then always runs exactly `substeps` sub-steps of h and leaves no time behind that
   // matters (the remainder only feeds motion-state interpolation, which we do not use).
@@ -922,7 +657,7 @@ void PhysicsWorld::step(float dt) {
 }
 
 const std::vector<PhysicsEvent>& PhysicsWorld::events() const {
-  return impl_->events;
+  return impl_->contacts.events();
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -933,7 +668,30 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   float reach = std::min(maxDistance, kMaxRayLength);
   btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
   physics_detail::FilteredRayCallback ray(from, to, layerMask, hitTriggers);
-  w.world->rayTest(from, to, ray);
+  std::size_t few = 0;
+  for (uint32_t m = layerMask; m != 0; m &= m - 1)
+    few += w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))].size();
+  if (few > kFewRayBodies) {
+    w.world->rayTest(from, to, ray);
+  } else {
+    // What Bullet's ray test does for each body the broadphase finds along the ray, for each
+    // body on the layers whose box the ray crosses before the nearest hit so far.
+    const btTransform fromT(btQuaternion::getIdentity(), from),
+        toT(btQuaternion::getIdentity(), to);
+    const RaySlabs slabs(from, to);
+    for (uint32_t m = layerMask; m != 0; m &= m - 1) {
+      for (uint32_t index : w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))]) {
+        btRigidBody* body = w.slots[index].body.get();
+        const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        if (!proxy ||
+            !slabs.crosses(proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction) ||
+            !physics_detail::rayMayHit(*proxy, layerMask, hitTriggers))
+          continue;
+        btCollisionWorld::rayTestSingle(fromT, toT, body, body->getCollisionShape(),
+                                        body->getWorldTransform(), ray);
+      }
+    }
+  }
   if (!ray.hasHit()) return {};
   RayHit hit;
   hit.body = w.idOf(ray.m_collisionObject);

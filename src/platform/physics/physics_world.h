@@ -22,7 +22,10 @@
 namespace engine {
 
 class Log;
-class VehiclePhysics;
+
+namespace physics_detail {
+class BodyTable;
+}
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
@@ -96,6 +99,10 @@ struct PhysicsSettings {
   // steadily as Bullet's default ten in every level and in the cargo tests, and the truck with
   // its cargo (the dearest thing in a level) costs a tenth less per step; five lose cargo.
   int solverIterations = 7;
+  // The passes stop early once one changes the impulses by less than this (the sum of their
+  // squares, (N s)^2): a load at rest on a bed settles in two or three passes of the seven and
+  // costs a third as much, and contacts still moving get them all.
+  float solverResidual = 1e-3f;
 };
 
 class PhysicsWorld {
@@ -186,8 +193,10 @@ class PhysicsWorld {
   struct Impl;
 
  private:
-  friend class VehiclePhysics;
-  std::shared_ptr<Impl> impl_;  // shared so a VehiclePhysics can tell when the world is gone
+  // Hands the bodies, and only them, to the packages built on them (the vehicles), which hold
+  // them weakly to tell when the world is gone.
+  friend class physics_detail::BodyTable;
+  std::shared_ptr<Impl> impl_;
 };
 
 // Routes the physics library's own heap allocations through `alloc`/`release` (memory tools and

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "detail/physics_bullet.h"
+#include "detail/physics_bodies.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -43,7 +43,7 @@ std::string checkWheel(const WheelDesc& w) {
 // full world ray test finds, computed the same way.
 class WheelRaycaster final : public btVehicleRaycaster {
  public:
-  WheelRaycaster(PhysicsWorld::Impl& world, const btRigidBody& chassis,
+  WheelRaycaster(physics_detail::BodyTable& world, const btRigidBody& chassis,
                  std::vector<BodyId>& grounds)
       : world_(world), chassis_(chassis), grounds_(grounds) {
     // Sized for the road, the ground and a few bodies under a car, so driving allocates nothing.
@@ -98,7 +98,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
     const btBroadphaseProxy* proxy = chassis_.getBroadphaseHandle();
     layers_ = proxy ? static_cast<uint32_t>(proxy->m_collisionFilterMask) : kAllLayers;
     Collect collect(*this);
-    world_.broadphase.aabbTest(lo, hi, collect);
+    world_.bodiesIn(lo, hi, collect);
     for (MeshPatch& p : patches_)
       p.used = false;
     for (Candidate& c : candidates_) {
@@ -252,7 +252,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
     best.normal = ray.m_hitNormalWorld;
   }
 
-  PhysicsWorld::Impl& world_;
+  physics_detail::BodyTable& world_;
   const btRigidBody& chassis_;
   std::vector<BodyId>& grounds_;
   const btRaycastVehicle* vehicle_ = nullptr;
@@ -277,7 +277,7 @@ namespace physics_detail {
 
 class Vehicle final : public btRaycastVehicle, public BodyAttachment {
  public:
-  Vehicle(VehiclePhysics::Impl& owner, uint32_t index, PhysicsWorld::Impl& world,
+  Vehicle(VehiclePhysics::Impl& owner, uint32_t index, physics_detail::BodyTable& world,
           btRigidBody& chassis, Vec3 bodyOffset, const VehicleDesc& desc)
       : btRaycastVehicle(btVehicleTuning{}, &chassis, &raycaster_),
         owner_(owner),
@@ -371,7 +371,7 @@ struct VehiclePhysics::Impl {
     std::unique_ptr<Vehicle> vehicle;
   };
 
-  explicit Impl(const std::shared_ptr<PhysicsWorld::Impl>& w) : world(w), log(w->log) {}
+  explicit Impl(const std::shared_ptr<physics_detail::BodyTable>& w) : world(w), log(w->log) {}
 
   // The vehicle behind id while both it and the world live.
   Vehicle* find(VehicleId id) const {
@@ -398,7 +398,7 @@ struct VehiclePhysics::Impl {
     freeSlots.push_back(index);
   }
 
-  std::weak_ptr<PhysicsWorld::Impl> world;
+  std::weak_ptr<physics_detail::BodyTable> world;
   Log& log;  // the world's; only used while the world lives
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
@@ -408,7 +408,8 @@ void Vehicle::bodyRemoved() {
   owner_.forget(index_);
 }  // destroys this vehicle
 
-VehiclePhysics::VehiclePhysics(PhysicsWorld& world) : impl_(std::make_unique<Impl>(world.impl_)) {}
+VehiclePhysics::VehiclePhysics(PhysicsWorld& world)
+    : impl_(std::make_unique<Impl>(physics_detail::BodyTable::of(world))) {}
 
 VehiclePhysics::~VehiclePhysics() {
   auto world = impl_->world.lock();

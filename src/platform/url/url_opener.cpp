@@ -39,6 +39,13 @@ bool UrlOpener::open(std::string_view url, Log& log) {
   return openChecked(std::string(url), log);
 }
 
+bool openUrl(Engine& engine, std::string_view url) {
+  if (url.empty()) return false;
+  if (auto* opener = engine.system<UrlOpener>()) return opener->open(url, engine.log());
+  engine.log().error({"open url::no URL opener; not opened: ", url});
+  return false;
+}
+
 bool RecordingUrlOpener::openChecked(const std::string& url, Log& log) {
   log.info({"open url::", url});
   opened.push_back(url);

@@ -44,4 +44,10 @@ class RecordingUrlOpener : public UrlOpener {
   bool openChecked(const std::string& url, Log& log) override;
 };
 
+// Opens `url` with the engine's opener: the links of the configuration documents (ads, the
+// more-games icons, the exit page's games), the store pages and the legal documents all go this
+// way. False (logged) when nothing opened: an empty, refused or unopenable address, or an engine
+// without an opener.
+bool openUrl(Engine& engine, std::string_view url);
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/waypoints.h"
 
 namespace vehicle {
 
@@ -37,25 +38,14 @@ void Autopilot::setLine(std::vector<DrivingLinePoint> line, bool loop) {
   }
   if (loop_) total_ += engine::distance(points_.back().position, points_.front().position);
 
-  // Cap each point's speed by the curve through it: v^2 = a / curvature.
-  std::size_t n = points_.size();
-  std::vector<float> capped(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    capped[i] = points_[i].speed;
-    bool inner = loop_ || (i > 0 && i + 1 < n);
-    if (!inner || n < 3) continue;
-    Vec3 prev = points_[(i + n - 1) % n].position, here = points_[i].position,
-         next = points_[(i + 1) % n].position;
-    Vec3 in = flat(here - prev), out = flat(next - here);
-    float li = engine::length(in), lo = engine::length(out);
-    if (li < 1e-3f || lo < 1e-3f) continue;
-    float cosTurn = std::clamp(engine::dot(in, out) / (li * lo), -1.0f, 1.0f);
-    float curvature = std::acos(cosTurn) / (0.5f * (li + lo));
-    if (curvature > 1e-5f)
-      capped[i] = std::min(capped[i], std::sqrt(std::max(0.1f, maxLateralAccel) / curvature));
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    points_[i].speed = capped[i];
+  // Cap each point's speed by the curve through it.
+  std::vector<Vec3> positions;
+  positions.reserve(points_.size());
+  for (const Point& p : points_)
+    positions.push_back(p.position);
+  const std::vector<float> curves = curveSpeeds(positions, std::max(0.1f, maxLateralAccel), loop_);
+  for (std::size_t i = 0; i < points_.size(); ++i)
+    points_[i].speed = std::min(points_[i].speed, curves[i]);
   segment_ = 0;
   lap_ = 0;
   located_ = false;

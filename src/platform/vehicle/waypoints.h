@@ -1,4 +1,5 @@
-// Waypoint routes for AI cars: a container whose children, in order, are the waypoints.
+// Waypoint routes for AI cars: a container whose children, in order, are the waypoints. And
+// the one rule for how fast a route or a driving line may be taken through its curves.
 #pragma once
 
 #include <vector>
@@ -33,5 +34,16 @@ class WaypointContainer : public engine::Component {
   // The target speed of waypoint i (km/h): its Waypoint's, or the default 100.
   float targetSpeed(std::size_t i) const;
 };
+
+// The fastest speed (m/s) through a curve of `curvature` (1/m, either sign) that keeps the
+// sideways acceleration at `lateralAccel` (m/s^2): v = sqrt(a / |k|). On a straight (|k| at most
+// 1e-5) it is infinite, so each caller holds it to its own top (and, if it has one, least) speed.
+float curveSpeed(float curvature, float lateralAccel);
+
+// The curve speed at each point of a path of points, from the turn there on the flat: the angle
+// between the legs in and out over their mean length. The ends of an open path, and a point with
+// a leg under 1 mm, count as straight. `loop` joins the last point back to the first.
+std::vector<float> curveSpeeds(const std::vector<engine::Vec3>& points, float lateralAccel,
+                               bool loop = false);
 
 }  // namespace vehicle

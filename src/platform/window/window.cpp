@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -162,6 +163,24 @@ void Window::Impl::translate(const SDL_Event& e) {
   }
 }
 
+namespace {
+
+// Holds the video subsystem from the first window to the end of the process. Taking it down
+// unloads the display's client library, and bringing it up again while the last GL context's
+// threads are still winding down fails now and then ("x11 not available") on a busy machine: a
+// process that opens a second window (a display check, then the game's) reuses the first one's
+// display instead. SDL shuts down at exit, closing what it opened on the side.
+void holdVideo() {
+  static const bool held = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    std::atexit([] { SDL_Quit(); });
+    return true;
+  }();
+  (void)held;
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
   // Touches and mouse are reported apart; no synthetic mouse clicks from fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -169,6 +188,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
     log.error(std::string("window: no display available (SDL: ") + SDL_GetError() + ")");
     return nullptr;
   }
+  holdVideo();
   auto impl = std::make_unique<Impl>(log);
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string_view drv = driver ? driver : "";

@@ -90,17 +90,17 @@ TEST_F(FirstLaunch, AgreeClaimCloseThenTheMenuLoadsAfterTheWait) {
   EXPECT_FALSE(shown(kGift));
   EXPECT_TRUE(shown(kOffer));
   EXPECT_EQ(bonus->doubleRewardText->text, "1000");
-  EXPECT_EQ(GameConfigs::SessionCount(), 0);
+  EXPECT_EQ(StaticVariables::SessionCount(), 0);
 
   ASSERT_TRUE(click("FirstLaunchCanvas/WelcomeBonus/DoubleRewardPopup/CloseBtn"));
   EXPECT_FALSE(shown(kOffer));
   EXPECT_FALSE(bonus->gameObject().activeSelf());
-  EXPECT_EQ(GameConfigs::SessionCount(), 1);
+  EXPECT_EQ(StaticVariables::SessionCount(), 1);
   EXPECT_TRUE(loadingPage->activeSelf());
   EXPECT_EQ(StaticVariables::TotalCoins(), 500) << "skipping the offer keeps the gift";
   // A late second close (the video's reward) changes nothing.
   bonus->DoubleReward_CloseBtnClicked();
-  EXPECT_EQ(GameConfigs::SessionCount(), 1);
+  EXPECT_EQ(StaticVariables::SessionCount(), 1);
 
   rig.run(2.45);
   EXPECT_EQ(rig.engine.scenes().activeName(), "Config");
@@ -126,7 +126,7 @@ TEST_F(FirstLaunch, TheVideoButtonAsksForAVideoAndARewardClosesTheBonus) {
   EXPECT_EQ(StaticVariables::TotalCoins(), 1000);
   EXPECT_EQ(rig.toast(), "500 Coins Added Successfully");
   EXPECT_FALSE(shown(kOffer));
-  EXPECT_EQ(GameConfigs::SessionCount(), 1);
+  EXPECT_EQ(StaticVariables::SessionCount(), 1);
 }
 
 TEST_F(FirstLaunch, DoubleTapsPayAndOpenOnce) {

@@ -11,6 +11,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_road.h"
+#include "game/ui/palette.h"
 #include "platform/vehicle/driving_camera.h"
 #include "support/level_scene.h"
 
@@ -39,7 +40,7 @@ TEST(LevelRoadTest, LocatesAPlaceAlongAndAcrossTheRoad) {
   // Right of the road's direction (+x) is -z.
   for (const Case c :
        {Case{{10, 0, 0}, 10, 0}, Case{{250, 3, -2}, 250, 2}, Case{{251, 0, 7}, 251, -7},
-        Case{{-30, 0, 0}, 0, 0}, Case{{1200, 0, -1}, 1000, 1}}) {
+        Case{{-30, 0, 0}, 0, 30}, Case{{1200, 0, -1}, 1000, std::hypot(200.0f, 1.0f)}}) {
     LevelRoad::Where w;
     ASSERT_TRUE(road.locate(c.at, w));
     EXPECT_NEAR(w.distance, c.distance, 1e-3f) << c.at.x;
@@ -210,6 +211,16 @@ TEST(DriverHudTest, ShowsProgressAndTheWayBack) {
     d.scene.run(0.6f);
     EXPECT_FALSE(d.shown("WayWarning")) << c.words << ": back on the road";
   }
+  // Driven on past the road's end, in line with it: off the road, and the arrow points back.
+  d.place(1000, 0, 0);
+  d.scene.run(0.8f);
+  ASSERT_TRUE(d.shown("WayWarning"));
+  EXPECT_EQ(d.text("WayWarning/WayText"), "BACK TO THE ROAD");
+  const float back = d.scene.engine.find("IngameCanvas/PlayAreaUI/WayWarning/WayArrowKey/WayArrow")
+                         ->transform()
+                         .localEulerAngles()
+                         .z;
+  EXPECT_NEAR(std::remainder(back - 180, 360.0f), 0, 1);
 
   // A warning standing where the words are takes their place; the arrow stays.
   GameObject& other = d.scene.engine.createObject("OtherWarning");
@@ -247,7 +258,7 @@ TEST(DriverHudTest, MarksLostCargoAndFlashesOnTheLoss) {
   EXPECT_FALSE(d.slot(1).gameObject().findChild("Lost")->activeSelf());
   std::vector<bool> bright;
   for (int f = 0; f < 150; ++f) {
-    bright.push_back(d.slot(2).color == engine::Color::hex(0xff5a4e));
+    bright.push_back(d.slot(2).color == palette::kCargoFlash);
     d.scene.frames(1);
   }
   int changes = 0;
@@ -255,8 +266,8 @@ TEST(DriverHudTest, MarksLostCargoAndFlashesOnTheLoss) {
     changes += bright[i] != bright[i - 1];
   EXPECT_GE(changes, 10) << "it blinks for the first two seconds";
   EXPECT_FALSE(bright.back()) << "then stays dimmed";
-  EXPECT_EQ(d.slot(2).color, engine::Color::hex(0x5b6270, 0.8f));
-  EXPECT_EQ(d.slot(1).color, engine::Color::hex(0xd9a55b));
+  EXPECT_EQ(d.slot(2).color, palette::kCargoLost);
+  EXPECT_EQ(d.slot(1).color, palette::kCargo);
 }
 
 // Every fail names its reason on the caption before the page and on the page.

@@ -95,6 +95,8 @@ TEST_P(Scoring, UnlocksStoresStarsAndAddsTheScore) {
   EXPECT_EQ(SV::themeProgress(c.theme), c.after);
   EXPECT_EQ(SV::LevelsUnlocked(), 4 + c.completions);
   EXPECT_EQ(SV::LevelStars(), expected);
+  EXPECT_EQ(SV::starsAt(SV::ThemeStars(c.theme), c.level - 1), c.stars)
+      << "the route card's record holds the level's stars too";
   EXPECT_EQ(SV::TotalCoins(), 1000 + c.score);
   const LevelComplete& lc = won.lc();
   EXPECT_TRUE(lc.outcomeStored());

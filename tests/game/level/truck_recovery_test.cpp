@@ -218,6 +218,27 @@ TEST(TruckRecoveryTest, FlippedOrOffTheRoadTheTruckIsPutBackOnTheRoad) {
     EXPECT_FALSE(d.rig.engine.find("ResetBtn"));
   }
   {
+    // Straight on at full throttle past 1:3's first bend: off the road, then against a cactus,
+    // rocking on it with the pedal down. That is trouble all along: once a reset is available it
+    // stays so, and the stuck truck comes back by itself.
+    Drive d(1, 3);
+    d.hold(1);
+    int availableFrames = 0, lostFrames = 0;
+    bool reset = false;
+    for (int f = 0; f < 60 * 25 && !reset; ++f) {
+      d.rig.frames(1);
+      reset = d.rig.engine.log().contains("truck reset to the road");
+      if (reset) break;
+      if (d.recovery().resetAvailable())
+        ++availableFrames;
+      else if (availableFrames > 0)
+        ++lostFrames;
+    }
+    EXPECT_TRUE(reset) << "stuck against the cactus";
+    EXPECT_GT(availableFrames, 60) << "R could have reset it";
+    EXPECT_EQ(lostFrames, 0) << "off the road, then stuck: the reset stays available";
+  }
+  {
     // Out past the play area's warning and staying there: the countdown, then the fail.
     Drive d(1, 3);
     d.place(300, d.recovery().warnReach + 8);

@@ -4,7 +4,6 @@
 
 #include <climits>
 
-#include "game/remote_ads/game_configs.h"
 #include "platform/storage/prefs.h"
 #include "support/temp_dir.h"
 
@@ -33,8 +32,8 @@ const IntProperty kIntProperties[] = {
     {"latestupgradeunlocked", [] { return SV::LatestUpgradeUnlocked(); },
      [](int v) { SV::LatestUpgradeUnlocked(v); }, 0},
     {"controls", [] { return SV::GameControls(); }, [](int v) { SV::GameControls(v); }, 0},
-    {"gamesession", [] { return GameConfigs::SessionCount(); },
-     [](int v) { GameConfigs::SessionCount(v); }, 0},
+    {"gamesession", [] { return StaticVariables::SessionCount(); },
+     [](int v) { StaticVariables::SessionCount(v); }, 0},
 };
 
 const StringProperty kStringProperties[] = {
@@ -127,7 +126,7 @@ TEST_F(ProgressTest, WithoutAStoreGettersGiveDefaultsAndNothingIsWritten) {
   SV::UnlockNextLevel();
   SV::RecordStars(3);
   EXPECT_FALSE(SV::BuyTruck(1, 0));
-  GameConfigs::AddCoins(10);
+  StaticVariables::AddCoins(10);
   EXPECT_EQ(SV::TotalCoins(), 0);
 
   SV::bindStore(store.get());
@@ -265,15 +264,15 @@ TEST_F(ProgressTest, BuyingATruck) {
 
 TEST_F(ProgressTest, AddCoinsAddsToTheBalanceWithoutOverflow) {
   SV::TotalCoins(1000);
-  GameConfigs::AddCoins(250);
+  StaticVariables::AddCoins(250);
   EXPECT_EQ(SV::TotalCoins(), 1250);
-  GameConfigs::AddCoins(-1300);
+  StaticVariables::AddCoins(-1300);
   EXPECT_EQ(SV::TotalCoins(), -50);
   SV::TotalCoins(INT_MAX - 10);
-  GameConfigs::AddCoins(250);
+  StaticVariables::AddCoins(250);
   EXPECT_EQ(SV::TotalCoins(), INT_MAX);
   SV::TotalCoins(INT_MIN + 10);
-  GameConfigs::AddCoins(-250);
+  StaticVariables::AddCoins(-250);
   EXPECT_EQ(SV::TotalCoins(), INT_MIN);
 }
 

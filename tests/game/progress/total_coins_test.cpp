@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "game/progress/static_variables.h"
-#include "game/remote_ads/game_configs.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
@@ -20,7 +19,7 @@ TEST(TotalCoinsCounter, ShowsTheBalanceOnTheNextFrame) {
   o.addComponent<TotalCoins>();
 
   StaticVariables::TotalCoins(1000);
-  GameConfigs::AddCoins(250);
+  StaticVariables::AddCoins(250);
   e.runFrame(1.0f / 60);
   EXPECT_EQ(text.text, "1250");
   StaticVariables::TotalCoins(-75);  // a negative balance keeps its minus, no separators

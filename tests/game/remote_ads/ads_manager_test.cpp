@@ -136,7 +136,7 @@ TEST_F(Adapter, NothingReachesTheServiceBeforeTheAgreement) {
   for (const int sessions : {0, 3}) {
     engine::Engine e;
     e.log().setEcho(false);
-    GameConfigs::SessionCount(sessions);
+    StaticVariables::SessionCount(sessions);
     auto& fake = e.addSystem<FakeAds>();
     fake.interstitialReady = fake.videoAvailable = true;
     AdsManager* m = nullptr;
@@ -159,6 +159,35 @@ TEST_F(Adapter, NothingReachesTheServiceBeforeTheAgreement) {
     EXPECT_TRUE(fake.initialized);
     EXPECT_EQ(fake.calls, std::vector<std::string>{"loadBanner 0 bottom"});
     EXPECT_TRUE(m->isRewardedVideoAvailable());
+  }
+}
+
+// The page actions load and show the level-end interstitial through the adapter, so they ask
+// nothing of the service before the agreement: one load at the first drive, the show after the
+// ad-loading page's second.
+TEST_F(Adapter, ThePageActionsLoadAndShowTheInterstitialThroughTheAdapter) {
+  for (const bool agreed : {false, true}) {
+    engine::Engine e;
+    e.log().setEcho(false);
+    auto& fake = e.addSystem<FakeAds>();
+    fake.interstitialReady = true;
+    GameConfigs* configs = nullptr;
+    e.batch([&] {
+      configs = &e.createObject("GameConfigs").addComponent<GameConfigs>();
+      configs->networkReachability = GameConfigs::NetworkReachability::ReachableViaLocalAreaNetwork;
+      auto& m = e.createObject("AdsManager").addComponent<AdsManager>();
+      m.usingInterstitialAds = true;
+      if (agreed) m.ConsentGiven();
+    });
+    e.runFrame(kFrame);
+    configs->RunActions(PageType::playarea, 1, 0);
+    configs->RunActions(PageType::playarea, 1, 0);  // still requested: no second load
+    configs->ShowAdLoadingPage();
+    for (int i = 0; i < 70; ++i)
+      e.runFrame(kFrame);
+    const std::vector<std::string> asked = {"loadInterstitial", "showInterstitial"};
+    EXPECT_EQ(fake.calls, agreed ? asked : std::vector<std::string>{}) << "agreed " << agreed;
+    EXPECT_EQ(AdsManager::Instance()->interstitialOnScreen(), agreed);
   }
 }
 
@@ -298,7 +327,7 @@ TEST_F(Adapter, RewardTypesGrantTheirRewardWithTheirToast) {
     ToastMessage::toastBox->getComponentInChildren<engine::Text>(true)->text.clear();
     auto& r = rewardButton(static_cast<RewardedAds::RewardType>(c.type), c.coins);
     r.doubleLevelScore = [] {
-      GameConfigs::AddCoins(1200);
+      StaticVariables::AddCoins(1200);
       return 1200;
     };
     engine.log().drain();

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "game/remote_ads/exit_page.h"
-#include "game/remote_ads/more_games.h"
+#include "game/promo/exit_page.h"
+#include "game/promo/more_games.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/promo_panels.h"
 #include "platform/web/xml.h"

@@ -341,6 +341,81 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestBodyOnTheAskedLayers) {
   }
 }
 
+// A ray on a layer with few bodies tests them one by one, on a crowded one it walks the
+// broadphase: both must see bodies join, leave and change layers.
+TEST_F(PhysicsWorldTest, RaycastFollowsBodiesOnSparseAndCrowdedLayers) {
+  constexpr uint32_t kCrowded = 3, kSparse = 7;
+  for (int i = 0; i < 150; ++i) {  // a wall of boxes far off the rays, on the crowded layer
+    BodyDesc d;
+    d.layer = kCrowded;
+    d.shapes = {ShapeDesc::box({0.4f, 0.4f, 0.4f})};
+    d.pose.position = {50.0f + static_cast<float>(i % 10), static_cast<float>(i / 10), 0};
+    world.addBody(d);
+  }
+  auto add = [&](float z, uint64_t user, uint32_t layer) {
+    BodyDesc d;
+    d.layer = layer;
+    d.user = user;
+    d.shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})};
+    d.pose.position = {0, 0, z};
+    return world.addBody(d);
+  };
+  BodyId nearSparse = add(4, 1, kSparse);
+  add(8, 2, kSparse);
+  BodyId nearCrowded = add(6, 3, kCrowded);
+  auto first = [&](uint32_t layer) -> uint64_t {
+    auto hit = world.raycast({0, 0, 0}, {0, 0, 1}, 100, layerBit(static_cast<int>(layer)));
+    return hit ? hit->user : 0;
+  };
+  EXPECT_EQ(first(kSparse), 1u);
+  EXPECT_EQ(first(kCrowded), 3u);
+
+  world.setEnabled(nearSparse, false);
+  EXPECT_EQ(first(kSparse), 2u);
+  world.setEnabled(nearSparse, true);
+  EXPECT_EQ(first(kSparse), 1u);
+
+  world.setCollisionFilter(nearCrowded, kSparse, kAllLayers);
+  EXPECT_EQ(first(kSparse), 1u);  // z 4 still comes before z 6
+  EXPECT_EQ(first(kCrowded), 0u);
+  world.removeBody(nearSparse);
+  EXPECT_EQ(first(kSparse), 3u);
+  world.setCollisionFilter(nearCrowded, kCrowded, kAllLayers);
+  EXPECT_EQ(first(kSparse), 2u);
+  EXPECT_EQ(first(kCrowded), 3u);
+}
+
+// A body above a mesh is not looked at against it while no triangle is near; a mesh moved onto
+// it must still be met.
+TEST_F(PhysicsWorldTest, BodyHoveringOverAMeshMeetsItWhenTheMeshComesUp) {
+  addGround(world);  // the box rests on this, a metre above the mesh
+  // Flat ground with a tall fin far off, so the mesh's bounds take the box in from the start.
+  auto ground = std::make_shared<MeshData>(*test_support::flatGroundMesh(10, 4));
+  const auto fin = static_cast<uint32_t>(ground->positions.size());
+  ground->positions.insert(ground->positions.end(), {{8, 0, -1}, {8, 4, 0}, {8, 0, 1}});
+  ground->indices.insert(ground->indices.end(), {fin, fin + 1, fin + 2});
+  BodyDesc meshDesc;
+  meshDesc.shapes = {ShapeDesc::triangleMesh(ground)};
+  meshDesc.pose.position = {0, -1, 0};
+  BodyId mesh = world.addBody(meshDesc);
+  BodyId box = addBox(world, {0.3f, 0.5f, 0.2f}, {0.5f, 0.5f, 0.5f}, 1);
+  for (int i = 0; i < 20; ++i) {
+    world.step(kStep);
+    EXPECT_TRUE(pairEvents(world, mesh, box).empty()) << "step " << i;
+  }
+  ASSERT_FALSE(world.isSleeping(box));
+  Pose up = world.pose(mesh);
+  up.position.y = 0.25f;  // through the box's lower half
+  world.setPose(mesh, up);
+  bool met = false;
+  for (int i = 0; i < 3 && !met; ++i) {
+    world.step(kStep);
+    for (PhysicsEventType t : pairEvents(world, mesh, box))
+      met = met || t == PhysicsEventType::ContactBegin;
+  }
+  EXPECT_TRUE(met);
+}
+
 TEST_F(PhysicsWorldTest, FastBodyDoesNotTunnelThroughThinMeshGround) {
   struct Case {
     const char* name;

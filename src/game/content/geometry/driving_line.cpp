@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/vehicle/waypoints.h"
+
 namespace content {
 
 std::vector<DrivingPoint> buildDrivingLine(const LevelData& level, const RoadSpline& road,
@@ -16,9 +18,8 @@ std::vector<DrivingPoint> buildDrivingLine(const LevelData& level, const RoadSpl
     // A lane inside a curve turns tighter than the centre line: R_lane = R - offset.
     float denom = 1.0f - s.curvature * level.driveLane;
     p.curvature = std::fabs(denom) > 0.05f ? s.curvature / denom : s.curvature * 20.0f;
-    float k = std::fabs(p.curvature);
-    float v = k > 1e-5f ? std::sqrt(limits.lateralAccel / k) : limits.maxSpeed;
-    p.speed = std::clamp(v, limits.minSpeed, limits.maxSpeed);
+    p.speed = std::clamp(vehicle::curveSpeed(p.curvature, limits.lateralAccel), limits.minSpeed,
+                         limits.maxSpeed);
     line.push_back(p);
   }
   // Brake in time for every slow point: v_i^2 <= v_{i+1}^2 + 2 a d.

@@ -1,7 +1,7 @@
 // The objects the configuration scene keeps for the rest of the run: the configuration object
 // (GameConfigs with its loading page and the ad-loading page) and the configuration reader
-// (XMLReader), each carrying the persistence marker. The configuration scene makes them; a
-// level started directly (--level) gets the same objects, without the launch flow.
+// (XMLReader), each carrying the persistence marker (`DontDestroy`). The configuration scene makes
+// them; a level started directly (--level) gets the same objects, without the launch flow.
 #pragma once
 
 #include <array>
@@ -10,20 +10,12 @@
 
 #include "game/content/engagement_data.h"
 #include "game/remote_ads/game_configs.h"
-#include "platform/core/component.h"
 
 namespace engine {
 class Engine;
 }
 
 namespace scenes {
-
-// The persistence marker: its object outlives every later scene load.
-class DontDestroy : public engine::Behaviour {
-  ENGINE_COMPONENT(DontDestroy)
- protected:
-  void onCreated() override;
-};
 
 // The first-launch, daily-bonus and reminder settings of `assetsDir`; empty ones (with an error
 // line) when the file is missing or rejected.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/remote_ads/page_panels.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/ui/ui.h"
@@ -17,7 +18,7 @@ namespace web {
 class XmlDocument;
 }
 
-class MoreGames : public engine::Behaviour {
+class MoreGames : public engine::Behaviour, public PagePanels {
   ENGINE_COMPONENT(MoreGames)
  public:
   static inline engine::Ref<MoreGames> instance;
@@ -46,12 +47,12 @@ class MoreGames : public engine::Behaviour {
   engine::Ref<engine::GameObject> lcAdObj;
   ENGINE_REFS(nativeAdObj, nativeAdPos, moreGamesAdObj, moreGamesAdPos, LcAdImg, lcAdObj)
 
-  void EnableMoreGamesAd();
+  void EnableMoreGamesAd() override;
   void SetNextMoreGamesAd();
-  void DisableMoreGamesAd();
-  void EnableNativeAd();
+  void DisableMoreGamesAd() override;
+  void EnableNativeAd() override;
   void SetNextNativeAd();
-  void DisableNativeAd();
+  void DisableNativeAd() override;
   void ShowLCAd();
   void DisableLCAd();
   void LcAdClicked();

@@ -1,12 +1,12 @@
-#include "game/remote_ads/more_games.h"
+#include "game/promo/more_games.h"
 
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/links.h"
 #include "game/remote_ads/remote_pictures.h"
 #include "game/remote_ads/xml_reader.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
+#include "platform/url/url_opener.h"
 #include "platform/web/xml.h"
 
 namespace {
@@ -178,7 +178,7 @@ void MoreGames::DisableLCAd() {
 }
 
 void MoreGames::LcAdClicked() {
-  links::open(engine(), LcAdLink);
+  engine::openUrl(engine(), LcAdLink);
 }
 
 // --- Taps ------------------------------------------------------------------------------------
@@ -189,7 +189,7 @@ void openListLink(engine::Engine& e, const std::vector<std::string>& list, int i
     e.log().error("MoreGames:: no link for entry " + std::to_string(index));
     return;
   }
-  links::open(e, list[index]);
+  engine::openUrl(e, list[index]);
 }
 }  // namespace
 

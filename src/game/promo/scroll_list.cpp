@@ -1,4 +1,4 @@
-#include "game/remote_ads/scroll_list.h"
+#include "game/promo/scroll_list.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "game/remote_ads/exit_page.h"
+#include "game/promo/exit_page.h"
 
 #include "game/remote_ads/config_values.h"
 #include "game/remote_ads/game_configs.h"
-#include "game/remote_ads/links.h"
 #include "game/remote_ads/remote_pictures.h"
 #include "game/remote_ads/xml_reader.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_refs.h"
 #include "platform/ui/ui.h"
+#include "platform/url/url_opener.h"
 #include "platform/web/xml.h"
 
 namespace {
@@ -102,5 +102,5 @@ void OnExitAdClicked::ExitAdClicked() {
     engine().log().error("ExitPage:: no link for entry " + std::to_string(exitAdCount));
     return;
   }
-  links::open(engine(), page->exitAdsLinkList[exitAdCount]);
+  engine::openUrl(engine(), page->exitAdsLinkList[exitAdCount]);
 }

@@ -2,8 +2,8 @@
 // cached documents and fetching their pictures from a loopback server.
 #include <gtest/gtest.h>
 
-#include "game/remote_ads/exit_page.h"
-#include "game/remote_ads/more_games.h"
+#include "game/promo/exit_page.h"
+#include "game/promo/more_games.h"
 #include "game/remote_ads/run_actions.h"
 #include "game/scenes/promo_panels.h"
 #include "platform/core/sprite_sink.h"

@@ -1,8 +1,9 @@
-#include "game/scenes/level_start.h"
+#include "game/scenes/configuration_objects.h"
 
 #include "game/content/engagement_data.h"
 #include "game/engagement/rate_popup.h"
 #include "game/engagement/share_popup.h"
+#include "game/promo/more_games.h"
 #include "game/remote_ads/ads_manager.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/scenes/engagement_pages.h"
@@ -13,10 +14,6 @@
 #include "platform/storage/storage.h"
 
 namespace scenes {
-
-void DontDestroy::onCreated() {
-  engine().dontDestroyOnLoad(gameObject());
-}
 
 content::EngagementSheet engagementSheet(engine::Engine& e, const std::string& assetsDir) {
   auto loaded = content::loadEngagement(assetsDir);
@@ -33,10 +30,9 @@ namespace {
 // The start-up loading page: the title, a spinner and the animated caption.
 void loadingPage(engine::Engine& e, engine::GameObject& page, GameConfigs& configs) {
   using namespace widgets;
-  auto& name = label(e, page, "Title", {kCenter, {0, 120}, {1000, 140}}, "CARGO HAUL", 110, true);
-  name.color = engine::Color::hex(0xffc93c);
-  engine::Image& spinner = image(e, page, "Spinner", {kCenter, {0, -60}, {110, 110}}, "spinner",
-                                 engine::Color::hex(0xf39c12));
+  gameName(e, page, {kCenter, {0, 120}, {1000, 140}}, 110);
+  engine::Image& spinner =
+      image(e, page, "Spinner", {kCenter, {0, -60}, {110, 110}}, "spinner", palette::kOrange);
   spinner.gameObject().addComponent<RotateObj>();
   auto& caption = label(e, page, "LoadingText", {kCenter, {0, -170}, {400, 60}}, "", 40, true);
   caption.align = engine::Text::Align::Center;
@@ -53,13 +49,13 @@ void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& con
   auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, -15}, {800, 460}}, "");
   picture.onClick.bind(configs, &GameConfigs::MenuAdClicked);
   auto* art = picture.gameObject().getComponent<engine::Image>();
-  art->color = engine::Color::hex(0x2b3f5c);
+  art->color = palette::kAdPicture;
   reader.MenuAdImage = *art;
   // The mark every ad carries, on the frame above the picture.
   engine::Image& mark =
-      image(e, panel, "AdMark", {kTopLeft, {56, -25}, {60, 30}}, "", engine::Color::hex(0xffc93c));
+      image(e, panel, "AdMark", {kTopLeft, {56, -25}, {60, 30}}, "", palette::kGold);
   label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {60, 30}}, "AD", 20, true).color =
-      engine::Color::hex(0x1b1b1b);
+      palette::kAdMarkInk;
   engine::Button& close =
       button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
   close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);
@@ -98,11 +94,10 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
     configs->nextSceneToLoad = "MainMenu";
     // Over every scene's own canvas: the loading page covers the menu until its page shows.
     object.addComponent<engine::Canvas>().sortingOrder = 10;
-    configs->loadingPage =
-        widgets::page(e, object, "LoadingPage", engine::Color::hex(0x1d3557), false);
+    configs->loadingPage = widgets::page(e, object, "LoadingPage", palette::kBackdrop, false);
     loadingPage(e, *configs->loadingPage, *configs);
     engine::GameObject& adLoading =
-        widgets::page(e, object, "AdLoadingPage", engine::Color{0, 0, 0, 0.7f}, false);
+        widgets::page(e, object, "AdLoadingPage", palette::kDimAdLoading, false);
     widgets::label(e, adLoading, "Text", {widgets::kCenter, {0, 0}, {900, 80}}, "LOADING AD...", 48,
                    true);
     adLoading.addComponent<ui::ModalLayer>();
@@ -114,13 +109,15 @@ GameConfigs& createConfigurationObjects(engine::Engine& e, const ConfigurationSe
     reader.xmlLink = settings.xmlLink;
     menuAdPanel(e, object, *configs, reader);
 
-    // The prompts live in the scenes that open them; the page actions reach them here.
+    // The prompts and the cross-promotion panels live in the scenes that show them; the page
+    // actions reach them here.
     configs->openRatePopup = [] {
       if (RatePopup* popup = RatePopup::instance.get()) popup->OpenRatePopup();
     };
     configs->openSharePopup = [] {
       if (SharePopup* popup = SharePopup::instance.get()) popup->OpenShare();
     };
+    configs->promoPanels = [] { return MoreGames::instance.get(); };
     adsManager(e);
   });
   configs->welcomeBonus = engagement.welcomeBonus;
