@@ -20,7 +20,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/window/game_window.h"
@@ -63,11 +63,11 @@ int main(int argc, char** argv) {
   {
     bench::WindowGame game;
     engine::Engine& e = game.engine;
-    ads::TestAdService* service = nullptr;
+    ads::DesktopAdService* service = nullptr;
     game.addGame(bench::autopilotScenes(), [&](engine::Engine&) {
-      service = &e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{1, 0, 5, 1});
+      service = &e.addSystem<ads::DesktopAdService>(e, ads::DesktopAdSettings{1, 0, 5, 1});
     });
-    ads::TestAdService& ads = *service;
+    ads::DesktopAdService& ads = *service;
     // The configuration objects bring the ad adapter, which loads and shows the banner.
     game.startLevel(busiest->theme, busiest->number);
     if (!game.openWindow("ad_banner_bench")) return 0;

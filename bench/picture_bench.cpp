@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/standard_systems.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/web/download.h"
 #include "support/pictures.h"
 #include "support/temp_dir.h"

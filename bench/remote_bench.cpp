@@ -25,7 +25,7 @@
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/promo_panels.h"
 #include "platform/core/engine.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/web/xml.h"

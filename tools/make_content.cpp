@@ -9,7 +9,7 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/log.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 
 namespace {
 

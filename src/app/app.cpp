@@ -14,7 +14,7 @@
 #include "game/scenes/configuration_objects.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/save_warning.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/clock/device_clock.h"
 #include "platform/console/console.h"
 #include "platform/core/engine.h"
@@ -126,8 +126,8 @@ int run(const CommandLine& cl) {
   engine.addSystem<notifications::DesktopNotificationService>(
       engine.dataDir(), clock, engine.log(),
       cl.headless ? nullptr : notifications::makeSystemPresenter(engine.log()));
-  engine.addSystem<ads::TestAdService>(
-      engine, ads::TestAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
+  engine.addSystem<ads::DesktopAdService>(
+      engine, ads::DesktopAdSettings{cl.adFill, cl.adDelay, cl.adVideo, cl.seed});
 
   scenes::GameScenesOptions sceneOptions;
   std::optional<scenes::AutopilotResult> result;

@@ -14,7 +14,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"

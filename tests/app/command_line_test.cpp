@@ -46,8 +46,9 @@ TEST(CommandLineTest, DriversAndTheTestersKeys) {
   struct Case {
     std::vector<std::string> args;
     bool ok;
-    bool keys, devKeys;
-    float rate, reaction, noise;
+    // Read only where the line is accepted.
+    bool keys = false, devKeys = false;
+    float rate = 0, reaction = 0, noise = 0;
   };
   const std::vector<std::string> level = {"--level", "1:2"};
   auto with = [&](std::vector<std::string> more) {

@@ -99,7 +99,9 @@ TEST(DataFolder, OneGameAtATime) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-    if (c.status == 1) EXPECT_NE(run.err.find(data.string() + ")"), std::string::npos) << run.err;
+    if (c.status == 1) {
+      EXPECT_NE(run.err.find(data.string() + ")"), std::string::npos) << run.err;
+    }
   }
   EXPECT_TRUE(first.answered()) << "the first game plays on";
   first.crash();

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/core/log.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "support/temp_dir.h"
 
 namespace test {

@@ -5,7 +5,7 @@
 #include "app/standard_systems.h"
 #include "platform/core/engine.h"
 #include "platform/core/sprite_sink.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 
 namespace test {
 

@@ -14,9 +14,9 @@
 #include "game/level/ingame_ui_handler.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/ui/palette.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/console/console.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/share/share_sheet.h"
 #include "platform/url/url_opener.h"
 #include "platform/window/game_window.h"
@@ -60,7 +60,7 @@ struct AdScreens : ::testing::Test {
   void start(float fillRate = 1) {
     rig = std::make_unique<test::InGameRig>();
     engine::Engine& e = rig->engine;
-    e.addSystem<ads::TestAdService>(e, ads::TestAdSettings{fillRate, 1, 5, 1});
+    e.addSystem<ads::DesktopAdService>(e, ads::DesktopAdSettings{fillRate, 1, 5, 1});
     e.addSystem<engine::RecordingUrlOpener>();
     e.addSystem<engine::MemoryShareSheet>();
     engine::GameWindowOptions o = app::gameWindowOptions(e);

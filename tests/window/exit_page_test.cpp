@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/window/window.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "game/ui/palette.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/render/render_system.h"
 #include "platform/storage/storage.h"
 #include "platform/vehicle/on_screen_controls.h"

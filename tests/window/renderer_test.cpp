@@ -12,7 +12,7 @@
 #include "game/content/sprites.h"
 #include "platform/core/log.h"
 #include "platform/core/primitives.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/render/static_batch.h"
 #include "platform/window/window.h"
@@ -385,7 +385,9 @@ TEST_F(RendererTest, UploadedPicturesAppearWholeAndMinifyFromTheirOwnLevels) {
       if (thread) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(upload.succeeded());
-    if (!thread) EXPECT_GE(frames, 5);
+    if (!thread) {
+      EXPECT_GE(frames, 5);
+    }
     auto info = renderer->sprite("streamed");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 256);

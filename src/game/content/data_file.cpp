@@ -232,15 +232,6 @@ bool DataReader::toChoiceList(int line, std::string_view text, std::string_view 
   return fail(line, "unknown " + std::string(what) + " " + quoteText(text) + " (" + list + ")");
 }
 
-bool DataReader::toVec2(int line, std::string_view text, std::string_view what, engine::Vec2& out,
-                        FloatRange range) {
-  float v[2];
-  const FloatRange ranges[2] = {range, range};
-  if (!splitFloats(*this, line, text, what, v, 2, ranges, nullptr)) return false;
-  out = {v[0], v[1]};
-  return true;
-}
-
 bool DataReader::toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
                         FloatRange range) {
   float v[3];

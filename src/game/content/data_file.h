@@ -95,9 +95,7 @@ class DataReader {
                 std::initializer_list<std::string_view> names, int& out);
   bool toChoiceList(int line, std::string_view text, std::string_view what,
                     const std::vector<std::string_view>& names, int& out);
-  // "x,z" and "x,y,z": comma-separated, no spaces.
-  bool toVec2(int line, std::string_view text, std::string_view what, engine::Vec2& out,
-              FloatRange range = kAny);
+  // "x,y,z": comma-separated, no spaces.
   bool toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,
               FloatRange range = kAny);
   bool toVec3(int line, std::string_view text, std::string_view what, engine::Vec3& out,

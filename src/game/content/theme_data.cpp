@@ -60,11 +60,6 @@ const std::vector<FieldRule<ThemeLook>>& themeRules() {
 
 }  // namespace
 
-std::string_view sceneryKindName(SceneryKind kind) {
-  auto i = static_cast<std::size_t>(kind);
-  return i < std::size(kKindNames) ? kKindNames[i] : "?";
-}
-
 Result<std::vector<ThemeLook>> parseThemes(std::string_view text, const std::string& fileName) {
   return parseFieldRecords<ThemeLook>(text, fileName, {"theme", 1, kThemeCount, kThemeCount, true},
                                       themeRules(),

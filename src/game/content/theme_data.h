@@ -36,8 +36,6 @@ struct ThemeLook {
   std::string ambientClip;  // "ambient_1".."ambient_4"
 };
 
-std::string_view sceneryKindName(SceneryKind kind);
-
 // Parses themes.cfg: `theme N "Name"` records for themes 1..4, each exactly once.
 Result<std::vector<ThemeLook>> parseThemes(std::string_view text, const std::string& fileName);
 Result<std::vector<ThemeLook>> loadThemes(const std::string& path);

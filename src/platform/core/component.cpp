@@ -27,22 +27,19 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Behaviour::scheduleInvoke(Method m, float delay, float rate) {
-  engine().addInvoke(*this, m, delay, rate);
+  engine().scheduler_.addInvoke(*this, m, delay, rate);
 }
 void Behaviour::cancelInvokes(Method m, bool all) {
-  engine().cancelInvokes(*this, m, all);
+  engine().scheduler_.cancelInvokes(*this, m, all);
 }
 bool Behaviour::invokePending(Method m, bool all) const {
-  return engine().invokePending(*this, m, all);
+  return engine().scheduler_.invokePending(*this, m, all);
 }
 RoutineId Behaviour::startRoutine(Routine routine) {
-  return engine().addRoutine(*this, std::move(routine));
+  return engine().scheduler_.addRoutine(*this, std::move(routine));
 }
 void Behaviour::stopRoutine(RoutineId id) {
-  engine().stopRoutine(*this, id);
-}
-void Behaviour::stopAllRoutines() {
-  engine().stopRoutines(*this);
+  engine().scheduler_.stopRoutine(*this, id);
 }
 
 }  // namespace engine

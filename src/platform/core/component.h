@@ -72,6 +72,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class Scheduler;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
@@ -117,7 +118,6 @@ class Behaviour : public Component {
 
   RoutineId startRoutine(Routine routine);
   void stopRoutine(RoutineId id);
-  void stopAllRoutines();
 
   bool started() const { return started_; }
 

@@ -17,9 +17,7 @@ Engine::~Engine() {
     destroyNow(*r);
   for (auto& o : objects_)
     if (!o->pendingDestroy_ && !o->parent_) destroyNow(*o);
-  for (auto& e : routines_)
-    if (e.handle) e.handle.destroy();
-  routines_.clear();
+  scheduler_.clear();
   objects_.clear();
   systems_.clear();
 }
@@ -185,7 +183,7 @@ void Engine::deactivateSubtree(GameObject& o) {
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (c.live_) disableComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stopRoutines(*b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler_.stopRoutines(*b);
   }
   for (std::size_t i = 0; i < o.children_.size(); ++i) {
     GameObject* ch = o.children_[i];
@@ -245,9 +243,7 @@ void Engine::forgetBehaviour(Behaviour& b) {
     startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &b), startQueue_.end());
     b.queuedForStart_ = false;
   }
-  for (auto& e : invokes_)
-    if (e.target == &b) e.cancelled = true;
-  stopRoutines(b);
+  scheduler_.forget(b);
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -314,160 +310,11 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  for (auto& o : objects_)
-    if (o->tag_ == tag && isFindable(*o, false)) out.push_back(o.get());
-  return out;
-}
-
 std::vector<GameObject*> Engine::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
     if (!o->parent_ && !o->template_ && !o->pendingDestroy_) out.push_back(o.get());
   return out;
-}
-
-// --- Delayed calls ---------------------------------------------------------------------------
-
-void Engine::addInvoke(Behaviour& b, Behaviour::Method m, float delay, float rate) {
-  if (b.pendingDestroy_ || !b.alive()) return;
-  invokes_.push_back(
-      {&b, m, time_.time_ + std::max(0.0f, delay), rate, invokeSeq_++, time_.frameCount_, false});
-}
-
-void Engine::cancelInvokes(Behaviour& b, Behaviour::Method m, bool all) {
-  for (auto& e : invokes_)
-    if (e.target == &b && (all || e.method == m)) e.cancelled = true;
-}
-
-bool Engine::invokePending(const Behaviour& b, Behaviour::Method m, bool all) const {
-  for (auto& e : invokes_)
-    if (!e.cancelled && e.target == &b && (all || e.method == m)) return true;
-  return false;
-}
-
-void Engine::runDelayed() {
-  // Due calls in due order. A call never runs in the frame that scheduled it (a zero delay means
-  // the next frame, as a zero wait does in a routine); calls scheduled while this pass runs wait
-  // for the next frame too.
-  const uint64_t seqLimit = invokeSeq_;
-  const double now = time_.time_;
-  invokeScratch_.clear();
-  for (auto& e : invokes_)
-    if (!e.cancelled && e.seq < seqLimit && e.frame < time_.frameCount_ && e.due <= now)
-      invokeScratch_.push_back(e);
-  if (invokeScratch_.empty()) return;
-  // Calls due at the same time run in the order they were scheduled. The order (due, seq) is
-  // total, so a plain sort keeps it without the buffer a stable sort allocates.
-  std::sort(invokeScratch_.begin(), invokeScratch_.end(),
-            [](const InvokeEntry& a, const InvokeEntry& b) {
-              return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-            });
-  for (const InvokeEntry& due : invokeScratch_) {
-    auto it = std::find_if(invokes_.begin(), invokes_.end(),
-                           [&](const InvokeEntry& e) { return e.seq == due.seq; });
-    if (it == invokes_.end() || it->cancelled) continue;
-    Behaviour* target = it->target;
-    if (target->pendingDestroy_) continue;
-    if (it->rate < 0)
-      it->cancelled = true;
-    else
-      it->due += std::max(it->rate, 1e-4f);
-    (target->*(due.method))();
-  }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [](const InvokeEntry& e) { return e.cancelled; }),
-                 invokes_.end());
-}
-
-// --- Routines --------------------------------------------------------------------------------
-
-RoutineId Engine::addRoutine(Behaviour& b, Routine r) {
-  Routine::Handle h = r.release();
-  if (!h) return 0;
-  if (b.pendingDestroy_ || !b.owner_->activeInHierarchy() || b.owner_->template_) {
-    log_.error("Coroutine couldn't be started because the game object '" + b.owner_->name_ +
-               "' is inactive!");
-    h.destroy();
-    return 0;
-  }
-  RoutineId id = nextRoutineId_++;
-  routines_.push_back({&b, h, id, false});
-  // Runs at once up to its first wait.
-  resumeRoutine(routines_.back());
-  return id;
-}
-
-bool Engine::resumeRoutine(RoutineEntry& entry) {
-  RoutineId id = entry.id;
-  Routine::Handle h = entry.handle;
-  Routine::Handle outer = runningRoutine_;
-  runningRoutine_ = h;
-  h.resume();
-  runningRoutine_ = outer;
-  // The entry may have moved while the routine ran (it may have started others).
-  auto it = std::find_if(routines_.begin(), routines_.end(),
-                         [&](const RoutineEntry& e) { return e.id == id; });
-  if (it == routines_.end()) return false;
-  if (it->stopped || h.done()) {
-    it->stopped = true;
-    if (it->handle) it->handle.destroy();
-    it->handle = {};
-    return false;
-  }
-  RoutineWait& w = h.promise().wait;
-  w.armed = true;
-  w.suspendedFrame = time_.frameCount_;
-  if (w.kind == RoutineWait::Kind::Seconds) w.resumeAt = time_.time_ + w.seconds;
-  if (w.kind == RoutineWait::Kind::UnscaledSeconds) w.resumeAt = time_.unscaledTime_ + w.seconds;
-  return true;
-}
-
-bool Engine::routineWaitOver(RoutineEntry& e) {
-  RoutineWait& w = e.handle.promise().wait;
-  if (time_.frameCount_ <= w.suspendedFrame) return false;
-  switch (w.kind) {
-    case RoutineWait::Kind::Seconds:
-      return time_.time_ >= w.resumeAt;
-    case RoutineWait::Kind::UnscaledSeconds:
-      return time_.unscaledTime_ >= w.resumeAt;
-    case RoutineWait::Kind::Until:
-      return !w.predicate || w.predicate();
-    case RoutineWait::Kind::NextFrame:
-    case RoutineWait::Kind::None:
-      return true;
-  }
-  return true;
-}
-
-void Engine::stopRoutine(Behaviour& b, RoutineId id) {
-  for (auto& e : routines_) {
-    if (e.id != id || e.owner != &b || e.stopped) continue;
-    e.stopped = true;
-    // A routine that stops itself is torn down once it has suspended.
-    if (e.handle && e.handle != runningRoutine_) {
-      e.handle.destroy();
-      e.handle = {};
-    }
-  }
-}
-
-void Engine::stopRoutines(Behaviour& b) {
-  for (auto& e : routines_)
-    if (e.owner == &b && !e.stopped) stopRoutine(b, e.id);
-}
-
-void Engine::runRoutines() {
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
-    if (routines_[i].stopped || !routines_[i].handle) continue;
-    if (routines_[i].owner->pendingDestroy_) continue;
-    if (routineWaitOver(routines_[i])) resumeRoutine(routines_[i]);
-  }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const RoutineEntry& e) { return e.stopped && !e.handle; }),
-                  routines_.end());
 }
 
 // --- Frame -----------------------------------------------------------------------------------
@@ -543,8 +390,7 @@ void Engine::runFrame(float realSeconds) {
   runFixedSteps();
   runStarts();
   forEachStarted([](Behaviour& b) { b.update(); });
-  runDelayed();
-  runRoutines();
+  scheduler_.run();
   forEachStarted([](Behaviour& b) { b.lateUpdate(); });
   for (auto& s : systems_)
     s->onTweens(*this, time_.deltaTime_);

@@ -8,8 +8,8 @@
 //                     behaviours, then systems' onFixedStep (physics step, contact reports)
 //   3. start          start() of behaviours enabled since the last start pass
 //   4. update         update() of started behaviours
-//   5. delayed        due delayed calls (by due time; never in the frame that scheduled them),
-//                     then routines whose wait is over
+//   5. delayed        the scheduler (scheduler.h): due delayed calls by due time (never in the
+//                     frame that scheduled them), then routines whose wait is over
 //   6. late update    lateUpdate() of started behaviours
 //   7. tweens         systems' onTweens (scaled frame time)
 //   8. render         systems' onRender
@@ -31,6 +31,7 @@
 #include "platform/core/random.h"
 #include "platform/core/render_settings.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
 
 namespace engine {
@@ -101,7 +102,6 @@ class Engine {
   // The same, inactive objects included.
   GameObject* findIncludingInactive(std::string_view nameOrPath) const;
   GameObject* findWithTag(std::string_view tag) const;
-  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)
@@ -188,21 +188,6 @@ class Engine {
   friend class Behaviour;
   friend class SceneManager;
 
-  struct InvokeEntry {
-    Behaviour* target;
-    Behaviour::Method method;
-    double due;
-    float rate;  // < 0: once
-    uint64_t seq;
-    uint64_t frame;  // frame it was scheduled in; it runs no earlier than the next one
-    bool cancelled;
-  };
-  struct RoutineEntry {
-    Behaviour* owner;
-    Routine::Handle handle;
-    RoutineId id;
-    bool stopped;
-  };
   struct PendingDestroy {
     Object* target;  // GameObject or Component
     std::shared_ptr<LifeToken> life;
@@ -230,18 +215,6 @@ class Engine {
   void forgetBehaviour(Behaviour& b);
   GameObject* findIn(std::string_view nameOrPath, bool includeInactive) const;
 
-  // Delayed calls and routines.
-  void addInvoke(Behaviour& b, Behaviour::Method m, float delay, float rate);
-  void cancelInvokes(Behaviour& b, Behaviour::Method m, bool all);
-  bool invokePending(const Behaviour& b, Behaviour::Method m, bool all) const;
-  RoutineId addRoutine(Behaviour& b, Routine r);
-  void stopRoutine(Behaviour& b, RoutineId id);
-  void stopRoutines(Behaviour& b);
-  bool resumeRoutine(RoutineEntry& e);
-  bool routineWaitOver(RoutineEntry& e);
-  void runDelayed();
-  void runRoutines();
-
   // Frame passes.
   void runFixedSteps();
   void dropFixedSteps(double step);
@@ -259,6 +232,8 @@ class Engine {
   Time time_;
   Input input_;
   Log log_;
+  // Delayed calls and routines; the behaviours reach it through their invoke and routine calls.
+  Scheduler scheduler_{time_, log_};
   uint64_t droppedSteps_ = 0;           // since the last line about them
   double droppedStepsLoggedAt_ = -1e9;  // unscaled time of that line
   Random random_;
@@ -275,12 +250,6 @@ class Engine {
   std::size_t liveHoles_ = 0;
   std::vector<Behaviour*> startQueue_;
   std::vector<Behaviour*> startScratch_;
-  std::vector<InvokeEntry> invokes_;
-  std::vector<InvokeEntry> invokeScratch_;
-  uint64_t invokeSeq_ = 0;
-  std::vector<RoutineEntry> routines_;
-  RoutineId nextRoutineId_ = 1;
-  Routine::Handle runningRoutine_{};
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   int batchDepth_ = 0;

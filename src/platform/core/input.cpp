@@ -26,11 +26,10 @@ void Input::pointerUp(Vec2 p) {
 
 void Input::beginFrame() {
   down_.clear();
-  up_.clear();
   for (auto& k : pendingDown_)
     if (held_.insert(k).second) down_.insert(k);
   for (auto& k : pendingUp_)
-    if (held_.erase(k)) up_.insert(k);
+    held_.erase(k);
   pendingDown_.clear();
   pendingUp_.clear();
 

@@ -21,10 +21,9 @@ class Input {
  public:
   bool getKey(std::string_view key) const { return held_.count(std::string(key)) > 0; }
   bool getKeyDown(std::string_view key) const { return down_.count(std::string(key)) > 0; }
-  bool getKeyUp(std::string_view key) const { return up_.count(std::string(key)) > 0; }
   bool anyKeyHeld() const { return !held_.empty(); }
 
-  // Backends report changes; they show as down/up edges in the next frame.
+  // Backends report changes; they show in the next frame, a press also as a down edge.
   void pressKey(std::string_view key);
   void releaseKey(std::string_view key);
 
@@ -48,7 +47,7 @@ class Input {
   void beginFrame();
 
  private:
-  std::unordered_set<std::string> held_, down_, up_;
+  std::unordered_set<std::string> held_, down_;
   std::unordered_set<std::string> pendingDown_, pendingUp_;
   std::unordered_map<std::string, float> axes_;
   Pointer pointer_, pending_;

@@ -51,9 +51,4 @@ Mat4 Transform::localToWorld() const {
   return p ? p->localToWorld() * local : local;
 }
 
-void Transform::lookAt(Vec3 worldTarget, Vec3 up) {
-  Vec3 dir = worldTarget - position();
-  if (dot(dir, dir) > 1e-12f) setRotation(Quat::lookRotation(dir, up));
-}
-
 }  // namespace engine

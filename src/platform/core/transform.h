@@ -49,7 +49,6 @@ class Transform {
 
   void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
   void rotate(Vec3 localEulerDeg) { setLocalRotation(localRotation_ * Quat::euler(localEulerDeg)); }
-  void lookAt(Vec3 worldTarget, Vec3 up = Vec3::up());
 
   // Bumped whenever this transform's own values change (not its parent's).
   uint32_t version() const { return version_; }

@@ -21,16 +21,18 @@ enum class Importance { None = 0, Min = 1, Low = 2, Default = 3, High = 4 };
 // What a secure lock screen shows of a notification.
 enum class LockScreenVisibility { Secret = -1, Private = 0, Public = 1 };
 
+// Every field of these has a default (the `{}`s included), so a designated initialiser names only
+// what it sets.
 struct Channel {
-  std::string id;
-  std::string name;
-  std::string description;
+  std::string id{};
+  std::string name{};
+  std::string description{};
   Importance importance = Importance::Default;
   bool canBypassDnd = false;
   bool canShowBadge = false;
   bool enableLights = false;
   bool enableVibration = false;
-  std::vector<long long> vibrationPattern;  // milliseconds; empty: none
+  std::vector<long long> vibrationPattern{};  // milliseconds; empty: none
   LockScreenVisibility lockScreenVisibility = LockScreenVisibility::Private;
 
   bool operator==(const Channel&) const = default;
@@ -42,15 +44,15 @@ struct Rgba {
 };
 
 struct Notification {
-  std::string title;
-  std::string text;
-  std::string smallIcon;  // app resource names
-  std::string largeIcon;
-  std::optional<Rgba> color;
-  std::string group;
+  std::string title{};
+  std::string text{};
+  std::string smallIcon{};  // app resource names
+  std::string largeIcon{};
+  std::optional<Rgba> color{};
+  std::string group{};
   TimePoint fireTime{};
   // Set: the notification fires again every interval after its fire time.
-  std::optional<std::chrono::seconds> repeatInterval;
+  std::optional<std::chrono::seconds> repeatInterval{};
 
   bool operator==(const Notification&) const = default;
 };

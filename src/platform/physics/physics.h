@@ -56,9 +56,6 @@ class RigidBody : public Component {
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;  // radians per second
   void setAngularVelocity(Vec3 w);
-  void addForce(Vec3 force);
-  void addForceAtPosition(Vec3 force, Vec3 worldPoint);
-  void addImpulse(Vec3 impulse);
   void addTorque(Vec3 torque);
   bool isSleeping() const;
   void sleep();

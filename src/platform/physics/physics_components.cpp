@@ -81,18 +81,6 @@ void RigidBody::setAngularVelocity(Vec3 w) {
   if (Access a{*this}) a.w->world.setAngularVelocity(a.body, w);
 }
 
-void RigidBody::addForce(Vec3 force) {
-  if (Access a{*this}) a.w->world.applyForce(a.body, force);
-}
-
-void RigidBody::addForceAtPosition(Vec3 force, Vec3 worldPoint) {
-  if (Access a{*this}) a.w->world.applyForce(a.body, force, worldPoint);
-}
-
-void RigidBody::addImpulse(Vec3 impulse) {
-  if (Access a{*this}) a.w->world.applyImpulse(a.body, impulse);
-}
-
 void RigidBody::addTorque(Vec3 torque) {
   if (Access a{*this}) a.w->world.applyTorque(a.body, torque);
 }

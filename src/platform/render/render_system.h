@@ -43,7 +43,7 @@ struct RenderSystemOptions {
   // Where a blob shadow lands: the ground below `from` seen from the shadow's object (which may
   // look through its own vehicle), or nothing to skip the shadow this frame. Unset: shadows stay
   // where their objects are. The app wires it to the physics world.
-  std::function<std::optional<Vec3>(const GameObject& shadowObject, Vec3 from)> groundProbe;
+  std::function<std::optional<Vec3>(const GameObject& shadowObject, Vec3 from)> groundProbe{};
 };
 
 class RenderSystem : public EngineSystem, public SpriteSink {

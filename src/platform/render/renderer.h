@@ -18,7 +18,7 @@
 
 #include "platform/core/sprite_art.h"
 #include "platform/core/sprite_sink.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 #include "platform/render/render_frame.h"
 
 namespace engine {

@@ -114,7 +114,6 @@ std::optional<std::filesystem::path> filePathOf(std::string_view url);
 // file inside that same folder, links resolved: a document from the network never reaches a
 // local file, and the bundled content reaches nothing but its own files.
 bool pictureAddressAllowed(std::string_view url, std::string_view documentUrl,
-                           std::span<const std::filesystem::path> contentFolders,
-                           std::string& why);
+                           std::span<const std::filesystem::path> contentFolders, std::string& why);
 
 }  // namespace web

@@ -321,10 +321,6 @@ int Window::refreshRate() const {
   return 60;
 }
 
-void Window::setTitle(std::string_view title) {
-  SDL_SetWindowTitle(impl_->window, std::string(title).c_str());
-}
-
 std::string_view Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";

@@ -47,7 +47,6 @@ class Window : public RenderSurface {
   // The refresh rate of the display the window is on, in frames per second (60 when the display
   // does not say).
   int refreshRate() const;
-  void setTitle(std::string_view title);
   std::string_view videoDriver() const;
 
   struct Impl;

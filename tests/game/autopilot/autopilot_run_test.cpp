@@ -2,10 +2,10 @@
 // exit status 0 for any outcome of the level and non-zero only when it could not be played.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "game/autopilot/autopilot_run.h"
@@ -32,6 +32,23 @@ GameRun game(const std::string& args) {
   return r;
 }
 
+// "result: complete theme=3 level=1 stars=3 time_left=D+.DD cargo_lost=0|1\n" and nothing else.
+// (Checked by hand: GCC 12 warns inside std::regex when built with the sanitizers.)
+bool isLevel31Result(const std::string& out) {
+  const std::string head = "result: complete theme=3 level=1 stars=3 time_left=";
+  if (out.rfind(head, 0) != 0) return false;
+  std::size_t i = head.size();
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < out.size() && std::isdigit(static_cast<unsigned char>(out[i])))
+      ++i;
+    return i - from;
+  };
+  if (digits() == 0 || i >= out.size() || out[i++] != '.' || digits() != 2) return false;
+  const std::string rest = out.substr(i);
+  return rest == " cargo_lost=0\n" || rest == " cargo_lost=1\n";
+}
+
 TEST(AutopilotResult, ReadsAsOneLine) {
   scenes::AutopilotResult r;
   r.complete = true;
@@ -51,9 +68,7 @@ TEST(AutopilotBinary, PlaysTheLevelAndPrintsOneResultLine) {
   const std::string data = " --data-dir " + (dir / "data").string();
   GameRun alone = game("--headless --autopilot --level 3:1" + data);
   EXPECT_EQ(alone.status, 0);
-  const std::regex line(
-      "result: complete theme=3 level=1 stars=3 time_left=[0-9]+\\.[0-9]{2} cargo_lost=[01]\n");
-  EXPECT_TRUE(std::regex_match(alone.out, line)) << alone.out;
+  EXPECT_TRUE(isLevel31Result(alone.out)) << alone.out;
 
   // With a script the console answers first; the result still comes once, at the end.
   std::ofstream(dir / "s.txt") << "frames 5\nscene\n";
@@ -61,7 +76,7 @@ TEST(AutopilotBinary, PlaysTheLevelAndPrintsOneResultLine) {
       game("--headless --autopilot --level 3:1 --script " + (dir / "s.txt").string() + data);
   EXPECT_EQ(scripted.status, 0);
   ASSERT_EQ(scripted.out.rfind("scene: InGame\n", 0), 0u) << scripted.out;
-  EXPECT_TRUE(std::regex_match(scripted.out.substr(14), line)) << scripted.out;
+  EXPECT_TRUE(isLevel31Result(scripted.out.substr(14))) << scripted.out;
 }
 
 TEST(AutopilotBinary, ALevelThatCannotBePlayedIsAnErrorNotAResult) {

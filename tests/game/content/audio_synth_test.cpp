@@ -84,9 +84,9 @@ TEST(AudioSynth, RegisteredClipsAreFoundByName) {
   log.setEcho(false);
   auto device = createSilentAudioDevice(log);
   app::registerStandardClips(*device);
-  for (const char* name : {"engine", "horn", "click", "ambient_1", "ambient_2", "ambient_3",
-                           "ambient_4", "waterfall", "menu_music", "coin", "purchase", "win",
-                           "fail"}) {
+  for (const char* name :
+       {"engine", "horn", "click", "ambient_1", "ambient_2", "ambient_3", "ambient_4", "waterfall",
+        "menu_music", "coin", "purchase", "win", "fail"}) {
     ClipId clip = device->findClip(name);
     EXPECT_TRUE(clip) << name;
     EXPECT_GT(device->clipSeconds(clip), 0.0) << name;

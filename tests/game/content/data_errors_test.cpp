@@ -245,8 +245,7 @@ TEST(ContentErrors, MalformedLevelsNameFileLineAndReason) {
                          "  waypoint oneway 2.5,0,10\n  waypoint oneway 2.5,0,10.0\n"
                          "  waypoint oneway 2.5,0,50\n");
        },
-       "2.5,0,10.0",
-       "waypoint is 0 m from the previous one; at least 0.5 m needed"},
+       "2.5,0,10.0", "waypoint is 0 m from the previous one; at least 0.5 m needed"},
       {"spawn far along",
        [&] { return replaced(base, "  roadWidth 10\n", "  roadWidth 10\n  spawn s=1e9\n"); },
        "spawn s=", "s must be in [-20000, 20000], got '1e9'"},

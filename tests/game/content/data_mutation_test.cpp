@@ -137,7 +137,8 @@ TEST(DataMutation, EveryMutatedFileLoadsCleanlyOrSaysWhereItIsWrong) {
       // What loaded must build: the mutated file's levels, vehicles or cargo.
       for (const auto& theme : c.levels)
         for (const content::LevelData& level : theme)
-          if (files[which].find(".lvl") != std::string::npos && level.theme == static_cast<int>(which) - 3)
+          if (files[which].find(".lvl") != std::string::npos &&
+              level.theme == static_cast<int>(which) - 3)
             (void)content::buildLevelGeometry(level, *c.theme(level.theme));
       for (const content::TruckSheet& t : c.trucks)
         (void)content::buildTruckModel(t);

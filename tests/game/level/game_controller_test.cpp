@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/level/ingame_ui_handler.h"
 #include "game/progress/static_variables.h"
 #include "platform/render/render_components.h"
@@ -76,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, Bootstrap,
                          ::testing::Values(EnvironmentCase{3, 2, true, false},
                                            EnvironmentCase{1, 1, false, true},
                                            EnvironmentCase{4, 5, true, true},
-                                           EnvironmentCase{2, 3, false, false}));
+                                           EnvironmentCase{2, 3, false, false}),
+                         [](const ::testing::TestParamInfo<EnvironmentCase>& info) {
+                           const EnvironmentCase& c = info.param;
+                           return "Level" + std::to_string(c.theme) + "_" + std::to_string(c.level);
+                         });
 
 TEST(GameControllerTest, TestModeIgnoresTheSelectionButNotTheTruck) {
   test::LevelSceneOptions options;
@@ -137,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSelection{3, 0, 0, "theme num::3 has no level num::0", false, false},
         BadSelection{7, 1, 0, "no level object to load", false, false},
         BadSelection{2, 2, 5, "truck index::5 has no template (5 trucks)", true, false},
-        BadSelection{2, 2, -1, "truck index::-1 has no template", true, false}));
+        BadSelection{2, 2, -1, "truck index::-1 has no template", true, false}),
+    [](const ::testing::TestParamInfo<BadSelection>& info) {
+      const BadSelection& c = info.param;
+      const std::string truck =
+          c.truck < 0 ? "Minus" + std::to_string(-c.truck) : std::to_string(c.truck);
+      return "Level" + std::to_string(c.theme) + "_" + std::to_string(c.level) + "Truck" + truck;
+    });
 
 TEST(GameControllerTest, LogsTheThemeOneLevelFieldWhateverTheTheme) {
   test::LevelScene scene;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/level/game_controller.h"
 #include "game/level/ingame_ui_handler.h"
 #include "game/level/level_fail.h"
@@ -141,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Level 2 replayed with three stars: the character is set again and counted again.
         ScoreCase{2, 2, 60, 100, 3, "11100", "11100", 1, 700, 1.05f},
         // The last level of a theme opens nothing.
-        ScoreCase{4, 5, -3, 250, 1, "11111", "11111", 0, 1250, 0.3f}));
+        ScoreCase{4, 5, -3, 250, 1, "11111", "11111", 0, 1250, 0.3f}),
+    [](const ::testing::TestParamInfo<ScoreCase>& info) {
+      const ScoreCase& c = info.param;
+      return "Level" + std::to_string(c.theme) + "_" + std::to_string(c.level) + "Stars" +
+             std::to_string(c.stars);
+    });
 
 TEST(LevelCompleteTest, ThreeStarsSpinAndGrowInTwoJustAppear) {
   for (const float remaining : {70.0f, 40.0f}) {

@@ -83,8 +83,9 @@ void expectOnTheRoad(Drive& d, const std::string& why) {
   EXPECT_GT(engine::dot(d.truck().transform().forward(), n.direction), 0.95f) << why << ": facing";
   if (const SpawnTraffic* spawn = SpawnTraffic::instance.get())
     for (const auto& v : spawn->ai_vehiclesList)
-      if (const engine::GameObject* car = v.get() ? v->child(0) : nullptr)
+      if (const engine::GameObject* car = v.get() ? v->child(0) : nullptr) {
         EXPECT_GT(engine::distance(car->transform().position(), p), 5.0f) << why << ": in traffic";
+      }
 }
 
 // Away from the road in every theme: the play area's warning, then the fail, and never a fall

@@ -2,6 +2,7 @@
 // from the progress strings, the garage, the sound setting.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "game/level/ingame_ui_handler.h"
@@ -198,8 +199,14 @@ INSTANTIATE_TEST_SUITE_P(ProgressStrings, LevelIcons,
                          ::testing::Values(IconCase{"10000", "o----"}, IconCase{"11111", "ooooo"},
                                            IconCase{"10101", "o-o-o"}, IconCase{"1", "o----"},
                                            IconCase{"", "-----"}, IconCase{"1x1?12", "o-o-o"},
-                                           IconCase{"01", "-o---"},
-                                           IconCase{"111111111", "ooooo"}));
+                                           IconCase{"01", "-o---"}, IconCase{"111111111", "ooooo"}),
+                         [](const ::testing::TestParamInfo<IconCase>& info) {
+                           // Test names take letters, digits and underscores only.
+                           std::string name = "Progress_";
+                           for (const char* ch = info.param.progress; *ch; ++ch)
+                             name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : 'X';
+                           return *info.param.progress ? name : name + "Empty";
+                         });
 
 TEST(LevelIconsPopIn, TheIconsGrowInOneAfterAnotherEachTimeThePageOpens) {
   test::MenuRig m;
@@ -346,13 +353,19 @@ TEST_P(GarageBuy, AtTheExactPriceItBuysBelowItNothingHappens) {
   EXPECT_EQ(SV::LatestUpgradeUnlocked(), c.bought ? c.truck : 0);
   EXPECT_EQ(view(m).select, c.bought);
   EXPECT_EQ(view(m).buy, !c.bought);
-  if (!c.bought) EXPECT_EQ(m.engine.log().lines().size(), lines) << "nothing is said";
+  if (!c.bought) {
+    EXPECT_EQ(m.engine.log().lines().size(), lines) << "nothing is said";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Balances, GarageBuy,
                          ::testing::Values(BuyCase{2500, 1, true}, BuyCase{2499, 1, false},
                                            BuyCase{0, 4, false}, BuyCase{20000, 4, true},
-                                           BuyCase{19999, 4, false}));
+                                           BuyCase{19999, 4, false}),
+                         [](const ::testing::TestParamInfo<BuyCase>& info) {
+                           return "Truck" + std::to_string(info.param.truck) + "With" +
+                                  std::to_string(info.param.coins) + "Coins";
+                         });
 
 TEST(Garage, AfterABuyTheNextOpeningShowsTheTruckBoughtEvenIfAnotherWasSelected) {
   test::MenuRig m;

@@ -5,7 +5,7 @@
 #include "game/remote_ads/run_actions.h"
 #include "game/remote_ads/xml_reader.h"
 #include "game/ui/modal_layer.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/url/url_opener.h"
@@ -161,7 +161,7 @@ TEST_F(Configs, MoreGamesOpensTheLabelsDeveloperPage) {
 
 // The same configuration object with the test-ad service, an adapter, a reader and the menu ad.
 struct Ads : Configs {
-  ads::TestAdService* service = nullptr;
+  ads::DesktopAdService* service = nullptr;
   engine::RecordingUrlOpener* opener = nullptr;
   XMLReader* reader = nullptr;
   GameObject* menuAd = nullptr;
@@ -170,7 +170,8 @@ struct Ads : Configs {
 
   void SetUp() override {
     engine.addSystem<tween::TweenSystem>();
-    service = &engine.addSystem<ads::TestAdService>(engine, ads::TestAdSettings{1, 0.5f, 5, 1});
+    service =
+        &engine.addSystem<ads::DesktopAdService>(engine, ads::DesktopAdSettings{1, 0.5f, 5, 1});
     opener = &engine.addSystem<engine::RecordingUrlOpener>();
     Configs::SetUp();
     engine.batch([&] {

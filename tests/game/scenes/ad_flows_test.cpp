@@ -11,7 +11,7 @@
 #include "game/progress/static_variables.h"
 #include "game/remote_ads/game_configs.h"
 #include "game/remote_ads/xml_reader.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "platform/console/console.h"
 #include "platform/share/share_sheet.h"
 #include "platform/url/url_opener.h"
@@ -27,8 +27,8 @@ struct AdFlows : ::testing::Test {
                           {[this] { rig.engine.runFrame(test::kFrame); }, nullptr, test::kFrame}};
 
   void start(float fillRate, float loadSeconds = 1) {
-    rig.engine.addSystem<ads::TestAdService>(rig.engine,
-                                             ads::TestAdSettings{fillRate, loadSeconds, 5, 1});
+    rig.engine.addSystem<ads::DesktopAdService>(
+        rig.engine, ads::DesktopAdSettings{fillRate, loadSeconds, 5, 1});
     rig.engine.addSystem<engine::RecordingUrlOpener>();
     rig.engine.addSystem<engine::MemoryShareSheet>();
     rig.start(1, 1, Reach::ReachableViaLocalAreaNetwork);

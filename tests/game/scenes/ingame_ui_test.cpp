@@ -215,9 +215,10 @@ TEST_F(Hud, DrivingPartsNeverOverlapAndControlsAreThumbSized) {
         const bool exclusive = (std::string(parts[i]).find("SteeringWheel") != std::string::npos &&
                                 touchOnly(parts[j])) ||
                                words(parts[i], parts[j]);
-        if (!exclusive)
+        if (!exclusive) {
           EXPECT_FALSE(overlap(rects[i], rects[j]))
               << parts[i] << " over " << parts[j] << " on " << screen.x << "x" << screen.y;
+        }
       }
     for (const char* c : controls) {
       const engine::Rect r = engine::screenRect(*at(c), screen);

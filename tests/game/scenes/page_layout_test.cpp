@@ -17,7 +17,7 @@
 #include "game/remote_ads/game_configs.h"
 #include "game/scenes/engagement_pages.h"
 #include "game/ui/toast_message.h"
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 #include "support/ingame_rig.h"
 #include "support/layout_check.h"
 
@@ -182,7 +182,7 @@ TEST(PageLayout, EveryButtonTakesItsTapWithTheBannerShown) {
   for (const Screen& s : kScreens) {
     test::InGameRig rig;
     auto& ads =
-        rig.engine.addSystem<ads::TestAdService>(rig.engine, ads::TestAdSettings{1, 0, 5, 1});
+        rig.engine.addSystem<ads::DesktopAdService>(rig.engine, ads::DesktopAdSettings{1, 0, 5, 1});
     rig.start(1, 1);
     ads.initialize();
     ads.loadBanner(ads::BannerSize::Smart, ads::BannerPosition::Bottom);
@@ -192,9 +192,10 @@ TEST(PageLayout, EveryButtonTakesItsTapWithTheBannerShown) {
     rig.run(2.5f);
     ASSERT_TRUE(test::shownAt(rig.engine, "TestAds/TestBanner")) << s.name;
     for (const std::string& layer : s.layers)
-      if (const engine::GameObject* o = rig.engine.find(layer))
+      if (const engine::GameObject* o = rig.engine.find(layer)) {
         EXPECT_EQ(test::unreachableButtons(rig.engine, *o), std::vector<std::string>{})
             << s.name << ": " << layer;
+      }
   }
 }
 

@@ -423,7 +423,9 @@ TEST_F(PreferenceStoreTest, OnlyAFileThatIsExactlyOursIsAdopted) {
           const std::string companion = name.substr(std::strlen("prefs.sqlite"));
           const fs::path moved = folder / (base + companion);
           // The -shm is only an index SQLite rebuilds from the log; opening a file rewrites it.
-          if (companion != "-shm") EXPECT_TRUE(readFile(moved) == bytes) << name << " changed";
+          if (companion != "-shm") {
+            EXPECT_TRUE(readFile(moved) == bytes) << name << " changed";
+          }
           EXPECT_TRUE(fs::exists(moved)) << moved;
         }
         EXPECT_EQ(openAs(f, false).coins, 41) << "the fresh store saves";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 
 namespace engine::gl {
 

@@ -25,16 +25,16 @@ class Text;
 
 namespace ads {
 
-struct TestAdSettings {
+struct DesktopAdSettings {
   float fillRate = 1;      // 0: no ad ever fills, 1: every load fills
   float loadSeconds = 1;   // from a load request to its result
   float videoSeconds = 5;  // length of a rewarded video
   uint64_t seed = 1;
 };
 
-class TestAdService : public AdService {
+class DesktopAdService : public AdService {
  public:
-  TestAdService(engine::Engine& engine, TestAdSettings settings);
+  DesktopAdService(engine::Engine& engine, DesktopAdSettings settings);
 
   void initialize() override;
   bool initialized() const { return initialized_; }
@@ -66,7 +66,7 @@ class TestAdService : public AdService {
   void showCountdown();
 
   engine::Engine& engine_;
-  TestAdSettings settings_;
+  DesktopAdSettings settings_;
   engine::Random random_;
 
   engine::Ref<engine::GameObject> root_, banner_, interstitial_, rewarded_;

@@ -1,4 +1,4 @@
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -1,4 +1,4 @@
-#include "platform/render/bitmap.h"
+#include "platform/render/picture_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@
 namespace {
 
 using ads::AdEvent;
-using ads::TestAdService;
+using ads::DesktopAdService;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct TestAds : ::testing::Test {
   engine::Engine engine;
-  TestAdService* service = nullptr;
+  DesktopAdService* service = nullptr;
   std::vector<AdEvent> events;
   std::vector<uint64_t> eventFrames;
 
-  void make(ads::TestAdSettings settings) {
+  void make(ads::DesktopAdSettings settings) {
     engine.log().setEcho(false);
-    service = &engine.addSystem<TestAdService>(engine, settings);
+    service = &engine.addSystem<DesktopAdService>(engine, settings);
     service->initialize();  // the player has consented
     for (int e = 0; e < static_cast<int>(ads::kAdEventCount); ++e)
       service->on(static_cast<AdEvent>(e), [this](const ads::AdEventInfo& info) {
@@ -51,7 +51,7 @@ struct TestAds : ::testing::Test {
 TEST(TestAdConsent, NothingLoadsBeforeTheServiceIsStarted) {
   engine::Engine e;
   e.log().setEcho(false);
-  auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{1, 0.1f, 5, 1});
+  auto& s = e.addSystem<DesktopAdService>(e, ads::DesktopAdSettings{1, 0.1f, 5, 1});
   std::vector<AdEvent> events;
   for (AdEvent ev : {AdEvent::BannerLoaded, AdEvent::BannerLoadFailed, AdEvent::InterstitialReady,
                      AdEvent::InterstitialLoadFailed, AdEvent::RewardedVideoAvailabilityChanged})
@@ -86,7 +86,8 @@ TEST_F(TestAds, LoadsFinishAfterTheirDelayAndFillAsSet) {
   for (const Case& c : cases) {
     engine::Engine e;
     e.log().setEcho(false);
-    auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{c.fillRate, c.loadSeconds, 5, 1});
+    auto& s =
+        e.addSystem<DesktopAdService>(e, ads::DesktopAdSettings{c.fillRate, c.loadSeconds, 5, 1});
     s.initialize();
     bool ready = false, failed = false, bannerLoaded = false;
     s.on(AdEvent::InterstitialReady, [&](const ads::AdEventInfo&) { ready = true; });
@@ -232,7 +233,7 @@ TEST(TestAdSeed, TheSameSeedFillsTheSameLoads) {
   auto fills = [](uint64_t seed) {
     engine::Engine e;
     e.log().setEcho(false);
-    auto& s = e.addSystem<TestAdService>(e, ads::TestAdSettings{0.5f, 0, 5, seed});
+    auto& s = e.addSystem<DesktopAdService>(e, ads::DesktopAdSettings{0.5f, 0, 5, seed});
     s.initialize();
     std::vector<bool> out;
     s.on(AdEvent::InterstitialReady, [&](const ads::AdEventInfo&) { out.push_back(true); });

@@ -1,4 +1,4 @@
-#include "platform/ads/test_ad_service.h"
+#include "platform/ads/desktop_ad_service.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,26 +78,26 @@ Vec2 bannerSize(BannerSize size) {
 
 }  // namespace
 
-TestAdService::TestAdService(engine::Engine& engine, TestAdSettings settings)
+DesktopAdService::DesktopAdService(engine::Engine& engine, DesktopAdSettings settings)
     : engine_(engine), settings_(settings), random_(settings.seed ^ 0xad5eedull) {
   settings_.fillRate = std::clamp(settings_.fillRate, 0.0f, 1.0f);
   settings_.loadSeconds = std::max(settings_.loadSeconds, 0.0f);
   settings_.videoSeconds = std::max(settings_.videoSeconds, 0.0f);
 }
 
-void TestAdService::start(Load& load) {
+void DesktopAdService::start(Load& load) {
   load.pending = true;
   load.fills = random_.value() < settings_.fillRate;
   load.due = engine_.time().unscaledTime() + settings_.loadSeconds;
 }
 
-bool TestAdService::due(Load& load) {
+bool DesktopAdService::due(Load& load) {
   if (!load.pending || engine_.time().unscaledTime() + 1e-9 < load.due) return false;
   load.pending = false;
   return true;
 }
 
-void TestAdService::ensureUi() {
+void DesktopAdService::ensureUi() {
   if (root_) return;
   engine_.batch([&] {
     GameObject& root = engine_.createObject("TestAds");
@@ -129,7 +129,7 @@ void TestAdService::ensureUi() {
   });
 }
 
-void TestAdService::initialize() {
+void DesktopAdService::initialize() {
   if (initialized_) return;
   initialized_ = true;
   engine_.log().info("test ads: started");
@@ -139,7 +139,7 @@ void TestAdService::initialize() {
 
 // --- Banner ------------------------------------------------------------------------------------
 
-void TestAdService::loadBanner(BannerSize size, BannerPosition position) {
+void DesktopAdService::loadBanner(BannerSize size, BannerPosition position) {
   if (!initialized_) {
     post(AdEvent::BannerLoadFailed, false, "the ad service is not started");
     return;
@@ -161,18 +161,18 @@ void TestAdService::loadBanner(BannerSize size, BannerPosition position) {
   start(bannerLoad_);
 }
 
-void TestAdService::displayBanner() {
+void DesktopAdService::displayBanner() {
   if (!bannerLoaded_) return;
   if (GameObject* banner = banner_.get()) banner->setActive(true);
 }
 
-void TestAdService::hideBanner() {
+void DesktopAdService::hideBanner() {
   if (GameObject* banner = banner_.get()) banner->setActive(false);
 }
 
 // --- Interstitial ------------------------------------------------------------------------------
 
-void TestAdService::loadInterstitial() {
+void DesktopAdService::loadInterstitial() {
   if (!initialized_) {
     post(AdEvent::InterstitialLoadFailed, false, "the ad service is not started");
     return;
@@ -181,11 +181,11 @@ void TestAdService::loadInterstitial() {
   start(interstitialLoad_);
 }
 
-bool TestAdService::isInterstitialReady() const {
+bool DesktopAdService::isInterstitialReady() const {
   return interstitialReady_ && !interstitialShowing_;
 }
 
-void TestAdService::showInterstitial() {
+void DesktopAdService::showInterstitial() {
   if (!isInterstitialReady()) {
     post(AdEvent::InterstitialShowFailed, false, "no interstitial is ready");
     return;
@@ -199,7 +199,7 @@ void TestAdService::showInterstitial() {
   post(AdEvent::InterstitialShowSucceeded);
 }
 
-void TestAdService::closeInterstitial() {
+void DesktopAdService::closeInterstitial() {
   if (!interstitialShowing_) return;
   interstitialShowing_ = false;
   if (GameObject* page = interstitial_.get()) page->setActive(false);
@@ -209,11 +209,11 @@ void TestAdService::closeInterstitial() {
 
 // --- Rewarded video ----------------------------------------------------------------------------
 
-bool TestAdService::isRewardedVideoAvailable() const {
+bool DesktopAdService::isRewardedVideoAvailable() const {
   return rewardedAvailable_ && !rewardedShowing_;
 }
 
-void TestAdService::showRewardedVideo() {
+void DesktopAdService::showRewardedVideo() {
   if (!isRewardedVideoAvailable()) {
     post(AdEvent::RewardedVideoShowFailed, false, "no rewarded video is available");
     return;
@@ -232,7 +232,7 @@ void TestAdService::showRewardedVideo() {
   post(AdEvent::RewardedVideoStarted);
 }
 
-void TestAdService::showCountdown() {
+void DesktopAdService::showCountdown() {
   engine::Text* t = countdown_.get();
   if (!t) return;
   if (rewardEarned_) {
@@ -248,7 +248,7 @@ void TestAdService::showCountdown() {
   t->text = "Reward in " + std::to_string(left) + " s - closing now earns nothing";
 }
 
-void TestAdService::closeRewardedVideo() {
+void DesktopAdService::closeRewardedVideo() {
   if (!rewardedShowing_) return;
   rewardedShowing_ = false;
   if (GameObject* page = rewarded_.get()) page->setActive(false);
@@ -260,14 +260,14 @@ void TestAdService::closeRewardedVideo() {
   start(rewardedLoad_);  // the next video
 }
 
-void TestAdService::onApplicationPause(bool paused) {
+void DesktopAdService::onApplicationPause(bool paused) {
   paused_ = paused;
   engine_.log().info(paused ? "test ads: app paused" : "test ads: app resumed");
 }
 
 // --- Frame -------------------------------------------------------------------------------------
 
-void TestAdService::onInput(engine::Engine& engine) {
+void DesktopAdService::onInput(engine::Engine& engine) {
   if (due(bannerLoad_)) {
     bannerLoaded_ = bannerLoad_.fills;
     if (bannerLoaded_)
