@@ -142,10 +142,10 @@ TEST_F(AdScreens, MenuAd) {
   start();
   XMLReader::instance->showMenuAd = 1;
   play("click PauseBtn\nwait 0.2\nclick PausePage_HomeBtn\nwait 5\n");
-  ASSERT_EQ(play("active GameConfigs/MenuAd/MenuAdCloseBtn\n"),
-            "active GameConfigs/MenuAd/MenuAdCloseBtn: true\n");
+  ASSERT_EQ(play("active GameConfigs/MenuAd/Panel/MenuAdCloseBtn\n"),
+            "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn: true\n");
   const Bitmap menu = shot("ad_menu");
-  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/MenuAdImage"), palette::kAdPicture), 0.6f)
+  EXPECT_GT(share(menu, rect("GameConfigs/MenuAd/Panel/MenuAdImage"), palette::kAdPicture), 0.6f)
       << "the picture's place (before a picture has been downloaded)";
 }
 

@@ -253,6 +253,22 @@ Color crate(Vec2 p) {
   return {g, g, g, coverage(d)};
 }
 
+// A carton seen from the side: its edges, the lid's seam across and a band of tape down it.
+Color box(Vec2 p) {
+  const Vec2 c{96, 96};
+  float d = roundBox(p, c, {80, 72}, 8);
+  float g = d > -12 || std::fabs(p.y - c.y) < 5 ? 0.68f : std::fabs(p.x - c.x) < 14 ? 0.84f : 1.0f;
+  return {g, g, g, coverage(d)};
+}
+
+// A drum standing up: its rim and two hoops in a darker shade of its tint.
+Color barrel(Vec2 p) {
+  const Vec2 c{96, 96};
+  float d = roundBox(p, c, {60, 84}, 20);
+  float g = d > -10 || std::fabs(std::fabs(p.y - c.y) - 40) < 7 ? 0.68f : 1.0f;
+  return {g, g, g, coverage(d)};
+}
+
 Color coin(Vec2 p) {
   const Vec2 c{96, 96};
   const Color rim = Color::hex(0xc98a0c), face = Color::hex(0xf6c02c), star = Color::hex(0xffe27a);
@@ -502,6 +518,8 @@ constexpr Sprite kSprites[] = {
     {{"gear", 192, 192, kNoBorder, false}, white<gearSdf>},
     {{"coin", 192, 192, kNoBorder, false}, coin},
     {{"crate", 192, 192, kNoBorder, false}, crate},
+    {{"box", 192, 192, kNoBorder, false}, box},
+    {{"barrel", 192, 192, kNoBorder, false}, barrel},
     {{"close", 192, 192, kNoBorder, false}, white<closeSdf>},
     {{"home", 192, 192, kNoBorder, false}, white<homeSdf>},
     {{"retry", 192, 192, kNoBorder, false}, white<retrySdf>},

@@ -138,7 +138,7 @@ void DriverHud::showRoad(float dt) {
 
 // --- Cargo row ---------------------------------------------------------------------------------
 
-void CargoRow::layOut(std::size_t items) {
+void CargoRow::layOut(const EnableGoodsInTruck& cargo, std::size_t items) {
   shown_ = items;
   flashLeft_.assign(items, 0);
   lost_.assign(items, 0);
@@ -150,6 +150,10 @@ void CargoRow::layOut(std::size_t items) {
     o.setActive(i < items);
     o.transform().setLocalPosition({first + pitch * static_cast<float>(i), 0, 0});
     slot->color = cargoColor;
+    // Each icon shows its item: a carton, a drum or a crate.
+    const engine::GameObject* item = i < items ? cargo.myGoodsList[i].get() : nullptr;
+    if (const Goods* goods = item ? item->getComponent<Goods>() : nullptr)
+      slot->sprite = goods->icon;
     if (engine::GameObject* mark = o.findChild("Lost")) mark->setActive(false);
   }
 }
@@ -158,7 +162,7 @@ void CargoRow::update() {
   EnableGoodsInTruck* cargo = EnableGoodsInTruck::instance.get();
   if (!cargo) return;
   const std::size_t items = std::min(cargo->myGoodsList.size(), slots.size());
-  if (items != shown_) layOut(items);
+  if (items != shown_) layOut(*cargo, items);
   const float dt = engine().time().deltaTime();
   for (std::size_t i = 0; i < items; ++i) {
     engine::Image* slot = slots[i].get();

@@ -20,6 +20,8 @@
 // moment, and goes only once the truck is clearly back (inside the road by a margin, heading
 // well along it) for a moment, so driving along a kerb or swinging round does not make it
 // flicker.
+class EnableGoodsInTruck;
+
 class WayWarning {
  public:
   enum class State { None, WrongWay, OffRoad };
@@ -97,7 +99,7 @@ class CargoRow : public engine::Behaviour {
   void update() override;
 
  private:
-  void layOut(std::size_t items);
+  void layOut(const EnableGoodsInTruck& cargo, std::size_t items);
 
   std::size_t shown_ = 0;
   std::vector<float> flashLeft_;  // per item: s of blinking left

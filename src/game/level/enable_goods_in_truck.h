@@ -2,6 +2,8 @@
 // items fail the level.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "platform/core/component.h"
@@ -36,6 +38,7 @@ class Goods : public engine::Behaviour {
   ENGINE_COMPONENT(Goods)
  public:
   bool isFellDown = false;
+  std::string icon = "crate";  // the sprite the HUD's cargo row shows for it
 
  protected:
   void onContactBegin(const engine::Contact& contact) override;

@@ -20,10 +20,6 @@ constexpr std::size_t kProbedWheels = 4;
 
 }  // namespace
 
-void GameCarController::onUpdateEnd() {
-  RaycastFromWheels();
-}
-
 void GameCarController::onFixedUpdateEnd() {
   RaycastFromWheels();
   StartTimer();

@@ -25,7 +25,8 @@ class GameCarController : public vehicle::CarController {
 
   // The rock check: probes 25 units straight down from each of the first four wheels' collider
   // centres (a probe that hits nothing keeps its wheel's last result), then starts or clears
-  // the timer. Off unless the running level is off-road.
+  // the timer. Off unless the running level is off-road. Run once per physics step, after it:
+  // the wheels move nowhere else, so probing again each frame found the same ground.
   void RaycastFromWheels();
   // Advances the fail timer by one physics step; at 5 s starts LoadLevelFail(0).
   void StartTimer();
@@ -33,7 +34,6 @@ class GameCarController : public vehicle::CarController {
   engine::Routine LoadLevelFail(float waittime);
 
  protected:
-  void onUpdateEnd() override;
   void onFixedUpdateEnd() override;
 
  private:

@@ -146,12 +146,13 @@ engine::Routine GameConfigs::MenuAd(float waittime) {
   auto covered = [this] { return adLayerShown() || ui::modalLayerShown(engine()); };
   if (covered()) co_await engine::until([covered] { return !covered(); });
   if (isMenuAdShown) co_return;  // a second visit's wait ended together with the first
-  engine::GameObject* panel = menuAdObj.get();
+  engine::GameObject* layer = menuAdObj.get();
+  engine::GameObject* panel = layer ? layer->child(0) : nullptr;
   if (!panel) {
-    engine().log().error("GameConfigs: no menu ad panel to show");
+    engine().log().error("GameConfigs: no menu ad panel (child 0 of its layer) to show");
     co_return;
   }
-  panel->setActive(true);
+  layer->setActive(true);
   ui::popupEntrance(*panel);
   isMenuAdShown = true;
   co_await engine::seconds(kCloseButtonDelay);

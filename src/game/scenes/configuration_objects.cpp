@@ -39,13 +39,15 @@ void loadingPage(engine::Engine& e, engine::GameObject& page, GameConfigs& confi
   configs.loadingText = caption;
 }
 
-// The menu ad: a panel with the configured picture (a tap opens its link) and a close button
-// that comes 3 s after the panel. Both start hidden.
+// The menu ad: over the menu dimmed as every popup dims what it covers (the menu's keys at its
+// edges take no taps meanwhile), a panel (child 0) with the configured picture (a tap opens its
+// link) and a close button that comes 3 s after the panel. Both start hidden.
 void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& configs,
                  XMLReader& reader) {
   using namespace widgets;
+  engine::GameObject& layer = page(e, parent, "MenuAd", palette::kDim);
   engine::GameObject& panel =
-      image(e, parent, "MenuAd", {kCenter, {0, 0}, {840, 530}}, "panel").gameObject();
+      image(e, layer, "Panel", {kCenter, {0, 0}, {840, 530}}, "panel").gameObject();
   auto& picture = button(e, panel, "MenuAdImage", {kCenter, {0, -15}, {800, 460}}, "");
   picture.onClick.bind(configs, &GameConfigs::MenuAdClicked);
   auto* art = picture.gameObject().getComponent<engine::Image>();
@@ -60,8 +62,7 @@ void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& con
       button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
   close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);
   close.gameObject().setActive(false);
-  panel.setActive(false);
-  configs.menuAdObj = panel;
+  configs.menuAdObj = layer;
   configs.menuAdCloseBtn = close.gameObject();
 }
 

@@ -110,7 +110,9 @@ GameObject& cargoSet(Engine& e, GameObject& truck, const content::CargoSet& set,
     c.size = item.size;
     c.center = {0, item.size.y * 0.5f, 0};
     c.friction = kCargoFriction;
-    o.addComponent<Goods>();
+    o.addComponent<Goods>().icon = item.kind == content::CargoKind::Box      ? "box"
+                                   : item.kind == content::CargoKind::Barrel ? "barrel"
+                                                                             : "crate";
   }
   return s;
 }

@@ -247,6 +247,9 @@ TEST(DriverHudTest, MarksLostCargoAndFlashesOnTheLoss) {
   ASSERT_EQ(cargo.myGoodsList.size(), 3u);
   for (int i = 1; i <= 6; ++i)
     EXPECT_EQ(d.slot(i).gameObject().activeSelf(), i <= 3) << i;
+  // Each icon is its item's.
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(d.slot(i).sprite, cargo.myGoodsList[i - 1]->getComponent<Goods>()->icon) << i;
   // Centred in the row.
   EXPECT_FLOAT_EQ(d.slot(1).transform().localPosition().x,
                   -d.slot(3).transform().localPosition().x);

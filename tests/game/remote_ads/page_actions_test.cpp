@@ -165,6 +165,7 @@ struct Ads : Configs {
   engine::RecordingUrlOpener* opener = nullptr;
   XMLReader* reader = nullptr;
   GameObject* menuAd = nullptr;
+  GameObject* menuAdPanel = nullptr;  // child 0 of the layer: what scales in
   GameObject* menuAdClose = nullptr;
   std::vector<std::string> prompts;
 
@@ -180,7 +181,8 @@ struct Ads : Configs {
       adapter.usingInterstitialAds = adapter.usingRewardedVideoAds = true;
       adapter.ConsentGiven();
       menuAd = &engine.createObject("MenuAd", &configs->gameObject());
-      menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAd);
+      menuAdPanel = &engine.createObject("Panel", menuAd);
+      menuAdClose = &engine.createObject("MenuAdCloseBtn", menuAdPanel);
       menuAd->setActive(false);
       menuAdClose->setActive(false);
     });
@@ -249,9 +251,10 @@ TEST_F(Ads, MenuAdComesOncePerRunAfterItsDelayThenItsCloseButton) {
   run(0.1f);
   ASSERT_TRUE(menuAd->activeSelf()) << "1.5 s after the menu page";
   EXPECT_TRUE(configs->isMenuAdShown);
-  EXPECT_LT(menuAd->transform().localScale().x, 0.5f) << "it scales in from zero";
+  EXPECT_LT(menuAdPanel->transform().localScale().x, 0.5f) << "its panel scales in from zero";
+  EXPECT_EQ(menuAd->transform().localScale(), engine::Vec3::one()) << "the dimmed layer does not";
   run(0.4f);
-  EXPECT_EQ(menuAd->transform().localScale(), engine::Vec3::one());
+  EXPECT_EQ(menuAdPanel->transform().localScale(), engine::Vec3::one());
   run(2.5f);
   EXPECT_FALSE(menuAdClose->activeSelf());
   run(0.1f);

@@ -145,21 +145,44 @@ TEST_F(AdFlows, TheMenuAdComesOncePerRun) {
   start(1);
   reader().showMenuAd = 1;
   // From the level to the menu and its ad, then to the settings and back to the menu page.
-  EXPECT_EQ(play("click PauseBtn\nwait 0.2\nclick PausePage_HomeBtn\nframes 2\nscene\n"
-                 "wait 1.4\nactive GameConfigs/MenuAd\nwait 0.2\nactive GameConfigs/MenuAd\n"
-                 "active GameConfigs/MenuAd/MenuAdCloseBtn\nwait 3\n"
-                 "active GameConfigs/MenuAd/MenuAdCloseBtn\n"
-                 "click GameConfigs/MenuAd/MenuAdCloseBtn\nframes 1\nactive GameConfigs/MenuAd\n"
-                 "click SettingsPage\nwait 1\nclick Settings_HomeBtn\nwait 1\n"
-                 "active MainMenuPage\nwait 5\nactive GameConfigs/MenuAd\n"),
-            "scene: MainMenu\n"
-            "active GameConfigs/MenuAd: false\n"
-            "active GameConfigs/MenuAd: true\n"
-            "active GameConfigs/MenuAd/MenuAdCloseBtn: false\n"
-            "active GameConfigs/MenuAd/MenuAdCloseBtn: true\n"
-            "active GameConfigs/MenuAd: false\n"
-            "active MainMenuPage: true\n"
-            "active GameConfigs/MenuAd: false\n");
+  EXPECT_EQ(
+      play("click PauseBtn\nwait 0.2\nclick PausePage_HomeBtn\nframes 2\nscene\n"
+           "wait 1.4\nactive GameConfigs/MenuAd\nwait 0.2\nactive GameConfigs/MenuAd\n"
+           "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn\nwait 3\n"
+           "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn\n"
+           "click GameConfigs/MenuAd/Panel/MenuAdCloseBtn\nframes 1\nactive GameConfigs/MenuAd\n"
+           "click SettingsPage\nwait 1\nclick Settings_HomeBtn\nwait 1\n"
+           "active MainMenuPage\nwait 5\nactive GameConfigs/MenuAd\n"),
+      "scene: MainMenu\n"
+      "active GameConfigs/MenuAd: false\n"
+      "active GameConfigs/MenuAd: true\n"
+      "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn: false\n"
+      "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn: true\n"
+      "active GameConfigs/MenuAd: false\n"
+      "active MainMenuPage: true\n"
+      "active GameConfigs/MenuAd: false\n");
+}
+
+// Up, the menu ad dims the menu and takes the taps meant for the keys at its edges; closed, the
+// menu takes them again.
+TEST_F(AdFlows, TheMenuAdHoldsTheMenuBeneathItUntilClosed) {
+  start(1);
+  reader().showMenuAd = 1;
+  play("click PauseBtn\nwait 0.2\nclick PausePage_HomeBtn\nwait 5\n");
+  ASSERT_EQ(play("active GameConfigs/MenuAd/Panel/MenuAdCloseBtn\n"),
+            "active GameConfigs/MenuAd/Panel/MenuAdCloseBtn: true\n");
+  std::istringstream rect(play("rect SettingsPage\n"));
+  std::string word;
+  int x = 0, y = 0, w = 0, h = 0;
+  rect >> word >> word >> x >> y >> w >> h;
+  ASSERT_GT(w, 0);
+  const std::string tapSettings =
+      "tap " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) + "\nwait 1\n";
+  EXPECT_EQ(play(tapSettings + "active MenuCanvas/SettingsPage\n"),
+            "active MenuCanvas/SettingsPage: false\n");
+  EXPECT_EQ(play("click GameConfigs/MenuAd/Panel/MenuAdCloseBtn\nframes 1\n" + tapSettings +
+                 "active MenuCanvas/SettingsPage\n"),
+            "active MenuCanvas/SettingsPage: true\n");
 }
 
 // A completion whose count is in both lists opens only the rate prompt.

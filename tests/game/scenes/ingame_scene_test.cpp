@@ -228,9 +228,14 @@ TEST(InGameScene, TrucksAndTrafficCarsAreTemplatesOfTheContent) {
       ASSERT_EQ(set.childCount(), shipped().content.cargoSets[s].items.size());
       for (std::size_t k = 0; k < set.childCount(); ++k) {
         GameObject& item = *set.child(k);
-        EXPECT_NE(item.getComponent<Goods>(), nullptr);
-        EXPECT_EQ(item.getComponent<engine::RigidBody>()->mass,
-                  shipped().content.cargoSets[s].items[k].mass);
+        const content::CargoItem& data = shipped().content.cargoSets[s].items[k];
+        ASSERT_NE(item.getComponent<Goods>(), nullptr);
+        EXPECT_EQ(item.getComponent<engine::RigidBody>()->mass, data.mass);
+        // The HUD's icon for it: a carton, a drum or a crate.
+        EXPECT_EQ(item.getComponent<Goods>()->icon, data.kind == content::CargoKind::Box ? "box"
+                                                    : data.kind == content::CargoKind::Barrel
+                                                        ? "barrel"
+                                                        : "crate");
       }
     }
     auto& triggers = *t.getComponent<PlayerTriggerEvents>();

@@ -107,7 +107,7 @@ const Screen kScreens[] = {
      [](auto& r) {
        toMenu(r);
        show(r.engine, "GameConfigs/MenuAd");
-       show(r.engine, "GameConfigs/MenuAd/MenuAdCloseBtn");
+       show(r.engine, "GameConfigs/MenuAd/Panel/MenuAdCloseBtn");
      },
      {"GameConfigs/MenuAd"}},
     {"user agreement", [](auto& r) { firstLaunch(r).agreement.Open(); }, {"FirstLaunchCanvas"}},

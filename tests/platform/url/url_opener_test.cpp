@@ -41,4 +41,21 @@ TEST(UrlOpener, RefusedAddressesOpenNothingAndSaySo) {
   EXPECT_TRUE(log.contains("open url::https://example.com/x"));
 }
 
+// Every link of the game goes through the engine's opener: an engine without one, or an empty
+// address (a document that names none), opens nothing and nothing fails.
+TEST(UrlOpener, TheEnginesOpenerTakesTheGamesLinks) {
+  engine::Engine bare;
+  bare.log().setEcho(false);
+  EXPECT_FALSE(engine::openUrl(bare, "https://example.com/a"));
+  EXPECT_TRUE(bare.log().contains("open url::no URL opener; not opened: https://example.com/a"));
+
+  engine::Engine e;
+  e.log().setEcho(false);
+  auto& opener = e.addSystem<engine::RecordingUrlOpener>();
+  EXPECT_FALSE(engine::openUrl(e, ""));
+  EXPECT_FALSE(engine::openUrl(e, "javascript:alert(1)"));
+  EXPECT_TRUE(engine::openUrl(e, "https://example.com/b"));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.com/b"});
+}
+
 }  // namespace
