@@ -8,6 +8,16 @@
 
 namespace test {
 
+engine::InputEvent inputEvent(engine::InputEventType type, std::string_view name, float value,
+                              int64_t id) {
+  engine::InputEvent ev;
+  ev.type = type;
+  ev.name = name;
+  ev.value = value;
+  ev.id = id;
+  return ev;
+}
+
 void runFor(engine::Engine& engine, float seconds) {
   test_support::runFrames(engine, static_cast<int>(std::ceil(seconds / kFrame - 1e-3f)), kFrame);
 }

@@ -2,7 +2,10 @@
 // buttons, for the scene rigs, their tests and the benchmarks.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "platform/core/input_event.h"
 
 namespace engine {
 class Engine;
@@ -12,6 +15,9 @@ namespace test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
+// A window event as a backend reports it (a key, a pad's button or axis, a pointer).
+engine::InputEvent inputEvent(engine::InputEventType type, std::string_view name = {},
+                              float value = 0, int64_t id = 0);
 // Whole frames covering `seconds` of frame time.
 void runFor(engine::Engine& engine, float seconds);
 // Clicks the active, interactable button at `path`; false when there is none.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -22,9 +23,11 @@
 #include "platform/render/render_system.h"
 #include "platform/storage/storage.h"
 #include "platform/vehicle/on_screen_controls.h"
+#include "platform/vehicle/player_input.h"
 #include "platform/window/window.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"
+#include "support/vehicle_rig.h"
 
 namespace {
 
@@ -322,15 +325,20 @@ TEST(PlayThroughTest, FirstLaunchAgreementWelcomeBonusAndDailyBonus) {
 
 // --- In-process: the window's mouse on the on-screen controls ---------------------------------
 
-TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
-  if (!displayAvailable()) GTEST_SKIP() << "no display";
-  engine::Engine e;
-  e.log().setEcho(false);
+// A 640 x 360 window as the game opens one, without vsync, for the in-process tests.
+std::unique_ptr<engine::GameWindow> openSmallWindow(engine::Engine& e) {
   engine::GameWindowOptions o = app::gameWindowOptions(e);
   o.width = 640;
   o.height = 360;
   o.vsync = false;
-  auto window = engine::GameWindow::open(e, o);
+  return engine::GameWindow::open(e, o);
+}
+
+TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  engine::Engine e;
+  e.log().setEcho(false);
+  auto window = openSmallWindow(e);
   ASSERT_TRUE(window) << (e.log().lines().empty() ? "" : e.log().lines().back().text);
 
   using namespace engine;
@@ -399,6 +407,53 @@ TEST(GameWindowTest, TheMouseHoldsThePedalTurnsTheWheelAndClosingQuits) {
   SDL_PushEvent(&quit);
   window->frame(1.0f / 60);
   EXPECT_TRUE(e.quitRequested());
+}
+
+// A pad's trigger and stick, as SDL reports them to the window, drive a truck through the
+// player's driver: it sets off, turns right, and stops on the other trigger.
+TEST(GameWindowTest, AGamepadDrivesATruckThroughTheWindow) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  engine::Engine e;
+  e.log().setEcho(false);
+  e.addSystem<engine::PhysicsSystem>(e);
+  auto window = openSmallWindow(e);
+  ASSERT_TRUE(window) << (e.log().lines().empty() ? "" : e.log().lines().back().text);
+  test_support::addRoad(e, 2000, 40);
+  vehicle::CarController& car = test_support::addTruck(e, {0, 1.2f, 0});
+  car.gameObject().addComponent<vehicle::PlayerDriver>();
+  auto run = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 50); ++i)
+      window->frame(0.02f);
+  };
+  auto axis = [&](SDL_GameControllerAxis a, float v) {
+    SDL_Event ev{};
+    ev.type = SDL_CONTROLLERAXISMOTION;
+    ev.caxis.which = 7;
+    ev.caxis.axis = static_cast<Uint8>(a);
+    ev.caxis.value = static_cast<Sint16>(v * 32767);
+    SDL_PushEvent(&ev);
+  };
+  const engine::Transform& t = car.transform();
+  auto heading = [&] { return std::atan2(t.forward().x, t.forward().z) * engine::kRad2Deg; };
+  run(1);
+  const engine::Vec3 start = t.position();
+
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.8f);
+  run(3);
+  EXPECT_GT(car.speedKmh(), 15);
+  EXPECT_GT(engine::distance(t.position(), start), 5);
+  EXPECT_NEAR(heading(), 0, 2) << "straight on while the stick rests";
+
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.6f);
+  run(1.5f);
+  EXPECT_GT(heading(), 8) << "the stick steers right";
+
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+  const float before = car.speedKmh();
+  axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1);
+  run(1);
+  EXPECT_LT(car.speedKmh(), before * 0.6f) << "the left trigger brakes";
 }
 
 }  // namespace

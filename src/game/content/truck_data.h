@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "game/content/data_file.h"
-#include "platform/core/drive_type.h"
 #include "platform/core/math.h"
+#include "platform/vehicle/drive_type.h"
 
 namespace content {
 
 inline constexpr int kTruckCount = 5;
 
-using engine::DriveType;
+using vehicle::DriveType;
 
 struct GarageStats {
   float speed = 0;         // speedVal bar, 0..1

@@ -19,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/player_input.h"
 
 namespace scenes {
 
@@ -136,6 +137,7 @@ GameObject& truckTemplate(Engine& e, const InGameAssets& a, std::size_t index) {
   addSolids(e, truck, v.model.solids, kBodyFriction);
 
   auto& car = truck.addComponent<TruckController>();
+  truck.addComponent<vehicle::PlayerDriver>();
   addWheels(e, truck, v, sheet.grip, car);
   car.settings.driveType = sheet.drive;
   car.settings.maxEngineTorque = sheet.maxEngineTorque;

@@ -11,8 +11,7 @@ Engine::Engine(Options options) : options_(std::move(options)), random_(options_
 
 Engine::~Engine() {
   // Tear the scene down with its callbacks so behaviours can let go of what they hold.
-  for (auto& s : systems_)
-    s->onSceneUnloading(*this);
+  forEachSystem([&](EngineSystem& s) { s.onSceneUnloading(*this); });
   for (GameObject* r : roots())
     destroyNow(*r);
   for (auto& o : objects_)
@@ -338,8 +337,7 @@ void Engine::runFixedSteps() {
     time_.fixedTime_ += step;
     time_.inFixedStep_ = true;
     forEachStarted([](Behaviour& b) { b.fixedUpdate(); });
-    for (auto& s : systems_)
-      s->onFixedStep(*this, time_.fixedDeltaTime_);
+    forEachSystem([&](EngineSystem& s) { s.onFixedStep(*this, time_.fixedDeltaTime_); });
     time_.inFixedStep_ = false;
   }
 }
@@ -384,18 +382,16 @@ void Engine::runFrame(float realSeconds) {
   time_.time_ += time_.deltaTime_;
   ++time_.frameCount_;
 
-  for (auto& s : systems_)
-    s->onInput(*this);
+  forEachSystem([&](EngineSystem& s) { s.onInput(*this); });
   input_.beginFrame();
+  forEachSystem([&](EngineSystem& s) { s.onInputRead(*this); });
   runFixedSteps();
   runStarts();
   forEachStarted([](Behaviour& b) { b.update(); });
   scheduler_.run();
   forEachStarted([](Behaviour& b) { b.lateUpdate(); });
-  for (auto& s : systems_)
-    s->onTweens(*this, time_.deltaTime_);
-  for (auto& s : systems_)
-    s->onRender(*this);
+  forEachSystem([&](EngineSystem& s) { s.onTweens(*this, time_.deltaTime_); });
+  forEachSystem([&](EngineSystem& s) { s.onRender(*this); });
   endOfFrame();
 }
 
@@ -421,8 +417,7 @@ void Engine::endOfFrame() {
   }
   scenes_.advanceAsync();
   scenes_.endOfFrame();
-  for (auto& s : systems_)
-    s->onEndFrame(*this);
+  forEachSystem([&](EngineSystem& s) { s.onEndFrame(*this); });
   compact();
 }
 
@@ -476,8 +471,7 @@ void Engine::dispatchTrigger(GameObject& self, GameObject& other, TriggerPhase p
 // --- Scenes ----------------------------------------------------------------------------------
 
 void Engine::unloadScene() {
-  for (auto& s : systems_)
-    s->onSceneUnloading(*this);
+  forEachSystem([&](EngineSystem& s) { s.onSceneUnloading(*this); });
   std::vector<GameObject*> doomed;
   for (auto& o : objects_)
     if (!o->parent_ && o->scene_ != kPersistentScene && o->alive()) doomed.push_back(o.get());

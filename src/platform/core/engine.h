@@ -2,7 +2,8 @@
 // behaviours use (time, input, log, random numbers, scenes, render settings, preferences).
 //
 // Frame order (runFrame); nothing may depend on any other order:
-//   1. input          systems' onInput, then Input::beginFrame turns reports into edges
+//   1. input          systems' onInput, then Input::beginFrame turns reports into edges, then
+//                     systems' onInputRead (the frame's input as behaviours will see it)
 //   2. fixed steps    while a 0.02 s step of scaled time is due (at most
 //                     Time::maximumFixedSteps; the rest are dropped): fixedUpdate of started
 //                     behaviours, then systems' onFixedStep (physics step, contact reports)
@@ -51,6 +52,9 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void onInput(Engine&) {}
+  // Once the frame's input is read, before the fixed steps: what depends on it reaches the
+  // first step of the frame.
+  virtual void onInputRead(Engine&) {}
   virtual void onFixedStep(Engine&, float dt) {}
   virtual void onTweens(Engine&, float dt) {}
   virtual void onRender(Engine&) {}
@@ -252,6 +256,13 @@ class Engine {
   std::vector<Behaviour*> startScratch_;
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  // Each system in the order added. One added during a pass (created on first use by a
+  // behaviour the pass wakes) takes part from the end of that pass on.
+  template <class F>
+  void forEachSystem(F f) {
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+      f(*systems_[i]);
+  }
   int batchDepth_ = 0;
   std::vector<GameObject*> batchObjects_;
   SceneHandle currentScene_ = 1;

@@ -14,8 +14,11 @@ namespace engine {
 // Every key the game reads. A behaviour that reads another key adds it here, which is also the
 // list the automation console accepts: a mistyped name would otherwise press nothing.
 inline constexpr std::string_view kGameKeys[] = {
-    "Up",         "Down",  "Left",   "Right", "W", "A", "S",      "D",           "B",
-    "Left Shift", "Space", "Escape", "P",     "C", "R", "Return", "Keypad Enter"};
+    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "B", "Left Shift", "Space", "Escape", "P",
+    "C", "R", "Return", "Keypad Enter",
+    // A gamepad's buttons, as the window reports them (the player's driving input reads these).
+    "Gamepad a", "Gamepad x", "Gamepad dpleft", "Gamepad dpright", "Gamepad leftshoulder",
+    "Gamepad rightshoulder"};
 
 class Input {
  public:
@@ -27,7 +30,7 @@ class Input {
   void pressKey(std::string_view key);
   void releaseKey(std::string_view key);
 
-  // Named analogue axes in [-1, 1] ("Horizontal", "Vertical", gamepad sticks).
+  // Named analogue axes in [-1, 1] (a gamepad's "Gamepad leftx", its triggers).
   float axis(std::string_view name) const;
   void setAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
 

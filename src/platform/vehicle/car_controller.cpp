@@ -5,7 +5,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics_access.h"
-#include "platform/vehicle/player_input.h"
 
 namespace vehicle {
 
@@ -212,7 +211,6 @@ void CarController::update() {
 }
 
 void CarController::fixedUpdate() {
-  if (inputSource == InputSource::Player) input = readPlayerControls(engine());
   if (ensureVehicle()) {
     applyDrive(engine().time().deltaTime());
     updateWheelContacts();

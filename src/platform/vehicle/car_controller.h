@@ -1,5 +1,5 @@
 // The car controller: a wheeled vehicle on the physics world, driven through one Controls input
-// that keyboard, gamepad, on-screen controls, the AI and the autopilot all write.
+// that its driver writes: the player's (PlayerDriver), the AI or the autopilot.
 //
 // Objects: the controller sits on the vehicle's top object, which carries the RigidBody and
 // the body colliders; each wheel is a child object with a Wheel component (and, optionally, a
@@ -16,8 +16,8 @@
 // the wheels of one side is helped back onto all of them. When canControl is false the input is
 // ignored and the handbrake holds the vehicle.
 //
-// Player input (inputSource Player) comes from readPlayerControls(), read at the start of every
-// physics step, so a key reaches the wheels in the step that sees it (as the AI's input does).
+// inputSource says which driver writes `input`: the player's driver while it is Player, the AI or
+// the autopilot once they take over (External).
 //
 // Extension points for game rules: onUpdateEnd() runs at the end of the per-frame update,
 // onFixedUpdateEnd() at the end of the per-physics-step update.
@@ -28,10 +28,10 @@
 
 #include "platform/core/cached_component.h"
 #include "platform/core/component.h"
-#include "platform/core/drive_type.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics_ids.h"
 #include "platform/vehicle/controls.h"
+#include "platform/vehicle/drive_type.h"
 
 namespace engine {
 class RigidBody;
@@ -40,8 +40,6 @@ class VehiclePhysics;
 }  // namespace engine
 
 namespace vehicle {
-
-using engine::DriveType;
 
 // How a vehicle drives: engine, brakes, steering and gearbox. Plain values, copied with the
 // controller.
@@ -113,7 +111,7 @@ class CarController : public engine::Behaviour {
   CarSettings settings;
   bool canControl = true;  // the package's can-control flag: no input is applied when false
   InputSource inputSource = InputSource::Player;
-  Controls input;  // written each frame by the input source (player devices, AI, autopilot)
+  Controls input;  // written by the input source (the player's driver, the AI, the autopilot)
 
   // Forward speed, negative when rolling backwards.
   float speedKmh() const;

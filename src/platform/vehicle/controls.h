@@ -1,5 +1,5 @@
-// What a driver asks of a vehicle: the one input that player devices, the AI and the autopilot
-// all write and the car controller turns into forces.
+// What a driver asks of a vehicle: the one input that the player's driver, the AI and the
+// autopilot all write and the car controller turns into forces.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +19,8 @@ inline float clean(float v, float lo, float hi) {
   return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
 }
 
-// Where a vehicle's Controls come from.
+// Who writes a vehicle's Controls: the player's driver (PlayerDriver), or another driver that
+// took them over (the AI, the autopilot).
 enum class InputSource { Player, External };
 
 }  // namespace vehicle

@@ -19,7 +19,7 @@ class DrivingControls : public engine::EngineSystem {
   ControlMode mode() const { return mode_; }
   void setMode(ControlMode m) { mode_ = m; }
 
-  // Written by the on-screen widgets each frame, read by the player's car controller.
+  // Written by the on-screen widgets each frame, read by the player's driver.
   float wheelSteer = 0;  // -1..1 from the steering wheel
   bool leftHeld = false, rightHeld = false, gasHeld = false, brakeHeld = false;
   // -1..1: how far the player's vehicle has its wheels turned (of full lock), written by

@@ -1,13 +1,18 @@
-// The player's driving input: keyboard, gamepad and the on-screen controls read into Controls.
+// The player's driving input, and the driver who puts it on a car.
 //
-// Keyboard Up/W and Down/S for throttle and brake (held at a standstill, the brake reverses),
-// Left/A and Right/D for steering, Space, "Left Shift" or B for the handbrake; the input axes
-// "Horizontal" (steering), "Vertical" (+ throttle, - brake), "Gas", "Brake" and "Handbrake"
-// (gamepad triggers, 0..1);
+// Every binding of the player's devices is here; the window hands the gamepads over raw (the
+// keys "Gamepad <button>" and the axes "Gamepad leftx", "Gamepad lefttrigger", "Gamepad
+// righttrigger"):
+//   steering   Left/A and Right/D; the left stick (past a dead zone), else the d-pad
+//   throttle   Up/W; the right trigger; the pad's A
+//   brake      Down/S (held at a standstill, the brake reverses); the left trigger; the pad's X
+//   handbrake  Space, "Left Shift" or B; either shoulder button
 // and the engine's DrivingControls (steering wheel or touch buttons, by its mode). The strongest
 // steering of the three wins; pedals take the largest of theirs.
 #pragma once
 
+#include "platform/core/cached_component.h"
+#include "platform/core/component.h"
 #include "platform/vehicle/controls.h"
 
 namespace engine {
@@ -16,6 +21,26 @@ class Engine;
 
 namespace vehicle {
 
+class CarController;
+
 Controls readPlayerControls(engine::Engine& engine);
+
+// The player at the wheel of the CarController on its object: while the car's input source is
+// the player, it writes the car's controls from the player's devices, as the AI and the
+// autopilot write theirs. It writes them as soon as the frame's input is read, before the
+// physics steps, so a key reaches the wheels in the step that sees it.
+class PlayerDriver : public engine::Behaviour {
+  ENGINE_COMPONENT(PlayerDriver)
+ public:
+  // The controls of this frame on the car, if the player drives it.
+  void drive();
+
+ protected:
+  void onEnabled() override;
+  void onDisabled() override;
+
+ private:
+  engine::CachedComponent<CarController> car_;
+};
 
 }  // namespace vehicle

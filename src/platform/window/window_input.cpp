@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kStickDeadZone = 0.12f;
-
 // Pointer ids for the UI: the mouse's left button, or the finger.
 int64_t uiPointerId(const InputEvent& e) {
   return e.pointer == PointerKind::Mouse ? UiInputSystem::kMousePointer : e.id;
@@ -44,45 +42,61 @@ WindowInput::Pad& WindowInput::pad(int64_t id) {
 
 void WindowInput::padButton(const InputEvent& e, bool down) {
   std::string_view b = e.name;
+  Pad& p = pad(e.id);
+  auto it = std::find(p.held.begin(), p.held.end(), b);
+  if (down == (it != p.held.end())) return;  // no change on this pad
+  if (down)
+    p.held.emplace_back(b);
+  else
+    p.held.erase(it);
+  padKey(b, anyPadHolds(b));
+}
+
+bool WindowInput::anyPadHolds(std::string_view button) const {
+  return std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) {
+    return std::find(p.held.begin(), p.held.end(), button) != p.held.end();
+  });
+}
+
+// A pad unplugged lets go of whatever it held.
+void WindowInput::removePad(int64_t id) {
+  auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
+  if (it == pads_.end()) return;
+  const std::vector<std::string> held = std::move(it->held);
+  pads_.erase(it);
+  for (const std::string& b : held)
+    if (!anyPadHolds(b)) padKey(b, false);
+  updateAxes();
+}
+
+void WindowInput::padKey(std::string_view button, bool down) {
   padKey_.assign("Gamepad ");
-  padKey_.append(b);
+  padKey_.append(button);
   key(padKey_, down);
   // B and Back are the back key, as on a phone.
-  if (b == "b" || b == "back") key("Escape", down);
-  Pad& p = pad(e.id);
-  if (b == "a") p.a = down;
-  if (b == "x") p.x = down;
-  if (b == "dpleft") p.left = down;
-  if (b == "dpright") p.right = down;
-  if (b == "leftshoulder") p.shoulder[0] = down;
-  if (b == "rightshoulder") p.shoulder[1] = down;
-  updateAxes();
+  if (button == "b" || button == "back") key("Escape", down);
 }
 
 void WindowInput::padAxis(const InputEvent& e) {
   Pad& p = pad(e.id);
   float v = std::isfinite(e.value) ? std::clamp(e.value, -1.0f, 1.0f) : 0.0f;
-  if (e.name == "leftx") p.leftX = std::fabs(v) < kStickDeadZone ? 0 : v;
+  if (e.name == "leftx") p.leftX = v;
   if (e.name == "lefttrigger") p.leftTrigger = std::max(0.0f, v);
   if (e.name == "righttrigger") p.rightTrigger = std::max(0.0f, v);
   updateAxes();
 }
 
 void WindowInput::updateAxes() {
-  float steer = 0, gas = 0, brake = 0, handbrake = 0;
+  float leftX = 0, leftTrigger = 0, rightTrigger = 0;
   for (const Pad& p : pads_) {
-    float s = p.leftX;
-    if (s == 0) s = (p.right ? 1.0f : 0.0f) - (p.left ? 1.0f : 0.0f);
-    if (std::fabs(s) > std::fabs(steer)) steer = s;
-    gas = std::max({gas, p.rightTrigger, p.a ? 1.0f : 0.0f});
-    brake = std::max({brake, p.leftTrigger, p.x ? 1.0f : 0.0f});
-    if (p.shoulder[0] || p.shoulder[1]) handbrake = 1;
+    if (std::fabs(p.leftX) > std::fabs(leftX)) leftX = p.leftX;
+    leftTrigger = std::max(leftTrigger, p.leftTrigger);
+    rightTrigger = std::max(rightTrigger, p.rightTrigger);
   }
   Input& in = engine_.input();
-  in.setAxis("Horizontal", steer);
-  in.setAxis("Gas", gas);
-  in.setAxis("Brake", brake);
-  in.setAxis("Handbrake", handbrake);
+  in.setAxis("Gamepad leftx", leftX);
+  in.setAxis("Gamepad lefttrigger", leftTrigger);
+  in.setAxis("Gamepad righttrigger", rightTrigger);
 }
 
 void WindowInput::pointer(const InputEvent& e) {
@@ -138,8 +152,7 @@ void WindowInput::apply(const InputEvent& e) {
       padAxis(e);
       break;
     case InputEventType::GamepadRemoved:
-      std::erase_if(pads_, [&](const Pad& p) { return p.id == e.id; });
-      updateAxes();
+      removePad(e.id);
       break;
     case InputEventType::FocusLost:
       releaseAll();
@@ -153,9 +166,8 @@ void WindowInput::releaseAll() {
   while (!heldKeys_.empty())
     key(std::string(heldKeys_.back()), false);
   for (Pad& p : pads_) {
-    int64_t id = p.id;
-    p = {};
-    p.id = id;
+    p.held.clear();
+    p.leftX = p.leftTrigger = p.rightTrigger = 0;
   }
   updateAxes();
   ui_.cancelAll();

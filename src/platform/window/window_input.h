@@ -4,10 +4,10 @@
 //             The back key is the key "Escape": Escape on a keyboard, B or Back on a gamepad,
 //             and the system back key ("AC Back") all press it. Game code reads it with
 //             input().getKeyDown("Escape").
-//   gamepads  every button also as a key "Gamepad <button>" ("Gamepad a", "Gamepad start");
-//             the driving axes the car controller reads: "Horizontal" (left stick x, or the
-//             d-pad), "Gas" (right trigger, or A), "Brake" (left trigger, or X), "Handbrake"
-//             (either shoulder button). Several pads add up (the strongest input wins).
+//   gamepads  as they are, for the player's input to bind (vehicle/player_input.h): every
+//             button as a key "Gamepad <button>" ("Gamepad a", "Gamepad start"), held while
+//             any pad holds it; the axes "Gamepad leftx" (-1..1, the pad that leans furthest),
+//             "Gamepad lefttrigger" and "Gamepad righttrigger" (0..1, the furthest pressed).
 //   pointers  the mouse's left button and every finger go to the UI input (buttons, the
 //             steering wheel); the first one down is also Input::pointer().
 // Losing the window focus lets go of every key, pad input and pointer, so nothing stays held.
@@ -38,12 +38,15 @@ class WindowInput {
   struct Pad {
     int64_t id = 0;
     float leftX = 0, leftTrigger = 0, rightTrigger = 0;
-    bool a = false, x = false, left = false, right = false, shoulder[2] = {false, false};
+    std::vector<std::string> held;  // its buttons held down
   };
   void key(std::string_view name, bool down);
   void padButton(const InputEvent& e, bool down);
+  void padKey(std::string_view button, bool down);
   void padAxis(const InputEvent& e);
   Pad& pad(int64_t id);
+  void removePad(int64_t id);
+  bool anyPadHolds(std::string_view button) const;
   void updateAxes();
   void pointer(const InputEvent& e);
 

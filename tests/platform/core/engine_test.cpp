@@ -71,6 +71,36 @@ TEST_F(EngineFixture, LifecycleRunsInTheDocumentedOrder) {
   EXPECT_EQ(without(journal, "fixed"), (std::vector<std::string>{"A.disabled", "A.destroyed"}));
 }
 
+// Systems read the frame's input once it is read and before the frame's fixed steps; a system
+// added during a pass (created on first use) takes part in it from then on.
+TEST_F(EngineFixture, SystemsReadTheFramesInputBeforeItsFixedSteps) {
+  struct Watcher : EngineSystem {
+    std::vector<std::string>* journal = nullptr;
+    std::string name;
+    void note(Engine& e, const char* pass) {
+      journal->push_back(name + "." + pass + (e.input().getKey("Up") ? " Up" : ""));
+    }
+    void onInput(Engine& e) override {
+      note(e, "input");
+      if (name == "first" && journal->size() == 1) {
+        auto& s = e.addSystem<Watcher>();
+        s.journal = journal;
+        s.name = "second";
+      }
+    }
+    void onInputRead(Engine& e) override { note(e, "read"); }
+    void onFixedStep(Engine& e, float) override { note(e, "fixed"); }
+  };
+  auto& first = engine.addSystem<Watcher>();
+  first.journal = &journal;
+  first.name = "first";
+  engine.input().pressKey("Up");
+  engine.runFrame(0.02f);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"first.input", "second.input", "first.read Up",
+                                      "second.read Up", "first.fixed Up", "second.fixed Up"}));
+}
+
 TEST_F(EngineFixture, ObjectCreatedInactiveIsNotCreatedUntilActivated) {
   GameObject& o = engine.createObject("Sleeper");
   o.setActive(false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/window_input.h"
+#include "support/scene_input.h"
 
 namespace engine {
 namespace {
@@ -100,47 +101,39 @@ TEST_F(UiInputTest, EachFingerHoldsItsOwnButtonUntilItOrTheFocusLetsGo) {
 
 TEST_F(UiInputTest, WindowEventsReachKeysAxesPointersAndTheBackKey) {
   WindowInput in(e);
-  auto event = [](InputEventType type, std::string_view name = {}, float value = 0,
-                  int64_t id = 0) {
-    InputEvent ev;
-    ev.type = type;
-    ev.name = name;
-    ev.value = value;
-    ev.id = id;
-    return ev;
-  };
-  in.apply(event(InputEventType::KeyDown, "Up"));
-  in.apply(event(InputEventType::KeyDown, "Up"));  // auto-repeat
-  in.apply(event(InputEventType::KeyDown, "AC Back"));
-  in.apply(event(InputEventType::GamepadAxis, "leftx", -0.6f, 3));
-  in.apply(event(InputEventType::GamepadAxis, "righttrigger", 0.8f, 3));
-  in.apply(event(InputEventType::GamepadButtonDown, "x", 0, 4));  // a second pad brakes
-  InputEvent press = event(InputEventType::PointerDown, {}, 0, 1);
+  in.apply(test::inputEvent(InputEventType::KeyDown, "Up"));
+  in.apply(test::inputEvent(InputEventType::KeyDown, "Up"));  // auto-repeat
+  in.apply(test::inputEvent(InputEventType::KeyDown, "AC Back"));
+  in.apply(test::inputEvent(InputEventType::GamepadAxis, "leftx", -0.6f, 3));
+  in.apply(test::inputEvent(InputEventType::GamepadAxis, "righttrigger", 0.8f, 3));
+  in.apply(test::inputEvent(InputEventType::GamepadButtonDown, "x", 0, 4));  // a second pad brakes
+  InputEvent press = test::inputEvent(InputEventType::PointerDown, {}, 0, 1);
   press.position = {500, 360};
   in.apply(press);
   frame();
   const Input& input = e.input();
   EXPECT_TRUE(input.getKeyDown("Up"));
   EXPECT_TRUE(input.getKeyDown("Escape")) << "the system back key is the game's back key";
-  EXPECT_TRUE(input.getKey("Gamepad x"));
-  EXPECT_FLOAT_EQ(input.axis("Horizontal"), -0.6f);
-  EXPECT_FLOAT_EQ(input.axis("Gas"), 0.8f);
-  EXPECT_FLOAT_EQ(input.axis("Brake"), 1);
+  EXPECT_TRUE(input.getKey("Gamepad x")) << "a second pad's button";
+  EXPECT_FLOAT_EQ(input.axis("Gamepad leftx"), -0.6f);
+  EXPECT_FLOAT_EQ(input.axis("Gamepad righttrigger"), 0.8f);
+  EXPECT_FLOAT_EQ(input.axis("Gamepad lefttrigger"), 0);
   EXPECT_TRUE(input.pointer().pressed);
   EXPECT_TRUE(a->pressed);
 
-  in.apply(event(InputEventType::GamepadAxis, "leftx", 0.05f, 3));  // inside the dead zone
-  in.apply(event(InputEventType::GamepadButtonDown, "b", 0, 3));
+  in.apply(test::inputEvent(InputEventType::GamepadAxis, "leftx", 0.05f,
+                            3));  // raw: the dead zone is a binding
+  in.apply(test::inputEvent(InputEventType::GamepadButtonDown, "b", 0, 3));
   frame();
-  EXPECT_EQ(input.axis("Horizontal"), 0);
+  EXPECT_FLOAT_EQ(input.axis("Gamepad leftx"), 0.05f);
   EXPECT_TRUE(input.getKey("Escape"));
 
   // Focus lost: nothing stays held, nothing is clicked.
-  in.apply(event(InputEventType::FocusLost));
+  in.apply(test::inputEvent(InputEventType::FocusLost));
   frame();
   EXPECT_FALSE(input.anyKeyHeld());
-  EXPECT_EQ(input.axis("Gas"), 0);
-  EXPECT_EQ(input.axis("Brake"), 0);
+  EXPECT_EQ(input.axis("Gamepad leftx"), 0);
+  EXPECT_EQ(input.axis("Gamepad righttrigger"), 0);
   EXPECT_FALSE(input.pointer().held);
   EXPECT_FALSE(a->pressed);
   EXPECT_EQ(clicks, "");

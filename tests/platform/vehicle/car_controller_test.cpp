@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/vehicle/on_screen_controls.h"
+#include "platform/vehicle/player_input.h"
 #include "support/vehicle_rig.h"
 
 using namespace engine;
@@ -134,6 +135,7 @@ TEST_F(CarControllerTest, SteersEitherWayAndStaysUprightAtFullLockAtSpeed) {
 TEST_F(CarControllerTest, SteeringFollowsTheKeysAtARateAndNarrowsWithSpeed) {
   CarController& car = truck({}, 2000);
   car.inputSource = vehicle::InputSource::Player;
+  car.gameObject().addComponent<vehicle::PlayerDriver>();
   Input& in = e.input();
   struct Case {
     const char* key;
@@ -284,6 +286,7 @@ TEST_F(CarControllerTest, CargoRidesOutSensibleDrivingAndFallsOffInRoughDriving)
 TEST_F(CarControllerTest, PlayerDevicesFeedOneInput) {
   CarController& car = truck();
   car.inputSource = vehicle::InputSource::Player;
+  car.gameObject().addComponent<vehicle::PlayerDriver>();
   Input& in = e.input();
   struct Case {
     const char* name;
@@ -302,8 +305,8 @@ TEST_F(CarControllerTest, PlayerDevicesFeedOneInput) {
        {0, 0, 0, 1}},
       {"Space", [&] { in.pressKey("Space"); }, [&] { in.releaseKey("Space"); }, {0, 0, 0, 1}},
       {"gamepad",
-       [&] { in.setAxis("Horizontal", 0.5f), in.setAxis("Vertical", -0.7f); },
-       [&] { in.setAxis("Horizontal", 0), in.setAxis("Vertical", 0); },
+       [&] { in.setAxis("Gamepad leftx", 0.5f), in.setAxis("Gamepad lefttrigger", 0.7f); },
+       [&] { in.setAxis("Gamepad leftx", 0), in.setAxis("Gamepad lefttrigger", 0); },
        {0, 0.7f, 0.5f, 0}},
       {"screen wheel",
        [&] { screen.wheelSteer = -0.25f, screen.gasHeld = true; },
