@@ -6,6 +6,7 @@ its DevTools protocol, served from 127.0.0.1.
 Ends with "N passed, N failed". Screenshots and the page's console of each test are left in
 build/web-tests/.
 """
+import concurrent.futures
 import math
 import os
 import re
@@ -228,26 +229,35 @@ TESTS = [test_autopilot_level_completes, test_first_launch_survives_reload,
          test_touch_gas_and_wheel_together, test_no_webgl2_shows_message]
 
 
+def run_one(test, address):
+    """Runs one test; returns (passed, the line that says so)."""
+    name = test.__name__[len("test_"):]
+    shots = os.path.join(OUT, name)
+    os.makedirs(shots, exist_ok=True)
+    started = time.time()
+    try:
+        test(address, shots)
+        return True, "PASS %s (%.1f s)" % (name, time.time() - started)
+    except Exception as e:  # a failed check or a broken browser session
+        detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+        return False, "FAIL %s (%.1f s): %s" % (name, time.time() - started, detail)
+
+
 def main():
     root = sys.argv[1]
     wanted = sys.argv[2:]
     server, address = serve.serve(root)
+    tests = [t for t in TESTS if not wanted or t.__name__[len("test_"):] in wanted]
+    # Each test has a browser and a profile of its own, so they can run side by side; a browser
+    # drawing in software keeps about four processors busy, and the tests that watch time (the
+    # saves reaching IndexedDB within a second) must not be starved, so one at a time on fewer than eight processors.
+    workers = max(1, min(len(tests), len(os.sched_getaffinity(0)) // 4))
     passed = failed = 0
-    for test in TESTS:
-        name = test.__name__[len("test_"):]
-        if wanted and name not in wanted:
-            continue
-        shots = os.path.join(OUT, name)
-        os.makedirs(shots, exist_ok=True)
-        started = time.time()
-        try:
-            test(address, shots)
-            passed += 1
-            print("PASS %s (%.1f s)" % (name, time.time() - started), flush=True)
-        except Exception as e:  # a failed check or a broken browser session
-            failed += 1
-            detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
-            print("FAIL %s (%.1f s): %s" % (name, time.time() - started, detail), flush=True)
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for ok, line in pool.map(lambda t: run_one(t, address), tests):
+            print(line, flush=True)
+            passed += ok
+            failed += not ok
     server.shutdown()
     print("browser: %d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 and passed > 0 else 1

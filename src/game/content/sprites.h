@@ -16,8 +16,8 @@ namespace content {
 // Shapes are white (tint them with the item colour) except the coin, the coloured stars, the level
 // badges and the ground textures.
 engine::SpriteCatalogue spriteCatalogue();
-// The same, every sprite already being painted on a thread of its own from this call on, so that
-// a renderer made meanwhile (while the window opens) finds its art painted or nearly.
+// The same, its sheet already being painted, laid out and mipmapped on threads from this call on,
+// so that a renderer made meanwhile (while the window opens) finds it made or nearly.
 engine::SpriteCatalogue spriteCataloguePaintedAhead();
 // The pixels of one of them.
 engine::Bitmap paintSprite(const engine::SpriteArt& art);

@@ -13,13 +13,13 @@
 namespace engine {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMixFrame = 1.0 / 60.0;
 constexpr int kRate = 48000;
 
 // Advances the silent device in whole 60 Hz frames, as the game loop does.
 void run(AudioDevice& device, double seconds) {
-  for (long i = 0, n = std::lround(seconds / kFrame); i < n; ++i)
-    device.update(kFrame);
+  for (long i = 0, n = std::lround(seconds / kMixFrame); i < n; ++i)
+    device.update(kMixFrame);
 }
 
 std::vector<float> constant(std::size_t n, float value) {

@@ -7,9 +7,8 @@
 namespace {
 
 using engine::LocaleClock;
-using std::chrono::seconds;
 
-const LocaleClock::TimePoint kDay(seconds(1797518932));  // 2026-12-17 14:48:52 UTC
+const LocaleClock::TimePoint kDay(std::chrono::seconds(1797518932));  // 2026-12-17 14:48:52 UTC
 
 TEST(LocaleClock, WritesTheLocalesDateAndTimeAndReadsItBack) {
   struct Case {
@@ -74,7 +73,7 @@ TEST(LocaleClock, WholeSecondsOnly) {
 TEST(FakeClock, KeepsTheTimeItIsGiven) {
   test::FakeClock clock;
   EXPECT_EQ(clock.now(), kDay);
-  clock.advance(seconds(3600));
+  clock.advance(std::chrono::seconds(3600));
   EXPECT_EQ(clock.format(clock.now()), "12/17/2026, 3:48:52\u202fPM");
 }
 

@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kPhysicsStep = 0.02f;
 
 // Writes every report its object gets as "kind:other".
 struct Recorder : Behaviour {
@@ -40,7 +40,7 @@ class PhysicsTest : public ::testing::Test {
   }
   void run(int frames) {
     for (int i = 0; i < frames; ++i)
-      engine.runFrame(kStep);
+      engine.runFrame(kPhysicsStep);
   }
   GameObject& ground() {
     GameObject& g = engine.createObject("Ground");
@@ -357,7 +357,7 @@ TEST(PhysicsSystemLate, BodiesAlreadyInTheSceneJoinWhenPhysicsIsAdded) {
   crate.addComponent<BoxCollider>();
   crate.addComponent<RigidBody>();
   auto& physics = engine.addSystem<PhysicsSystem>(engine);
-  engine.runFrame(kStep);
+  engine.runFrame(kPhysicsStep);
   EXPECT_LT(crate.transform().position().y, 3);  // falling
   auto hit = physics.raycast({0, 10, 0}, {0, -1, 0}, 20);
   ASSERT_TRUE(hit);
@@ -371,8 +371,8 @@ TEST_F(PhysicsTest, InterpolatedPoseLiesBetweenSteps) {
   rb.useGravity = false;
   run(1);
   rb.setVelocity({10, 0, 0});
-  engine.runFrame(kStep);
-  engine.runFrame(kStep);
+  engine.runFrame(kPhysicsStep);
+  engine.runFrame(kPhysicsStep);
   float after = ball.transform().position().x;
   engine.runFrame(0.01f);  // half a step: no step runs
   EXPECT_EQ(ball.transform().position().x, after);

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kVehicleStep = 0.02f;
 constexpr uint64_t kGroundUser = 77;
 
 struct Truck {
@@ -54,7 +54,7 @@ class VehiclePhysicsTest : public ::testing::Test {
   }
   void run(int steps) {
     for (int i = 0; i < steps; ++i)
-      world.step(kStep);
+      world.step(kVehicleStep);
   }
   // Where `p` lies in the chassis frame.
   Vec3 inChassis(BodyId chassis, Vec3 p) const {
@@ -198,7 +198,7 @@ TEST(VehiclePhysicsLifetime, EitherSideMayGoFirst) {
     auto world = std::make_unique<PhysicsWorld>(log);
     VehiclePhysics vehicles(*world);
     Truck t = addTruck(*world, vehicles, {0, 1.1f, 0});
-    world->step(kStep);
+    world->step(kVehicleStep);
     world.reset();  // the world first: the vehicles read as gone
     EXPECT_FALSE(vehicles.contains(t.vehicle));
     EXPECT_EQ(vehicles.wheelWorldPose(t.vehicle, 0).position, Vec3{});
@@ -210,7 +210,7 @@ TEST(VehiclePhysicsLifetime, EitherSideMayGoFirst) {
       VehiclePhysics vehicles(world);
       t = addTruck(world, vehicles, {0, 1.1f, 0});
     }  // the vehicles first: the chassis drops back to a plain body
-    world.step(kStep);
+    world.step(kVehicleStep);
     EXPECT_TRUE(world.contains(t.chassis));
     VehiclePhysics again(world);
     EXPECT_TRUE(again.addVehicle(t.chassis, VehicleDesc{{WheelDesc{}}}));
