@@ -86,9 +86,10 @@ class GlRenderer final : public Renderer {
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
     // Room for a busy scene from the start, so that what comes into view later (the first
-    // water or glass) does not grow the lists mid-drive.
+    // water or glass, more shadow casters) does not grow the lists mid-drive.
     opaque_.reserve(1024);
     transparent_.reserve(256);
+    casters_.reserve(1024);
   }
 
   ~GlRenderer() override {
