@@ -2,12 +2,11 @@
 // child process, start to result line, with its own seed and picks, its loading and every one of
 // its threads. Each level runs `--runs` times (default 3); the report gives the median wall time,
 // the median CPU time of all the game's threads (user + system, from wait4), the largest peak
-// resident memory, and the result line, which must be the same every run.
+// resident memory, and the result line, which must be the same every run. Beside them, the same
+// command line once more under callgrind: the instructions of every thread, start to exit (left
+// out with --no-instructions, or when valgrind is not installed).
 //
-//   level_run_bench [--runs N] [T:L ...]      (default 2:5 4:5; "all" for the twenty levels)
-//
-// scripts/bench runs the same command lines under callgrind (every thread counted) and prints
-// their instruction totals beside these times.
+//   level_run_bench [--runs N] [--no-instructions] [T:L ...]   (default 2:5 4:5; "all": twenty)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,12 +38,15 @@ double toMs(const timeval& t) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
 }
 
-// One run of the game in a fresh data folder; its standard output is read through a pipe.
-Run play(const std::string& level, const std::filesystem::path& dataDir) {
+// The game's command line for `level` on the data folder `data`.
+std::vector<std::string> gameCommand(const std::string& level, const std::string& data) {
+  return {CH_GAME_BINARY, "--headless", "--level", level, "--autopilot", "--data-dir", data};
+}
+
+// One run of `args` (the game, or a tool running it) in a fresh data folder; its standard output
+// is read through a pipe.
+Run play(std::vector<std::string> args, const std::filesystem::path& dataDir) {
   std::filesystem::remove_all(dataDir);
-  const std::string data = dataDir.string();
-  std::vector<std::string> args = {CH_GAME_BINARY, "--headless", "--level", level,
-                                   "--autopilot",  "--data-dir", data};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());
@@ -60,7 +62,7 @@ Run play(const std::string& level, const std::filesystem::path& dataDir) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string printed;
@@ -83,6 +85,27 @@ Run play(const std::string& level, const std::filesystem::path& dataDir) {
   return r;
 }
 
+// Instructions of the game's run of `level` under callgrind, every thread counted; 0 when
+// valgrind could not run it.
+double instructions(const std::string& level, const std::filesystem::path& dataDir) {
+  const std::filesystem::path out = dataDir.string() + ".callgrind";
+  std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--separate-threads=no",
+                                   "--callgrind-out-file=" + out.string()};
+  for (std::string& a : gameCommand(level, dataDir.string()))
+    args.push_back(std::move(a));
+  const Run r = play(std::move(args), dataDir);
+  double total = 0;
+  if (r.ok)
+    if (FILE* f = std::fopen(out.c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (!std::strncmp(line, "summary: ", 9)) total = std::atof(line + 9);
+      std::fclose(f);
+    }
+  std::filesystem::remove(out);
+  return total;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -92,10 +115,13 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = 3;
+  bool counted = true;
   std::vector<std::string> levels;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--instructions")) return 0;  // scripts/bench runs the game itself
-    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--instructions")) return 0;  // it counts them itself
+    if (!std::strcmp(argv[i], "--no-instructions")) {
+      counted = false;
+    } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "all")) {
       for (int t = 1; t <= 4; ++t)
@@ -116,7 +142,7 @@ int main(int argc, char** argv) {
     std::string result;
     bool same = true, ok = true;
     for (int i = 0; i < runs; ++i) {
-      const Run r = play(level, dataDir);
+      const Run r = play(gameCommand(level, dataDir.string()), dataDir);
       ok = ok && r.ok;
       if (i > 0 && r.result != result) same = false;
       result = r.result;
@@ -124,8 +150,11 @@ int main(int argc, char** argv) {
       cpu.push_back(r.cpuMs);
       rss = std::max(rss, r.maxRssMb);
     }
-    std::printf("  %s wall %.0f ms, CPU (all threads) %.0f ms, peak RSS %.1f MB | %s%s\n",
-                level.c_str(), median(wall), median(cpu), rss, result.c_str(),
+    char counts[64] = "";
+    if (const double n = counted ? instructions(level, dataDir) : 0; n > 0)
+      std::snprintf(counts, sizeof counts, ", %.3f G instructions (callgrind)", n * 1e-9);
+    std::printf("  %s wall %.0f ms, CPU (all threads) %.0f ms%s, peak RSS %.1f MB | %s%s\n",
+                level.c_str(), median(wall), median(cpu), counts, rss, result.c_str(),
                 same ? "" : " (the result changed between runs)");
     if (!ok || !same) rc = 1;
   }

@@ -113,14 +113,16 @@ TEST_F(AdScreens, BannerWhileDrivingThenTheLevelEndInterstitial) {
   const engine::Rect banner = rect("TestAds/TestBanner");
   EXPECT_EQ(banner.w, 320);
   EXPECT_EQ(banner.y, 0) << "at the bottom";
-  EXPECT_GT(share(driving, banner, Color::hex(0xfff1a8)), 0.6f) << "the banner's face";
+  EXPECT_GT(share(driving, banner, ads::test_ad_look::kBannerFace), 0.6f) << "the banner's face";
 
   timeUp();
   play("wait 6.2\n");
   ASSERT_EQ(play("active TestAds/TestInterstitial\n"), "active TestAds/TestInterstitial: true\n");
   const Bitmap ad = shot("ad_interstitial");
-  EXPECT_GT(share(ad, {0, 0, 1280, 720}, Color::hex(0x101820), 30), 0.7f) << "it covers the game";
-  EXPECT_GT(share(ad, rect("TestAds/TestInterstitial/CloseBtn"), Color::hex(0xe74c3c), 40), 0.5f);
+  EXPECT_GT(share(ad, {0, 0, 1280, 720}, ads::test_ad_look::kPageFace, 30), 0.7f)
+      << "it covers the game";
+  EXPECT_GT(share(ad, rect("TestAds/TestInterstitial/CloseBtn"), ads::test_ad_look::kClose, 40),
+            0.5f);
 }
 
 TEST_F(AdScreens, RewardedVideoCountdown) {
@@ -132,9 +134,10 @@ TEST_F(AdScreens, RewardedVideoCountdown) {
       play("text TestAds/TestRewardedVideo/Countdown\n"),
       "text TestAds/TestRewardedVideo/Countdown: Reward in 3 s - closing now earns nothing\n");
   const Bitmap video = shot("ad_rewarded");
-  EXPECT_GT(share(video, {0, 0, 1280, 720}, Color::hex(0x101820), 30), 0.7f);
-  EXPECT_LT(share(video, rect("TestAds/TestRewardedVideo/Countdown"), Color::hex(0x101820), 30),
-            0.97f)
+  EXPECT_GT(share(video, {0, 0, 1280, 720}, ads::test_ad_look::kPageFace, 30), 0.7f);
+  EXPECT_LT(
+      share(video, rect("TestAds/TestRewardedVideo/Countdown"), ads::test_ad_look::kPageFace, 30),
+      0.97f)
       << "the countdown is drawn";
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/sprite_sheet.h"
 
 namespace content {
 
@@ -585,21 +586,19 @@ SpriteCatalogue spriteCatalogue() {
 
 SpriteCatalogue spriteCataloguePaintedAhead() {
   struct Ahead {
-    std::vector<std::future<Bitmap>> painted;
-    std::unique_ptr<std::atomic<bool>[]> taken;
+    std::future<engine::SpriteSheet> sheet;
+    std::atomic<bool> taken{false};
   };
   auto ahead = std::make_shared<Ahead>();
-  ahead->taken = std::make_unique<std::atomic<bool>[]>(kArt.size());
-  for (const SpriteArt& art : kArt)
-    ahead->painted.push_back(std::async(paintSprite, std::cref(art)));
-  return {kArt, [ahead](const SpriteArt& art) {
-            // Each painting is handed out once; asked again (a second renderer), it is painted
-            // again.
-            for (std::size_t i = 0; i < kArt.size(); ++i)
-              if (&kArt[i] == &art && !ahead->taken[i].exchange(true))
-                return ahead->painted[i].get();
-            return paintSprite(art);
-          }};
+  ahead->sheet = std::async(std::launch::async, [] { return buildSpriteSheet(spriteCatalogue()); });
+  SpriteCatalogue catalogue = spriteCatalogue();
+  // Handed out once; asked again (a second renderer), the renderer makes its own.
+  catalogue.takeSheet = [ahead](engine::SpriteSheet& out) {
+    if (ahead->taken.exchange(true)) return false;
+    out = ahead->sheet.get();
+    return true;
+  };
+  return catalogue;
 }
 
 }  // namespace content

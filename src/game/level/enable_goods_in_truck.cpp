@@ -74,6 +74,19 @@ void EnableGoodsInTruck::LoadLF() {
   }
 }
 
+void EnableGoodsInTruck::fixedUpdate() {
+  if (auto* truck = getComponent<engine::RigidBody>())
+    ride_.fixedStep(*truck, myGoodsList, engine().time().fixedDeltaTime());
+}
+
+// Another body meeting the truck (a traffic car) may shove the load: it goes back to the physics.
+void EnableGoodsInTruck::onContactBegin(const engine::Contact& contact) {
+  if (!ride_.riding() || !contact.other) return;
+  const engine::RigidBody* other = contact.other->getComponentInParent<engine::RigidBody>();
+  auto* truck = getComponent<engine::RigidBody>();
+  if (truck && other && other != truck && other->isActiveAndEnabled()) ride_.wake(*truck);
+}
+
 void EnableGoodsInTruck::onTriggerEnter(engine::GameObject& other) {
   if (other.name().find("FinishPoint") == std::string::npos) return;
   if (noOfGoodsFallenDown > 2)

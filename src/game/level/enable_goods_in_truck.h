@@ -3,9 +3,9 @@
 #pragma once
 
 #include <string>
-
 #include <vector>
 
+#include "game/level/cargo_ride.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 
@@ -26,11 +26,18 @@ class EnableGoodsInTruck : public engine::Behaviour {
   void CheckGoodsFallen();
   void EnableGoods();
   void LoadLF();
+  // Whether the load rides along with the truck outside the physics (see CargoRide).
+  bool loadRides() const { return ride_.riding(); }
 
  protected:
   void onCreated() override;
   void start() override;
+  void fixedUpdate() override;
+  void onContactBegin(const engine::Contact& contact) override;
   void onTriggerEnter(engine::GameObject& other) override;
+
+ private:
+  CargoRide ride_;
 };
 
 // On each cargo item: counts its first touch of the ground or the roadside rocks as a fall.

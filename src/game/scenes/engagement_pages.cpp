@@ -61,8 +61,7 @@ engine::Text& gift(Engine& e, GameObject& parent, const std::string& name, float
 
 UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
   // Hidden: showing it opens the popup.
-  GameObject& root = group(e, canvas, "UserAgreement", {kCenter, {0, 0}, {1280, 720}}, false);
-  root.getComponent<engine::RectTransform>()->stretchToParent();
+  GameObject& root = page(e, canvas, "UserAgreement", Color::clear(), false);
   auto& agreement = root.addComponent<UserAgreement>();
   agreement.bg = page(e, root, "UserAgreementBg", kBackdrop);
   agreement.bg->addComponent<ui::ModalLayer>();
@@ -84,8 +83,7 @@ UserAgreement& buildUserAgreement(Engine& e, GameObject& canvas) {
 }
 
 WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCoins) {
-  GameObject& root = group(e, canvas, "WelcomeBonus", {kCenter, {0, 0}, {1280, 720}});
-  root.getComponent<engine::RectTransform>()->stretchToParent();
+  GameObject& root = page(e, canvas, "WelcomeBonus", Color::clear(), true);
   auto& bonus = root.addComponent<WelcomeBonus>();
   bonus.bg = page(e, root, "WelcomeBonusBg", kBackdrop);
   bonus.bg->addComponent<ui::ModalLayer>();
@@ -114,8 +112,7 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
 
 DailyBonusController& buildDailyBonus(Engine& e, GameObject& canvas,
                                       const content::EngagementSheet& sheet) {
-  GameObject& root = group(e, canvas, "DailyBonus", {kCenter, {0, 0}, {1280, 720}});
-  root.getComponent<engine::RectTransform>()->stretchToParent();
+  GameObject& root = page(e, canvas, "DailyBonus", Color::clear(), true);
   auto& controller = root.addComponent<DailyBonusController>();
   GameObject& pageObj = page(e, root, "DailyBonusPage", palette::kDimDailyBonus);
   pageObj.addComponent<ui::ModalLayer>();

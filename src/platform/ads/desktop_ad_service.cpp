@@ -16,11 +16,7 @@ using engine::Vec2;
 
 constexpr int kSortingOrder = 100;  // above every page of the game
 constexpr float kReferenceWidth = 1280;
-const Color kBannerFace = Color::hex(0xfff1a8);
-const Color kPageFace = Color::hex(0x101820, 0.97f);
-const Color kInk = Color::hex(0x1b1b1b);
-const Color kMark = Color::hex(0xffc93c);
-const Color kClose = Color::hex(0xe74c3c);
+using namespace test_ad_look;
 
 GameObject& rectObject(engine::Engine& e, GameObject& parent, std::string name, Vec2 anchor,
                        Vec2 offset, Vec2 size) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/ads/ad_service.h"
+#include "platform/core/math.h"
 #include "platform/core/random.h"
 
 namespace engine {
@@ -24,6 +25,16 @@ class Text;
 }
 
 namespace ads {
+
+// The test ads' colours (the window tests look for them on screen): a pale banner with dark
+// letters, dark pages with the gold "TEST AD" title and a red close key.
+namespace test_ad_look {
+inline constexpr engine::Color kBannerFace = engine::Color::hex(0xfff1a8);
+inline constexpr engine::Color kPageFace = engine::Color::hex(0x101820, 0.97f);
+inline constexpr engine::Color kInk = engine::Color::hex(0x1b1b1b);
+inline constexpr engine::Color kMark = engine::Color::hex(0xffc93c);
+inline constexpr engine::Color kClose = engine::Color::hex(0xe74c3c);
+}  // namespace test_ad_look
 
 struct DesktopAdSettings {
   float fillRate = 1;      // 0: no ad ever fills, 1: every load fills

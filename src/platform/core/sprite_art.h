@@ -32,11 +32,16 @@ struct SpriteArt {
 // Every renderer has this one (untextured images use it), whatever the catalogue holds.
 inline constexpr SpriteArt kWhiteSprite{"white", 4, 4, {}, false};
 
+struct SpriteSheet;
+
 // Which sprites a renderer starts with and how to paint one (anti-aliased, straight alpha).
 // `paint` may be called from several threads at once, each with another piece of art.
+// `takeSheet`, when set, hands over a sheet of `art` made ahead (on threads, while the window
+// opens) into its argument and says true, once; after that, or unset, the renderer makes one.
 struct SpriteCatalogue {
   std::span<const SpriteArt> art;
   std::function<Bitmap(const SpriteArt& art)> paint;
+  std::function<bool(SpriteSheet& out)> takeSheet;
 };
 
 }  // namespace engine

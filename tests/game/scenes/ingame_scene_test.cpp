@@ -612,6 +612,45 @@ TEST(InGameScene, CargoRidesCalmDrivingAndFallsOffWhenTheTruckIsThrownAbout) {
   }
 }
 
+// A load at rest on a calm bed leaves the physics and rides as part of the truck, its mass added
+// to the truck's; a hard stop hands every item back with the bed's motion, and none is lost.
+TEST(InGameScene, ALoadAtRestRidesWithTheTruckUntilAHardStopHandsItBack) {
+  InGameWorld w;
+  startSettled(w, 2, 1);
+  auto& goods = *EnableGoodsInTruck::instance;
+  ASSERT_FALSE(goods.myGoodsList.empty());
+  GameObject& truck = *w.truck();
+  auto& body = *truck.getComponent<engine::RigidBody>();
+  GameCarController& car = carOf(truck);
+  car.inputSource = vehicle::InputSource::External;
+  float load = 0;
+  for (const auto& item : goods.myGoodsList)
+    load += item->getComponent<engine::RigidBody>()->mass;
+
+  car.input = {0.4f, 0, 0, 0};
+  w.run(6);
+  ASSERT_TRUE(goods.loadRides());
+  const float loaded = body.mass;
+  EXPECT_GT(engine::length(body.velocity()), 3.0f);
+  for (const auto& item : goods.myGoodsList) {
+    EXPECT_FALSE(item->getComponent<engine::RigidBody>()->isActiveAndEnabled()) << item->name();
+    EXPECT_EQ(item->parent()->parent(), &truck) << "it rides on the truck's transform";
+  }
+
+  car.input = {0, 1, 0, 0};
+  for (int i = 0; i < 30 && goods.loadRides(); ++i)
+    w.frames(1);
+  ASSERT_FALSE(goods.loadRides()) << "a hard stop wakes the load";
+  EXPECT_FLOAT_EQ(loaded - body.mass, load);
+  for (const auto& item : goods.myGoodsList) {
+    auto* rb = item->getComponent<engine::RigidBody>();
+    EXPECT_TRUE(rb->isActiveAndEnabled()) << item->name();
+    EXPECT_LT(engine::length(rb->velocity() - body.velocity()), 0.5f) << item->name();
+  }
+  w.run(4);
+  EXPECT_EQ(goods.noOfGoodsFallenDown, 0);
+}
+
 // --- Traffic ------------------------------------------------------------------------------------
 
 TEST(InGameScene, TrafficIsPlacedFacingItsNextWaypointThenSleepsAndWakesByTheSphere) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -57,6 +61,47 @@ TEST(MipChain, TransparentPixelsDoNotDarkenTheColour) {
   MipChain clear = buildMipChain(filled(2, 2, 100, 0, 0, 0));
   EXPECT_EQ(clear.levels[1].pixel(0, 0)[0], 100);
   EXPECT_EQ(clear.levels[1].pixel(0, 0)[3], 0);
+}
+
+// Every destination pixel is the alpha-weighted average of its 2x2 source block (2x3, 3x2 or 3x3
+// at an odd side's end), rounded to nearest: pixels of every alpha, sides odd and even.
+TEST(MipChain, EachPixelIsTheRoundedWeightedAverageOfItsBlock) {
+  for (auto [w, h] : {std::pair{9, 7}, {8, 6}, {2, 5}, {7, 1}}) {
+    Bitmap b(w, h);
+    uint32_t seed = 12345;
+    for (uint8_t& v : b.rgba) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t r = seed >> 16;
+      v = static_cast<uint8_t>(r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : r);  // clear and opaque often
+    }
+    const MipChain chain = buildMipChain(b, 2);
+    ASSERT_EQ(chain.levels.size(), 2u);
+    const Bitmap& half = chain.levels[1];
+    auto span = [](int d, int from, int to) {
+      if (from == 1) return std::pair{0, 1};
+      return std::pair{2 * d, d == to - 1 && from % 2 ? 3 : 2};
+    };
+    for (int y = 0; y < half.height; ++y)
+      for (int x = 0; x < half.width; ++x) {
+        const auto [x0, nx] = span(x, w, half.width);
+        const auto [y0, ny] = span(y, h, half.height);
+        uint32_t weighted[3] = {}, plain[3] = {}, alpha = 0, n = 0;
+        for (int j = y0; j < y0 + ny; ++j)
+          for (int i = x0; i < x0 + nx; ++i, ++n) {
+            const uint8_t* p = b.pixel(i, j);
+            for (int c = 0; c < 3; ++c) {
+              weighted[c] += uint32_t{p[c]} * p[3];
+              plain[c] += p[c];
+            }
+            alpha += p[3];
+          }
+        const uint8_t* q = half.pixel(x, y);
+        for (int c = 0; c < 3; ++c)
+          EXPECT_EQ(q[c], alpha ? (weighted[c] + alpha / 2) / alpha : (plain[c] + n / 2) / n)
+              << w << "x" << h << " at " << x << "," << y;
+        EXPECT_EQ(q[3], (alpha + n / 2) / n) << w << "x" << h << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(MipChain, AChainIsWellFormedOnlyWithTheSizesThatFollow) {

@@ -27,6 +27,16 @@ struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
   bool hitTriggers_;
 };
 
+// Bullet's pools of contact manifolds and collision algorithms, made up front: its default of
+// 4,096 each is 4.4 MB; rush hour (64 cars awake) peaks at 200 manifolds, and past the pool
+// Bullet allocates one at a time.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl final : physics_detail::BodyTable {
@@ -39,7 +49,7 @@ struct PhysicsWorld::Impl final : physics_detail::BodyTable {
   void collectContacts();
 
   PhysicsSettings settings;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{physics_detail::collisionPools()};
   physics_detail::Dispatcher dispatcher{&config, *this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

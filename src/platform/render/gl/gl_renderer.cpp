@@ -86,9 +86,10 @@ class GlRenderer final : public Renderer {
         sprites_(log, options.sprites),
         texts_(assetRoot / "fonts", log) {
     // Room for a busy scene from the start, so that what comes into view later (the first
-    // water or glass) does not grow the lists mid-drive.
+    // water or glass, more shadow casters) does not grow the lists mid-drive.
     opaque_.reserve(1024);
     transparent_.reserve(256);
+    casters_.reserve(1024);
   }
 
   ~GlRenderer() override {
@@ -110,6 +111,12 @@ class GlRenderer final : public Renderer {
     height_ = h;
     stats_.drawCalls = stats_.triangles = stats_.culled = 0;
     if (w > 0 && h > 0) ensureTargets(w, h);
+    if (startTextureThread_ && hasFrame_) {
+      // Its GL context is made as the second frame begins: nothing is uploaded before then
+      // that could not be copied in a frame, and the first frame does not wait for it.
+      startTextureThread_ = false;
+      sprites_.useUploader(gl::TextureUploader::start(window_, log_));
+    }
     sprites_.pump(uploadBytesPerFrame_);
   }
   void draw(const RenderFrame& frame) override;
@@ -177,7 +184,7 @@ class GlRenderer final : public Renderer {
   RenderSurface& window_;
   int samples_;
   std::size_t uploadBytesPerFrame_;
-  bool startTextureThread_;  // still to start, after the first frame
+  bool startTextureThread_;  // still to start, once the first frame is up
   int shadowSize_;
   int width_ = 0, height_ = 0;
   int targetW_ = 0, targetH_ = 0;
@@ -758,12 +765,6 @@ void GlRenderer::endFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   window_.swap();
-  if (startTextureThread_) {
-    // Its GL context is made once the first frame is up: nothing is uploaded before then that
-    // could not be copied in a frame, and start-up does not wait for it.
-    startTextureThread_ = false;
-    sprites_.useUploader(gl::TextureUploader::start(window_, log_));
-  }
 }
 
 void GlRenderer::reportGlError() {

@@ -3,104 +3,42 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/sprite_sheet.h"
 
 namespace engine::gl {
 
-namespace {
-
-struct Placed {
-  const SpriteArt* art;
-  int x = 0, y = 0;
-};
-
-// Shelf packing, tallest first; false when the sprites do not fit in width x height.
-bool pack(std::vector<Placed>& items, int width, int height, int pad) {
-  std::sort(items.begin(), items.end(),
-            [](const Placed& a, const Placed& b) { return a.art->height > b.art->height; });
-  int x = pad, y = pad, shelf = 0;
-  for (Placed& p : items) {
-    if (x + p.art->width + pad > width) {
-      x = pad;
-      y += shelf + pad;
-      shelf = 0;
-    }
-    if (y + p.art->height + pad > height) return false;
-    p.x = x;
-    p.y = y;
-    x += p.art->width + pad;
-    shelf = std::max(shelf, p.art->height);
-  }
-  return true;
-}
-
-Bitmap whitePixels() {
-  Bitmap b(kWhiteSprite.width, kWhiteSprite.height);
-  std::fill(b.rgba.begin(), b.rgba.end(), uint8_t{255});
-  return b;
-}
-
-}  // namespace
-
 SpriteStore::SpriteStore(Log& log, SpriteCatalogue catalogue) : log_(log) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-  // Painting is most of what start-up waits for: every sprite is painted on a thread of its
-  // own (where std::async can start one) while the atlas is laid out.
-  std::vector<std::pair<const SpriteArt*, std::future<Bitmap>>> painted;
-  // Untextured images draw with "white", whatever art the game brings.
-  std::vector<Placed> atlasItems{{&kWhiteSprite}};
-  for (const SpriteArt& art : catalogue.art) {
-    if (!catalogue.paint) break;
-    if (art.name == kWhiteSprite.name) continue;
-    painted.emplace_back(&art, std::async(catalogue.paint, std::cref(art)));
-    if (!art.tileable) atlasItems.push_back({&art});
-  }
-  auto pixelsOf = [&painted](const SpriteArt* art) {
-    if (art == &kWhiteSprite) return whitePixels();
-    for (auto& [which, pixels] : painted)
-      if (which == art) return pixels.get();
-    return Bitmap{};
-  };
-  // Mipmaps stop at level 3, so 8 pixels of padding keep neighbours from bleeding in. The atlas
-  // grows its shorter side by half a thousand pixels at a time, so that it holds little empty
-  // space (a texture of any size takes mipmaps in GL ES 3; 512 keeps every level's sides whole
-  // down to level 3).
-  const int pad = 8, kLevels = 4, kStep = 512;
-  int width = 1024, height = 1024;
-  while (!pack(atlasItems, width, height, pad))
-    (height <= width ? height : width) += kStep;
-  Bitmap atlas(width, height);
-  // Transparent white, so filtering at shape edges never pulls in black.
-  for (size_t i = 0; i < atlas.rgba.size(); i += 4)
-    std::memset(&atlas.rgba[i], 255, 3);
-  for (const Placed& p : atlasItems) {
-    Bitmap art = pixelsOf(p.art);
-    if (!art.hasPixels()) continue;
-    for (int row = 0; row < art.height; ++row)
-      std::memcpy(atlas.pixel(p.x, p.y + row), art.pixel(0, row),
-                  static_cast<size_t>(art.width) * 4);
-  }
-  atlas_ = createTexture(buildMipChain(std::move(atlas), kLevels), TextureWrap::Clamp);
-  const float sx = static_cast<float>(width), sy = static_cast<float>(height);
-  for (const Placed& p : atlasItems) {
+  SpriteSheet sheet;
+  if (!catalogue.takeSheet || !catalogue.takeSheet(sheet)) sheet = buildSpriteSheet(catalogue);
+  if (!sheet.atlas.wellFormed()) return;  // no white either: a catalogue that paints nothing
+  atlas_ = createTexture(sheet.atlas, TextureWrap::Clamp);
+  const float sx = static_cast<float>(sheet.atlas.levels[0].width);
+  const float sy = static_cast<float>(sheet.atlas.levels[0].height);
+  // Each copy is let go of once the GL has its own: the whole sheet is tens of megabytes.
+  sheet.atlas = MipChain{};
+  for (const SpriteSheet::Placed& p : sheet.placed) {
     GpuSprite g;
     g.texture = atlas_;
     g.inAtlas = true;
     g.info = {p.art->width, p.art->height, p.art->border};
     g.uv = {p.x / sx, p.y / sy, (p.x + p.art->width) / sx, (p.y + p.art->height) / sy};
-    if (p.art->name == "white") {
+    if (p.art->name == kWhiteSprite.name) {
       white_ = g;
       float cx = (p.x + p.art->width * 0.5f) / sx, cy = (p.y + p.art->height * 0.5f) / sy;
       white_.uv = {cx, cy, cx, cy};
     }
     sprites_[std::string(p.art->name)] = g;
   }
-  for (auto& [art, pixels] : painted)
-    if (art->tileable) add(art->name, pixels.get(), art->border);
+  for (auto& [art, chain] : sheet.tiles) {
+    if (chain.wellFormed() && fitsTheGpu(art->name, art->width, art->height))
+      addChain(art->name, chain, art->border);
+    chain = MipChain{};
+  }
 }
 
 SpriteStore::~SpriteStore() {
@@ -141,12 +79,16 @@ bool SpriteStore::add(std::string_view name, const Bitmap& image, SpriteBorder b
     return false;
   }
   if (!fitsTheGpu(name, image.width, image.height)) return false;
+  addChain(name, buildMipChain(image), border);
+  return true;
+}
+
+void SpriteStore::addChain(std::string_view name, const MipChain& chain, SpriteBorder border) {
   dropUploads(name);
   GpuSprite g;
-  g.texture = createTexture(buildMipChain(image), TextureWrap::Repeat);
-  g.info = {image.width, image.height, border};
+  g.texture = createTexture(chain, TextureWrap::Repeat);
+  g.info = {chain.levels[0].width, chain.levels[0].height, border};
   install(name, g);
-  return true;
 }
 
 void SpriteStore::remove(std::string_view name) {

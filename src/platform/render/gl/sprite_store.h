@@ -65,6 +65,8 @@ class SpriteStore {
     size_t level = 0;
     int row = 0;
   };
+  // A tileable picture of its own, `chain` its mip levels.
+  void addChain(std::string_view name, const MipChain& chain, SpriteBorder border);
   void finishUpload(PendingUpload& u, GLuint texture);
   void copyIn(std::size_t budget);
   void takeMade();
