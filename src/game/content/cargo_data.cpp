@@ -25,9 +25,13 @@ bool overlaps(const CargoItem& a, const CargoItem& b) {
                  b.size.y * 0.5f));
 }
 
+// In CargoKind's order.
+constexpr std::string_view kKindNames[] = {"box", "barrel", "crate"};
+
 bool readItem(DataReader& r, const Entry& e, CargoSet& set) {
   int kind = 0;
-  if (!r.toChoice(e.line, e.key, "cargo item", {"box", "barrel", "crate"}, kind)) return false;
+  if (!r.toChoice(e.line, e.key, "cargo item", {kKindNames[0], kKindNames[1], kKindNames[2]}, kind))
+    return false;
   if (!e.values.empty()) return r.fail(e.line, quoteText(e.key) + " takes attributes only");
   Attrs a(r, e);
   CargoItem item;
@@ -52,6 +56,10 @@ bool readItem(DataReader& r, const Entry& e, CargoSet& set) {
 }
 
 }  // namespace
+
+std::string_view cargoKindName(CargoKind kind) {
+  return kKindNames[static_cast<int>(kind)];
+}
 
 CargoSetRange cargoSetsForTheme(int theme, int setCount) {
   if (theme == 2 || theme == 4) return {0, std::min(5, setCount)};

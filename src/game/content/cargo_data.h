@@ -15,6 +15,8 @@ inline constexpr int kMinCargoSets = 6;
 inline constexpr int kMaxCargoSets = 32;
 
 enum class CargoKind { Box, Barrel, Crate };
+// The kind's word in the cargo file ("box", "barrel", "crate"), which also names its HUD icon.
+std::string_view cargoKindName(CargoKind kind);
 
 struct CargoItem {
   CargoKind kind = CargoKind::Box;

@@ -1,6 +1,7 @@
 #include "game/scenes/vehicle_templates.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,12 @@ GameObject& cargoSet(Engine& e, GameObject& truck, const content::CargoSet& set,
   s.setActive(false);
   for (std::size_t i = 0; i < set.items.size(); ++i) {
     const content::CargoItem& item = set.items[i];
-    const char* kind = item.kind == content::CargoKind::Box      ? "Box"
-                       : item.kind == content::CargoKind::Barrel ? "Barrel"
-                                                                 : "Crate";
+    // Named and drawn in the HUD by its kind: Box0 with the "box" icon, Barrel1, Crate2.
+    const std::string icon(content::cargoKindName(item.kind));
+    std::string name = icon;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     GameObject& o =
-        child(e, s, kind + std::to_string(i), bedOrigin + item.position + Vec3{0, kCargoLift, 0});
+        child(e, s, name + std::to_string(i), bedOrigin + item.position + Vec3{0, kCargoLift, 0});
     draw(o, i < meshes.size() ? meshes[i] : nullptr);
     auto& rb = o.addComponent<engine::RigidBody>();
     rb.mass = item.mass;
@@ -111,9 +113,7 @@ GameObject& cargoSet(Engine& e, GameObject& truck, const content::CargoSet& set,
     c.size = item.size;
     c.center = {0, item.size.y * 0.5f, 0};
     c.friction = kCargoFriction;
-    o.addComponent<Goods>().icon = item.kind == content::CargoKind::Box      ? "box"
-                                   : item.kind == content::CargoKind::Barrel ? "barrel"
-                                                                             : "crate";
+    o.addComponent<Goods>().icon = icon;
   }
   return s;
 }
