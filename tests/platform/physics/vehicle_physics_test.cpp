@@ -122,6 +122,49 @@ TEST_F(VehiclePhysicsTest, PositiveSteeringTurnsRight) {
   EXPECT_NEAR(std::atan2(wheelForward.x, wheelForward.z) * kRad2Deg, 15, 0.5f);
 }
 
+TEST_F(VehiclePhysicsTest, DrawnWheelsSitUnderTheirMountsAndRollWithTheGround) {
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
+  run(50);
+  // Settled on flat ground: each wheel centre straight under its mount, one radius up.
+  const Vec3 mounts[] = {
+      {-1, -0.2f, 1.9f}, {1, -0.2f, 1.9f}, {-1, -0.2f, -1.9f}, {1, -0.2f, -1.9f}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Pose wheel = vehicles.wheelWorldPose(t.vehicle, i);
+    Vec3 local = inChassis(t.chassis, wheel.position);
+    EXPECT_NEAR(local.x, mounts[i].x, 1e-3f);
+    EXPECT_NEAR(local.z, mounts[i].z, 1e-3f);
+    EXPECT_LT(local.y, mounts[i].y - 0.2f);  // the spring somewhat compressed under the load
+    EXPECT_NEAR(wheel.position.y, 0.5f, 0.02f);
+  }
+
+  // The angle a rear wheel has turned about its axle, seen from the chassis: positive when its
+  // top moves forwards.
+  auto spin = [&] {
+    Quat local =
+        world.pose(t.chassis).rotation.inverse() * vehicles.wheelWorldPose(t.vehicle, 2).rotation;
+    Vec3 top = local * Vec3::up();
+    return std::atan2(top.z, top.y);
+  };
+  // Forwards and backwards, a short roll (under half a turn) turns the wheel by its distance
+  // over its radius.
+  for (float engine : {6000.0f, -6000.0f}) {
+    SCOPED_TRACE(engine);
+    vehicles.drive(t.vehicle, 0, 40000, 0);
+    run(50);
+    float before = spin(), z = world.pose(t.chassis).position.z;
+    vehicles.drive(t.vehicle, engine, 0, 0);
+    float rolled = 0;
+    while (std::abs(rolled) < 0.6f) {
+      run(1);
+      rolled = world.pose(t.chassis).position.z - z;
+    }
+    float turned = std::remainder(spin() - before, 2 * kPi);
+    EXPECT_GT(turned * engine, 0);
+    EXPECT_NEAR(turned, rolled / 0.5f, 0.05f);
+  }
+}
+
 TEST_F(VehiclePhysicsTest, CargoRidesInTheBedGentlyAndSlidesUnderHardBraking) {
   Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
   run(50);
