@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "detail/physics_bullet.h"
 #include "detail/physics_shapes.h"
@@ -141,9 +144,55 @@ void BodyTable::detach(BodyId id, BodyAttachment* attachment) {
   s->attachment = nullptr;
 }
 
+// As the broadphase's own box query, in its order: the moving bodies' tree, then the resting
+// ones', each depth first from the second child. The vehicles ask this once per wheel set and
+// sub-step, and Bullet's query pays a growable stack and two virtual calls per leaf; here the
+// stack is a fixed array, and a tree deeper than it (never seen) has its deep branches walked
+// by Bullet's own query.
 void BodyTable::bodiesIn(const btVector3& lo, const btVector3& hi,
                          btBroadphaseAabbCallback& found) const {
-  broadphase_->aabbTest(lo, hi, found);
+  struct Deep final : btDbvt::ICollide {
+    explicit Deep(btBroadphaseAabbCallback& f) : found(f) {}
+    void Process(const btDbvtNode* leaf) override {
+      found.process(static_cast<const btDbvtProxy*>(leaf->data));
+    }
+    btBroadphaseAabbCallback& found;
+  };
+  constexpr int kStack = 64;
+  const btDbvtNode* stack[kStack];
+#if defined(__SSE2__)
+  const __m128 qlo = _mm_loadu_ps(lo), qhi = _mm_loadu_ps(hi);
+  // Whether the node's box and the query box are apart on x, y or z (the fourth lane is unused).
+  auto apart = [&](const btDbvtAabbMm& v) {
+    const __m128 mi = _mm_loadu_ps(v.Mins()), mx = _mm_loadu_ps(v.Maxs());
+    return (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(mi, qhi), _mm_cmplt_ps(mx, qlo))) & 7) != 0;
+  };
+#else
+  auto apart = [&](const btDbvtAabbMm& v) {
+    const btVector3& mi = v.Mins();
+    const btVector3& mx = v.Maxs();
+    return mi.x() > hi.x() || mx.x() < lo.x() || mi.y() > hi.y() || mx.y() < lo.y() ||
+           mi.z() > hi.z() || mx.z() < lo.z();
+  };
+#endif
+  for (const btDbvt& tree : broadphase_->m_sets) {
+    if (!tree.m_root) continue;
+    int depth = 0;
+    stack[depth++] = tree.m_root;
+    while (depth > 0) {
+      const btDbvtNode* n = stack[--depth];
+      if (apart(n->volume)) continue;
+      if (n->isleaf()) {
+        found.process(static_cast<const btDbvtProxy*>(n->data));
+      } else if (depth + 2 <= kStack) {
+        stack[depth++] = n->childs[0];
+        stack[depth++] = n->childs[1];
+      } else {
+        Deep deep(found);
+        tree.collideTV(n, btDbvtVolume::FromMM(lo, hi), deep);
+      }
+    }
+  }
 }
 
 }  // namespace physics_detail

@@ -74,9 +74,9 @@ class WheelRaycaster {
       btVector3 localLo, localHi;
       btTransformAabb(lo, hi, 0, patch.toLocal, localLo, localHi);
       c.first = near_.size();
-      const std::vector<btVector3>& t = patch.triangles;
-      for (std::size_t i = 0; i + 5 <= t.size(); i += 5)
-        if (TestAabbAgainstAabb2(localLo, localHi, t[i + 3], t[i + 4]))
+      const std::vector<Triangle>& t = patch.triangles;
+      for (std::size_t i = 0; i < t.size(); ++i)
+        if (TestAabbAgainstAabb2(localLo, localHi, t[i].lo, t[i].hi))
           near_.push_back(static_cast<uint32_t>(i));
       c.end = near_.size();
     }
@@ -104,6 +104,16 @@ class WheelRaycaster {
     int patch = -1;                  // a mesh: its triangles near the rays
     std::size_t first = 0, end = 0;  // a mesh: this update's triangles in `near_`
   };
+  // One mesh triangle in the mesh's frame, with what every ray test of it needs.
+  struct Triangle {
+    btVector3 v0, v1, v2;
+    btVector3 lo, hi;
+    btVector3 normal;    // (v1 - v0) x (v2 - v0), as long as it comes
+    btVector3 unit;      // the normal, normalized
+    btScalar offset;     // the plane: normal . p == offset
+    btScalar tolerance;  // how far past an edge a hit still counts, on the scale of the normal
+  };
+
   // The triangles of one mesh under a box somewhat larger than the rays need, kept while the
   // rays stay inside it and the mesh stays as it was: a car covers the margin in several updates.
   struct MeshPatch {
@@ -111,7 +121,7 @@ class WheelRaycaster {
     btTransform at;       // the mesh's pose when gathered
     btTransform toLocal;  // its inverse
     btVector3 scaling, lo, hi;
-    std::vector<btVector3> triangles;  // mesh frame: three corners, then the triangle's box
+    std::vector<Triangle> triangles;
     bool used = false;
   };
   static constexpr btScalar kPatchMargin = 1;
@@ -134,7 +144,7 @@ class WheelRaycaster {
         if (!p.used) patch = &p;  // one no mesh of this update needs: its storage is reused
     if (!patch) {
       patch = &patches_.emplace_back();
-      patch->triangles.reserve(5 * 256);
+      patch->triangles.reserve(256);
     }
     const btVector3 margin(kPatchMargin, kPatchMargin, kPatchMargin);
     patch->body = body;
@@ -165,14 +175,19 @@ class WheelRaycaster {
   };
 
   struct Triangles final : btTriangleCallback {
-    explicit Triangles(std::vector<btVector3>& out) : out_(out) {}
+    explicit Triangles(std::vector<Triangle>& out) : out_(out) {}
     void processTriangle(btVector3* t, int, int) override {
-      btVector3 lo = t[0], hi = t[0];
-      lo.setMin(t[1]), lo.setMin(t[2]), hi.setMax(t[1]), hi.setMax(t[2]);
-      out_.push_back(t[0]), out_.push_back(t[1]), out_.push_back(t[2]);
-      out_.push_back(lo), out_.push_back(hi);
+      Triangle& k = out_.emplace_back();
+      k.v0 = t[0], k.v1 = t[1], k.v2 = t[2];
+      k.lo = k.hi = t[0];
+      k.lo.setMin(t[1]), k.lo.setMin(t[2]), k.hi.setMax(t[1]), k.hi.setMax(t[2]);
+      k.normal = (t[1] - t[0]).cross(t[2] - t[0]);
+      // A triangle with no area is never hit; its unit normal is never read.
+      k.unit = k.normal.length2() > 0 ? k.normal.normalized() : btVector3(0, 1, 0);
+      k.offset = t[0].dot(k.normal);
+      k.tolerance = k.normal.length2() * btScalar(-0.0001);
     }
-    std::vector<btVector3>& out_;
+    std::vector<Triangle>& out_;
   };
 
   // As Bullet's triangle ray test: in the mesh's frame, both faces, the nearest hit on or within
@@ -183,30 +198,23 @@ class WheelRaycaster {
     const btVector3 a = patch.toLocal * from, b = patch.toLocal * to;
     btVector3 rayLo = a, rayHi = a;
     rayLo.setMin(b), rayHi.setMax(b);
-    const std::vector<btVector3>& t = patch.triangles;
     for (std::size_t k = c.first; k < c.end; ++k) {
-      const std::size_t i = near_[k];
-      if (!TestAabbAgainstAabb2(rayLo, rayHi, t[i + 3], t[i + 4])) continue;
-      const btVector3& v0 = t[i];
-      const btVector3& v1 = t[i + 1];
-      const btVector3& v2 = t[i + 2];
-      btVector3 n = (v1 - v0).cross(v2 - v0);
-      const btScalar d = v0.dot(n);
-      const btScalar da = n.dot(a) - d, db = n.dot(b) - d;
+      const Triangle& t = patch.triangles[near_[k]];
+      if (!TestAabbAgainstAabb2(rayLo, rayHi, t.lo, t.hi)) continue;
+      const btVector3& n = t.normal;
+      const btScalar da = n.dot(a) - t.offset, db = n.dot(b) - t.offset;
       if (da * db >= 0) continue;
       const btScalar fraction = da / (da - db);
       if (!(fraction < best.fraction)) continue;
-      const btScalar tolerance = n.length2() * btScalar(-0.0001);
       btVector3 p;
       p.setInterpolate3(a, b, fraction);
-      const btVector3 p0 = v0 - p, p1 = v1 - p, p2 = v2 - p;
-      if (p0.cross(p1).dot(n) < tolerance || p1.cross(p2).dot(n) < tolerance ||
-          p2.cross(p0).dot(n) < tolerance)
+      const btVector3 p0 = t.v0 - p, p1 = t.v1 - p, p2 = t.v2 - p;
+      if (p0.cross(p1).dot(n) < t.tolerance || p1.cross(p2).dot(n) < t.tolerance ||
+          p2.cross(p0).dot(n) < t.tolerance)
         continue;
-      n.normalize();
       best.object = c.object;
       best.fraction = fraction;
-      best.normal = world.getBasis() * (da <= 0 ? -n : n);
+      best.normal = world.getBasis() * (da <= 0 ? -t.unit : t.unit);
     }
   }
 

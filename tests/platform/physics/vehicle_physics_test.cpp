@@ -22,9 +22,11 @@ struct Truck {
 
 // A truck 5.6 m long, wheels front-left, front-right, rear-left, rear-right; the front wheels
 // steer, the rear ones drive.
-Truck addTruck(PhysicsWorld& world, VehiclePhysics& vehicles, Vec3 at, float mass = 4000) {
+Truck addTruck(PhysicsWorld& world, VehiclePhysics& vehicles, Vec3 at, float mass = 4000,
+               uint32_t mask = kAllLayers) {
   BodyDesc d;
   d.mass = mass;
+  d.mask = mask;
   d.shapes = {ShapeDesc::box({1.1f, 0.4f, 2.8f})};
   d.centerOfMass = Vec3{0, -0.3f, 0};
   d.friction = 0.8f;
@@ -162,6 +164,48 @@ TEST_F(VehiclePhysicsTest, DrawnWheelsSitUnderTheirMountsAndRollWithTheGround) {
     float turned = std::remainder(spin() - before, 2 * kPi);
     EXPECT_GT(turned * engine, 0);
     EXPECT_NEAR(turned, rolled / 0.5f, 0.05f);
+  }
+}
+
+TEST_F(VehiclePhysicsTest, EachWheelStandsOnTheNearestBodyItsChassisMeets) {
+  constexpr uint32_t kIgnoredLayer = 5;
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0}, 4000, kAllLayers & ~(1u << kIgnoredLayer));
+  // Under each wheel, on the ground: something to stand on, or something the rays pass through.
+  struct Case {
+    const char* what;
+    float halfHeight;
+    bool kinematic, trigger, ignoredLayer;
+    bool standsOnIt;
+  };
+  const Case cases[] = {
+      {"a kerb", 0.1f, false, false, false, true},
+      {"a trigger", 0.3f, false, true, false, false},
+      {"a box on a layer the chassis does not meet", 0.3f, false, false, true, false},
+      {"a kinematic plank", 0.05f, true, false, false, true},
+  };
+  const Vec3 under[] = {{-1, 0, 1.9f}, {1, 0, 1.9f}, {-1, 0, -1.9f}, {1, 0, -1.9f}};
+  BodyId bodies[4];
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    BodyDesc d;
+    d.shapes = {ShapeDesc::box({0.4f, c.halfHeight, 0.4f})};
+    d.kinematic = c.kinematic;
+    d.trigger = c.trigger;
+    d.layer = c.ignoredLayer ? kIgnoredLayer : 0;
+    d.user = 100 + static_cast<uint64_t>(i);
+    d.pose.position = under[i] + Vec3{0, c.halfHeight, 0};
+    bodies[i] = world.addBody(d);
+  }
+  run(50);
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    WheelContact contact = vehicles.wheelContact(t.vehicle, i);
+    ASSERT_TRUE(contact.inContact);
+    EXPECT_EQ(contact.ground, c.standsOnIt ? bodies[i] : ground);
+    EXPECT_EQ(contact.groundUser, c.standsOnIt ? 100 + static_cast<uint64_t>(i) : kGroundUser);
+    EXPECT_NEAR(contact.point.y, c.standsOnIt ? 2 * c.halfHeight : 0, 1e-3f);
+    EXPECT_NEAR(contact.normal.y, 1, 1e-3f);
   }
 }
 
