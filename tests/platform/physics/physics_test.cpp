@@ -380,8 +380,6 @@ TEST_F(PhysicsTest, InterpolatedPoseLiesBetweenSteps) {
   EXPECT_NEAR(rb.velocity().x, 10, 1e-3f);  // no gravity, no drag
 }
 
-}  // namespace
-
 // Switched off, a body keeps its place in the table and comes back as it was, at rest where its
 // object now is; a change made meanwhile rebuilds it; only destruction frees it.
 TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
@@ -448,3 +446,5 @@ TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
   run(1);
   EXPECT_EQ(world.bodyCount(), bodies + 1 - 4);  // the probe came; crate, sensor, probe, pillar go
 }
+
+}  // namespace
