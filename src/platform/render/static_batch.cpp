@@ -12,7 +12,7 @@ void StaticBatch::Builder::add(const MeshPtr& mesh, const Mat4& model, const Mat
   entries_.push_back({mesh, model, material});
 }
 
-std::shared_ptr<const StaticBatch> StaticBatch::Builder::build(Log& log) const {
+std::shared_ptr<StaticBatch> StaticBatch::Builder::build(Log& log) const {
   struct Pending {
     Material material;
     long long cellX = 0, cellZ = 0;
@@ -43,16 +43,23 @@ std::shared_ptr<const StaticBatch> StaticBatch::Builder::build(Log& log) const {
     }
     appendMesh(*target->mesh, *e.mesh, e.model);
   }
-  for (Pending& p : pending)
-    batch->groups_.push_back({std::move(p.mesh), p.material});
+  for (Pending& p : pending) {
+    batch->triangles_ += p.mesh->indices.size() / 3;
+    batch->groups_.push_back({p.mesh, p.material});
+    batch->editable_.push_back(std::move(p.mesh));
+  }
+  batch->released_.assign(batch->groups_.size(), false);
   return batch;
 }
 
-size_t StaticBatch::triangleCount() const {
-  size_t n = 0;
-  for (const Group& g : groups_)
-    n += g.mesh->indices.size() / 3;
-  return n;
+void StaticBatch::releaseVertices(size_t index) {
+  MeshData& mesh = *editable_.at(index);
+  mesh.positions = {};
+  mesh.normals = {};
+  mesh.uvs = {};
+  mesh.colors = {};
+  mesh.indices = {};
+  released_[index] = true;
 }
 
 }  // namespace engine
