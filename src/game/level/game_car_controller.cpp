@@ -42,12 +42,22 @@ void GameCarController::RaycastFromWheels() {
   }
   bool* flags[kProbedWheels] = {&wheelhitToRock1, &wheelhitToRock2, &wheelhitToRock3,
                                 &wheelhitToRock4};
+  const engine::Vec3 down{0, -1, 0};
+  auto probe = [&](engine::Vec3 from) {
+    return physics->raycast(from, down, kProbeLength, engine::kDefaultRaycastMask, body());
+  };
   std::string_view lastTag;  // the tag under wheel 4, empty when its probe hit nothing
+  bool lastProbed = false;   // whether wheel 4's full probe was cast
   for (std::size_t i = 0; i < probed; ++i) {
     vehicle::Wheel* wheel = wheels[i].get();
     if (!wheel) continue;
-    auto hit = physics->raycast(wheel->colliderCenterWorld(), {0, -1, 0}, kProbeLength,
-                                engine::kDefaultRaycastMask, body());
+    const engine::Vec3 from = wheel->colliderCenterWorld();
+    // The full probe's nearest hit is a rock only if the rocks alone are hit along it.
+    if (!*flags[i] &&
+        !physics->raycast(from, down, kProbeLength, engine::layerBit(kSideRocksLayer)))
+      continue;
+    auto hit = probe(from);
+    if (i == kProbedWheels - 1) lastProbed = true;
     if (!hit) continue;
     *flags[i] = hit->object->compareTag("SideRocks");
     if (i == kProbedWheels - 1) lastTag = hit->object->tag();
@@ -57,6 +67,10 @@ void GameCarController::RaycastFromWheels() {
   for (bool* f : flags)
     onRocks += *f ? 1 : 0;
   if (onRocks >= 2) {
+    if (!lastProbed && probed == kProbedWheels && wheels[kProbedWheels - 1].get()) {
+      auto hit = probe(wheels[kProbedWheels - 1]->colliderCenterWorld());
+      if (hit) lastTag = hit->object->tag();
+    }
     engine().log().error({"wheel collider hit to ::", lastTag});
     isStartTimer = true;
   } else {

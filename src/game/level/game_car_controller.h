@@ -12,6 +12,10 @@
 #include "platform/core/routine.h"
 #include "platform/vehicle/car_controller.h"
 
+// The rocks' collider sits on a layer of its own (it meets everything as the default layer
+// does), so the rock check can ask about the rocks alone first.
+inline constexpr int kSideRocksLayer = 10;
+
 class GameCarController : public vehicle::CarController {
   ENGINE_COMPONENT(GameCarController)
  public:
@@ -26,7 +30,10 @@ class GameCarController : public vehicle::CarController {
   // The rock check: probes 25 units straight down from each of the first four wheels' collider
   // centres (a probe that hits nothing keeps its wheel's last result), then starts or clears
   // the timer. Off unless the running level is off-road. Run once per physics step, after it:
-  // the wheels move nowhere else, so probing again each frame found the same ground.
+  // the wheels move nowhere else, so probing again each frame found the same ground. Only rocks
+  // raise a wheel's flag, so a lowered flag with no rock under the wheel stays down without the
+  // full probe (most of the drive): that one is cast only where a rock is below or to lower a
+  // raised flag.
   void RaycastFromWheels();
   // Advances the fail timer by one physics step; at 5 s starts LoadLevelFail(0).
   void StartTimer();

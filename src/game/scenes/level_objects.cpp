@@ -7,6 +7,7 @@
 #include "game/autopilot/autopilot_run.h"
 #include "game/level/fail_reason.h"
 #include "game/level/finish_point.h"
+#include "game/level/game_car_controller.h"
 #include "game/level/level_details.h"
 #include "game/level/level_road.h"
 #include "game/level/nearby_colliders.h"
@@ -174,6 +175,7 @@ void sideRocks(Engine& e, GameObject& level, const LevelAssets& la) {
   auto& c = rocks.addComponent<engine::MeshCollider>();
   c.mesh = la.sideRocksMesh;
   c.friction = kGroundFriction;
+  c.layer = kSideRocksLayer;
 }
 
 // Walls, rocks and trunks stop a truck: one static box or upright capsule per solid prop, from

@@ -125,11 +125,16 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, fl
   w.flush();
   Vec3 dir = normalize(direction);
   if (dir == Vec3{} || !(maxDistance > 0)) return std::nullopt;
+  // The ignored body's colliders make one body in the world, which the world's ray looks past.
+  BodyId skip;
+  if (ignore)
+    if (Impl::Entry* own = w.findLive(ignore->handle_)) skip = own->body;
   float travelled = 0;
-  // Looking through an ignored body means casting again from just inside it: a ray that
-  // starts inside a body does not hit that body.
+  // Looking through a body no entry owns any more means casting again from just inside it: a
+  // ray that starts inside a body does not hit that body.
   for (int tries = 0; tries < 8 && travelled < maxDistance; ++tries) {
-    auto hit = w.world.raycast(origin + dir * travelled, dir, maxDistance - travelled, layerMask);
+    auto hit = w.world.raycast(origin + dir * travelled, dir, maxDistance - travelled, layerMask,
+                               false, skip);
     if (!hit) return std::nullopt;
     Impl::Entry* e = w.find(hit->user);
     if (!e || (ignore && e->rigidBody.get() == ignore)) {

@@ -18,38 +18,6 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Reports whether any triangle may reach into a box: the triangle, taken into the box's frame,
-// has a box of its own that meets it and a plane that passes through it.
-struct AnyTriangle final : btTriangleCallback {
-  AnyTriangle(const btTransform& toBox, const btVector3& lo, const btVector3& hi)
-      : toBox_(toBox), lo_(lo), hi_(hi), centre_((lo + hi) * 0.5f), half_((hi - lo) * 0.5f) {}
-  void processTriangle(btVector3* t, int, int) override {
-    if (found) return;
-    const btVector3 a = toBox_ * t[0], b = toBox_ * t[1], c = toBox_ * t[2];
-    btVector3 lo = a, hi = a;
-    lo.setMin(b), lo.setMin(c), hi.setMax(b), hi.setMax(c);
-    if (!TestAabbAgainstAabb2(lo, hi, lo_, hi_)) return;
-    const btVector3 n = (b - a).cross(c - a);
-    found = btFabs(n.dot(centre_ - a)) <= half_.dot(n.absolute());
-  }
-  bool found = false;
-
- private:
-  btTransform toBox_;
-  btVector3 lo_, hi_, centre_, half_;
-};
-
-bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
-            const btVector3& outerHi) {
-  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
-         hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
-
-// How far beyond the body's shapes a clear box reaches: what the body covers in a few sub-steps
-// at its speed, moving and turning, plus a little.
-constexpr btScalar kClearSubsteps = 4;
-constexpr btScalar kClearSlack = 0.05f;
-
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (uint64_t{a} << 32) | b;
@@ -84,10 +52,20 @@ Dispatcher::Dispatcher(btCollisionConfiguration* config, const BodyTable& bodies
           false),
       boxSphere_(
           config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
-          true) {
+          true),
+      compoundMesh_(config->getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE,
+                                                            TRIANGLE_MESH_SHAPE_PROXYTYPE),
+                    false),
+      meshCompound_(config->getCollisionAlgorithmCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                                            COMPOUND_SHAPE_PROXYTYPE),
+                    true) {
   setNearCallback(nearCallback);
   registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
   registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
+  registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                              &compoundMesh_);
+  registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                              &meshCompound_);
 }
 
 bool Dispatcher::clearOfMesh(const btBroadphasePair& pair, const btDispatcherInfo& info) {
@@ -104,53 +82,20 @@ bool Dispatcher::clearOfMesh(const btBroadphasePair& pair, const btDispatcherInf
   if (meshIndex < 0 || otherIndex < 0) return false;
   const uint32_t meshGeneration = bodies_.slots[static_cast<std::size_t>(meshIndex)].generation;
   const uint32_t otherGeneration = bodies_.slots[static_cast<std::size_t>(otherIndex)].generation;
-  const auto* shape = static_cast<const btBvhTriangleMeshShape*>(mesh->getCollisionShape());
 
   Clearance& c =
       clearances_[pairKey(static_cast<uint32_t>(meshIndex), static_cast<uint32_t>(otherIndex))];
-  // The body's shapes with the margins Bullet looks for contacts within, in its own frame.
-  btVector3 lo, hi;
-  other->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
-  // Bullet keeps points closer than the body shape's breaking distance, beyond both margins.
-  const btScalar near =
-      shape->getMargin() +
-      other->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold) +
-      kClearSlack;
-  const btVector3 margin(near, near, near);
-  lo -= margin;
-  hi += margin;
-  const btTransform& at = other->getWorldTransform();
-  bool known = c.meshGeneration == meshGeneration && c.otherGeneration == otherGeneration &&
-               c.meshAt == mesh->getWorldTransform() && c.scaling == shape->getLocalScaling();
-  if (known) {
-    btVector3 nowLo, nowHi;
-    btTransformAabb(lo, hi, 0, c.fromWorld * at, nowLo, nowHi);
-    known = inside(nowLo, nowHi, c.lo, c.hi);
-  }
-  if (!known) {
+  if (c.meshGeneration != meshGeneration || c.otherGeneration != otherGeneration) {
     c.meshGeneration = meshGeneration;
     c.otherGeneration = otherGeneration;
-    c.meshAt = mesh->getWorldTransform();
-    c.scaling = shape->getLocalScaling();
-    c.fromWorld = at.inverse();
-    btVector3 reach(kClearSlack, kClearSlack, kClearSlack);
-    if (const btRigidBody* body = btRigidBody::upcast(other)) {
-      const btScalar ahead = kClearSubsteps * info.m_timeStep;
-      const btVector3 v = c.fromWorld.getBasis() * body->getLinearVelocity();
-      const btScalar turn = body->getAngularVelocity().length() * ahead * (hi - lo).length();
-      reach += v.absolute() * ahead + btVector3(turn, turn, turn);
-    }
-    c.lo = lo - reach;
-    c.hi = hi + reach;
-    // The triangles under the box, found by its bounds in the mesh's frame.
-    const btTransform meshToBody = c.fromWorld * c.meshAt;
-    btVector3 meshLo, meshHi;
-    btTransformAabb(c.lo, c.hi, 0, meshToBody.inverse(), meshLo, meshHi);
-    AnyTriangle probe(meshToBody, c.lo, c.hi);
-    shape->processAllTriangles(&probe, meshLo, meshHi);
-    c.clear = !probe.found;
+    c.box.reset();
   }
-  if (!c.clear) return false;
+  // The whole body's shapes, in its own frame.
+  btVector3 lo, hi;
+  other->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  if (!c.box.clear(*mesh, mesh->getWorldTransform(), *other, other->getWorldTransform(), lo, hi,
+                   info.m_timeStep))
+    return false;
   // Points kept from when it last touched are Bullet's to let go of.
   if (pair.m_algorithm) {
     manifolds_.resize(0);

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "detail/physics_bullet.h"
 #include "detail/physics_shapes.h"
@@ -16,6 +19,7 @@ using physics_detail::BodySlot;
 using physics_detail::finite;
 using physics_detail::kMinExtent;
 using physics_detail::Motion;
+using physics_detail::NearestAlongRay;
 using physics_detail::ShapeSet;
 
 namespace physics_detail {
@@ -58,31 +62,6 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 namespace {
 
 constexpr float kMaxRayLength = 1.0e5f;
-// A segment against boxes, as fractions of its length.
-class RaySlabs {
- public:
-  RaySlabs(const btVector3& from, const btVector3& to) : from_(from) {
-    const btVector3 d = to - from;
-    for (int i = 0; i < 3; ++i)
-      inverse_[i] = btFabs(d[i]) > btScalar(1e-12) ? 1 / d[i] : btScalar(1e30);
-  }
-  // Whether the segment passes through the box before `reach` (a fraction of its length).
-  bool crosses(const btVector3& lo, const btVector3& hi, btScalar reach) const {
-    btScalar enter = 0, leave = reach;
-    for (int i = 0; i < 3; ++i) {
-      btScalar a = (lo[i] - from_[i]) * inverse_[i], b = (hi[i] - from_[i]) * inverse_[i];
-      if (a > b) std::swap(a, b);
-      enter = std::max(enter, a);
-      leave = std::min(leave, b);
-    }
-    return enter <= leave;
-  }
-
- private:
-  btVector3 from_;
-  btScalar inverse_[3];
-};
-
 // Up to this many bodies on a ray's layers are tested one by one.
 constexpr std::size_t kFewRayBodies = 96;
 
@@ -165,9 +144,55 @@ void BodyTable::detach(BodyId id, BodyAttachment* attachment) {
   s->attachment = nullptr;
 }
 
+// As the broadphase's own box query, in its order: the moving bodies' tree, then the resting
+// ones', each depth first from the second child. The vehicles ask this once per wheel set and
+// sub-step, and Bullet's query pays a growable stack and two virtual calls per leaf; here the
+// stack is a fixed array, and a tree deeper than it (never seen) has its deep branches walked
+// by Bullet's own query.
 void BodyTable::bodiesIn(const btVector3& lo, const btVector3& hi,
                          btBroadphaseAabbCallback& found) const {
-  broadphase_->aabbTest(lo, hi, found);
+  struct Deep final : btDbvt::ICollide {
+    explicit Deep(btBroadphaseAabbCallback& f) : found(f) {}
+    void Process(const btDbvtNode* leaf) override {
+      found.process(static_cast<const btDbvtProxy*>(leaf->data));
+    }
+    btBroadphaseAabbCallback& found;
+  };
+  constexpr int kStack = 64;
+  const btDbvtNode* stack[kStack];
+#if defined(__SSE2__)
+  const __m128 qlo = _mm_loadu_ps(lo), qhi = _mm_loadu_ps(hi);
+  // Whether the node's box and the query box are apart on x, y or z (the fourth lane is unused).
+  auto apart = [&](const btDbvtAabbMm& v) {
+    const __m128 mi = _mm_loadu_ps(v.Mins()), mx = _mm_loadu_ps(v.Maxs());
+    return (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(mi, qhi), _mm_cmplt_ps(mx, qlo))) & 7) != 0;
+  };
+#else
+  auto apart = [&](const btDbvtAabbMm& v) {
+    const btVector3& mi = v.Mins();
+    const btVector3& mx = v.Maxs();
+    return mi.x() > hi.x() || mx.x() < lo.x() || mi.y() > hi.y() || mx.y() < lo.y() ||
+           mi.z() > hi.z() || mx.z() < lo.z();
+  };
+#endif
+  for (const btDbvt& tree : broadphase_->m_sets) {
+    if (!tree.m_root) continue;
+    int depth = 0;
+    stack[depth++] = tree.m_root;
+    while (depth > 0) {
+      const btDbvtNode* n = stack[--depth];
+      if (apart(n->volume)) continue;
+      if (n->isleaf()) {
+        found.process(static_cast<const btDbvtProxy*>(n->data));
+      } else if (depth + 2 <= kStack) {
+        stack[depth++] = n->childs[0];
+        stack[depth++] = n->childs[1];
+      } else {
+        Deep deep(found);
+        tree.collideTV(n, btDbvtVolume::FromMM(lo, hi), deep);
+      }
+    }
+  }
 }
 
 }  // namespace physics_detail
@@ -245,15 +270,18 @@ void applyCcd(const BodySlot& s) {
 }  // namespace
 
 void PhysicsWorld::Impl::joinLayer(uint32_t index) {
+  ++moves;
   layerBodies[slots[index].layer].push_back(index);
 }
 
 void PhysicsWorld::Impl::leaveLayer(uint32_t index) {
+  ++moves;
   std::erase(layerBodies[slots[index].layer], index);
 }
 
 void PhysicsWorld::Impl::relink(BodySlot& s) {
   if (!s.enabled) return;
+  ++moves;  // a new broadphase handle
   world->removeRigidBody(s.body.get());
   world->addRigidBody(s.body.get(), filterGroup(s.layer), filterMask(s.mask));
   settleActivation(s);
@@ -433,6 +461,7 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
   s->body->setWorldTransform(t);
   s->body->setInterpolationWorldTransform(t);
   if (!s->enabled) return;
+  ++w.moves;
   w.world->updateSingleAabb(s->body.get());
   if (s->motion == Motion::Dynamic) {
     s->body->activate(true);
@@ -451,6 +480,7 @@ void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
   if (s->motion != Motion::Kinematic) return setPose(id, pose);
   // Bullet derives the velocity from the previous pose at the start of the step.
   s->body->setWorldTransform(w.bodyTransform(*s, pose));
+  ++w.moves;
 }
 
 Vec3 PhysicsWorld::linearVelocity(BodyId id) const {
@@ -579,6 +609,7 @@ void PhysicsWorld::setScale(BodyId id, Vec3 scaleBy) {
   if (s->motion == Motion::Dynamic) w.applyMotion(*s);
   applyCcd(*s);
   if (s->enabled) {
+    ++w.moves;
     w.world->updateSingleAabb(s->body.get());
     // Bullet keeps contact points in body space, blind to a shape that changed size: start its
     // pairs' contacts afresh. Pairs that still overlap carry on without new events.
@@ -653,6 +684,7 @@ void PhysicsWorld::step(float dt) {
   // one: it then always runs exactly `substeps` sub-steps of h and leaves no time behind that
   // matters (the remainder only feeds motion-state interpolation, which we do not use).
   w.world->stepSimulation(dt + 0.5f * h, substeps, h);
+  ++w.moves;  // after: a ray cast from inside the step saw the bodies part-way
   w.finishStep();
 }
 
@@ -661,37 +693,36 @@ const std::vector<PhysicsEvent>& PhysicsWorld::events() const {
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                            uint32_t layerMask, bool hitTriggers) const {
+                                            uint32_t layerMask, bool hitTriggers,
+                                            BodyId ignore) const {
   const Impl& w = *impl_;
   Vec3 dir = normalize(direction);
   if (!finite(origin) || !finite(dir) || dir == Vec3{} || !(maxDistance > 0)) return {};
   float reach = std::min(maxDistance, kMaxRayLength);
   btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
-  physics_detail::FilteredRayCallback ray(from, to, layerMask, hitTriggers);
+  const physics_detail::BodySlot* skip = w.slot(ignore);
+  NearestAlongRay along(from, to, layerMask, hitTriggers, skip ? skip->body.get() : nullptr);
   std::size_t few = 0;
   for (uint32_t m = layerMask; m != 0; m &= m - 1)
     few += w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))].size();
   if (few > kFewRayBodies) {
-    w.world->rayTest(from, to, ray);
+    w.world->getBroadphase()->rayTest(from, to, along);
   } else {
-    // What Bullet's ray test does for each body the broadphase finds along the ray, for each
-    // body on the layers whose box the ray crosses before the nearest hit so far.
-    const btTransform fromT(btQuaternion::getIdentity(), from),
-        toT(btQuaternion::getIdentity(), to);
-    const RaySlabs slabs(from, to);
-    for (uint32_t m = layerMask; m != 0; m &= m - 1) {
-      for (uint32_t index : w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))]) {
-        btRigidBody* body = w.slots[index].body.get();
-        const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
-        if (!proxy ||
-            !slabs.crosses(proxy->m_aabbMin, proxy->m_aabbMax, ray.m_closestHitFraction) ||
-            !physics_detail::rayMayHit(*proxy, layerMask, hitTriggers))
-          continue;
-        btCollisionWorld::rayTestSingle(fromT, toT, body, body->getCollisionShape(),
-                                        body->getWorldTransform(), ray);
-      }
+    // A sparse layer (the vehicles): a walk of the broadphase along the ray would pass every
+    // collider beside the road it follows; the layer's own grid shows it the cars near it.
+    if (!w.rayGrid.builtFor(layerMask, w.moves)) {
+      w.rayBodies.clear();
+      for (uint32_t m = layerMask; m != 0; m &= m - 1)
+        for (uint32_t index : w.layerBodies[static_cast<std::size_t>(std::countr_zero(m))])
+          if (const btBroadphaseProxy* proxy = w.slots[index].body->getBroadphaseHandle())
+            w.rayBodies.push_back(proxy);
+      w.rayGrid.build(layerMask, w.moves, w.rayBodies);
     }
+    if (!w.rayGrid.walk(from, to, along))
+      for (const btBroadphaseProxy* proxy : w.rayBodies)
+        along.process(proxy);
   }
+  const btCollisionWorld::ClosestRayResultCallback& ray = along.nearest;
   if (!ray.hasHit()) return {};
   RayHit hit;
   hit.body = w.idOf(ray.m_collisionObject);

@@ -183,10 +183,11 @@ class PhysicsWorld {
   const std::vector<PhysicsEvent>& events() const;
 
   // The nearest body along the ray whose layer is in layerMask. A ray that starts inside a
-  // body does not hit that body. Triggers are skipped unless hitTriggers.
+  // body does not hit that body. Triggers are skipped unless hitTriggers, and so is `ignore`
+  // (a vehicle looking out from inside its own body).
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                uint32_t layerMask = kDefaultRaycastMask,
-                                bool hitTriggers = false) const;
+                                uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = false,
+                                BodyId ignore = {}) const;
 
   const PhysicsSettings& settings() const;
 

@@ -28,7 +28,8 @@ int linesWith(const Log& log, const std::string& text) {
 }
 
 // The level around the truck: the running level's details, the HUD's two fail objects, a road
-// and a "SideRocks" slab under each left wheel (wheels 1 and 3).
+// and a "SideRocks" slab under each left wheel (wheels 1 and 3), on the rocks' layer as in a
+// level.
 class RockCheckTest : public ::testing::Test {
  protected:
   RockCheckTest() {
@@ -54,7 +55,9 @@ class RockCheckTest : public ::testing::Test {
       GameObject& rock = e.createObject(name);
       rock.setTag("SideRocks");
       rock.transform().setPosition({-1.2f, 0.1f, z});
-      rock.addComponent<BoxCollider>().size = {1, 0.2f, 1.6f};
+      auto& collider = rock.addComponent<BoxCollider>();
+      collider.size = {1, 0.2f, 1.6f};
+      collider.layer = kSideRocksLayer;
       (z > 0 ? rockFront : rockRear) = &rock;
     }
     car = &addTruck<GameCarController>(e, {0, 1.3f, 0});
@@ -139,6 +142,22 @@ TEST_F(RockCheckTest, AGapDeeperThanTheProbeKeepsTheLastResult) {
   EXPECT_TRUE(car->isStartTimer);
   EXPECT_GT(car->timer, before + 0.9f);
   EXPECT_TRUE(e.log().contains("wheel collider hit to ::"));
+}
+
+// A wheel counts as on the rocks only when they are the nearest thing under it: a rock buried
+// under the road is not.
+TEST_F(RockCheckTest, ARockBuriedUnderTheRoadIsNotUnderTheWheel) {
+  details->isOffroadLevel = true;
+  GameObject& rock = e.createObject("Buried");
+  rock.setTag("SideRocks");
+  rock.transform().setPosition({1.2f, -0.5f, 1.9f});  // under wheel 2, the right front
+  auto& collider = rock.addComponent<BoxCollider>();
+  collider.size = {1, 0.2f, 1.6f};
+  collider.layer = kSideRocksLayer;
+  run(1);
+  EXPECT_TRUE(car->wheelhitToRock1);
+  EXPECT_FALSE(car->wheelhitToRock2);
+  EXPECT_TRUE(car->wheelhitToRock3);
 }
 
 TEST_F(RockCheckTest, FewWheelsAndAMissingHudEndTheStepSafely) {

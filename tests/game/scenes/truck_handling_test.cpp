@@ -175,10 +175,13 @@ TEST(TruckHandling, RoughDrivingNeverRollsALoadedTruck) {
     in.releaseKey("Down");
     watch(0.5f);
     EXPECT_LT(worst, 45.0f);
-    EXPECT_GT(car.transform().up().y, 0.95f);
-    // A second item lost fails the level, which takes the truck away; where it stood stays.
+    // A second item lost fails the level, which takes the truck away; where it stood stays, which
+    // may be across the embankment's slope. Only a truck still driven comes to rest upright.
     if (car.gameObject().activeInHierarchy()) {
+      EXPECT_GT(car.transform().up().y, 0.95f);
       EXPECT_EQ(groundedWheels(car), static_cast<int>(car.wheels.size()));
+    } else {
+      EXPECT_GE(cargoLost(), 2);
     }
     if (c.keepsLoad) {
       EXPECT_EQ(cargoLost(), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -385,6 +386,124 @@ TEST_F(PhysicsWorldTest, RaycastFollowsBodiesOnSparseAndCrowdedLayers) {
   EXPECT_EQ(first(kCrowded), 3u);
 }
 
+// Boxes are met exactly, turned, inside a compound (a car's body) and scaled; the ignored body
+// is looked through, and a ray from inside a box misses it.
+TEST_F(PhysicsWorldTest, RaycastMeetsBoxesWhereTheirFacesAre) {
+  const Quat turned = Quat::euler(0, 90, 0);  // its long side now runs along x
+  auto add = [&](Vec3 at, uint64_t user, std::vector<ShapeDesc> shapes, Vec3 scale = {1, 1, 1}) {
+    BodyDesc d;
+    d.centerOfMass = Vec3{};  // an offset part makes a compound
+    d.user = user;
+    d.shapes = std::move(shapes);
+    d.pose.position = at;
+    d.pose.rotation = turned;
+    d.scale = scale;
+    d.mass = 1;
+    return world.addBody(d);
+  };
+  BodyId plain = add({0, 0, 10}, 1, {ShapeDesc::box({0.5f, 1, 2})});
+  add({10, 0, 10}, 2, {ShapeDesc::box({0.5f, 1, 2}, {0, 0, 1})});  // off its centre: a compound
+  add({20, 0, 10}, 3, {ShapeDesc::box({0.5f, 1, 2})}, {2, 2, 2});
+  add({0, 0, 20}, 4, {ShapeDesc::box({0.5f, 1, 2}), ShapeDesc::sphere(0.5f, {0, 0, 3})});
+
+  struct Case {
+    const char* name;
+    Vec3 origin, direction;
+    BodyId ignore;
+    uint64_t user;  // 0: no hit
+    float distance;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {"along z onto its long side", {0, 0, 0}, {0, 0, 1}, {}, 1, 9.5f, {0, 0, -1}},
+      {"along x onto its end", {-10, 0, 10}, {1, 0, 0}, {}, 1, 8, {-1, 0, 0}},
+      {"down onto its top", {0.5f, 5, 10}, {0, -1, 0}, {}, 1, 4, {0, 1, 0}},
+      {"slanting onto its side", {-2, 0, 5}, {0.6f, 0, 0.8f}, {}, 1, 5.625f, {0, 0, -1}},
+      {"compound, offset", {10, 0, 0}, {0, 0, 1}, {}, 2, 9.5f, {0, 0, -1}},
+      {"compound, offset, end on", {5, 0, 10}, {1, 0, 0}, {}, 2, 4, {-1, 0, 0}},
+      {"scaled twice", {20, 0, 0}, {0, 0, 1}, {}, 3, 9, {0, 0, -1}},
+      {"box and sphere", {0, 0, 30}, {0, 0, -1}, {}, 4, 9.5f, {0, 0, 1}},
+      {"the ignored body looked through", {0, 0, 0}, {0, 0, 1}, plain, 4, 19.5f, {0, 0, -1}},
+      {"from inside", {0, 0, 10}, {1, 0, 0}, {}, 2, 9, {-1, 0, 0}},
+      {"beside it", {-3, 0, 7.4f}, {1, 0, 0}, {}, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hit = world.raycast(c.origin, c.direction, 100, kDefaultRaycastMask, false, c.ignore);
+    if (c.user == 0) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->user, c.user);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    EXPECT_NEAR(distance(hit->point, c.origin + normalize(c.direction) * c.distance), 0, 1e-3f);
+    EXPECT_NEAR(distance(hit->normal, c.normal), 0, 1e-3f);
+  }
+}
+
+// A layer of a few dozen bodies is looked through a grid of cells on the ground plane, a crowded
+// one by walking the broadphase: both must find the same nearest body for rays every way, short
+// and very long, before and after the bodies move.
+TEST_F(PhysicsWorldTest, RaycastOnASparseLayerAgreesWithTheBroadphase) {
+  constexpr uint32_t kSparse = 5, kCrowded = 6;
+  std::vector<BodyId> sparse, crowded;
+  uint32_t seed = 7;
+  auto random = [&](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 40; ++i) {
+    BodyDesc d;
+    d.mass = 1;
+    // Cars, and now and then one long enough to lie over many cells.
+    d.shapes = {ShapeDesc::box({random(0.5f, 1.5f), 0.8f, i % 10 ? random(1, 3) : 40.0f},
+                               {0, 0, random(-1, 1)})};
+    d.pose.position = {random(-100, 100), random(-2, 2), random(-100, 100)};
+    d.pose.rotation = Quat::euler(0, random(0, 360), 0);
+    d.user = static_cast<uint64_t>(i) + 1;
+    d.mask = 0;  // the two copies pass through each other and fall alike
+    d.layer = kSparse;
+    sparse.push_back(world.addBody(d));
+    d.layer = kCrowded;
+    crowded.push_back(world.addBody(d));
+  }
+  for (int i = 0; i < 100; ++i) {  // the crowd, far below every ray
+    BodyDesc d;
+    d.layer = kCrowded;
+    d.shapes = {ShapeDesc::box({0.4f, 0.4f, 0.4f})};
+    d.pose.position = {static_cast<float>(i), -500, 0};
+    world.addBody(d);
+  }
+
+  auto compare = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int r = 0; r < 300; ++r) {
+      const Vec3 origin{random(-120, 120), random(-1, 1), random(-120, 120)};
+      // Along the axes, along the cells' diagonals and every way between; now and then far.
+      const float angle = r % 4 == 0 ? 45.0f * static_cast<float>(r / 4 % 8) : random(0, 360);
+      const Vec3 dir{std::sin(angle * kDeg2Rad), random(-0.02f, 0.02f), std::cos(angle * kDeg2Rad)};
+      const float reach = r % 7 == 0 ? 20000.0f : random(5, 150);
+      auto a = world.raycast(origin, dir, reach, layerBit(kSparse));
+      auto b = world.raycast(origin, dir, reach, layerBit(kCrowded));
+      ASSERT_EQ(a.has_value(), b.has_value()) << "ray " << r;
+      if (!a) continue;
+      EXPECT_EQ(a->user, b->user) << "ray " << r;
+      EXPECT_NEAR(a->distance, b->distance, 1e-3f) << "ray " << r;
+    }
+  };
+  compare("placed");
+  for (int s = 0; s < 25; ++s)
+    world.step(kStep);  // they fall
+  compare("moved by a step");
+  for (std::size_t i = 0; i < sparse.size(); i += 3) {
+    Pose p{{random(-100, 100), 0, random(-100, 100)}, Quat::euler(0, random(0, 360), 0)};
+    world.setPose(sparse[i], p);
+    world.setPose(crowded[i], p);
+  }
+  compare("placed by hand");
+}
+
 // A body above a mesh is not looked at against it while no triangle is near; a mesh moved onto
 // it must still be met.
 TEST_F(PhysicsWorldTest, BodyHoveringOverAMeshMeetsItWhenTheMeshComesUp) {
@@ -414,6 +533,61 @@ TEST_F(PhysicsWorldTest, BodyHoveringOverAMeshMeetsItWhenTheMeshComesUp) {
       met = met || t == PhysicsEventType::ContactBegin;
   }
   EXPECT_TRUE(met);
+}
+
+// A body of several parts over a mesh is looked at part by part: parts clear of the mesh are
+// passed over, so a bar across its path must still stop whichever part reaches it, while the
+// low part keeps riding on the ground without sinking as it slides over new triangles.
+TEST_F(PhysicsWorldTest, PartOfACompoundBodyThatReachesAMeshIsStoppedByIt) {
+  constexpr float kBarZ = 5;
+  struct Case {
+    const char* name;
+    float barLow;  // bottom of a 0.3 m bar across the path, above the ground
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"bar at the frame's height", 0.1f, true},
+      {"bar at the cab's height", 1.0f, true},
+      {"bar above the body", 1.8f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w(log);
+    auto mesh = std::make_shared<MeshData>(*test_support::flatGroundMesh(20, 16));
+    const auto bar = static_cast<uint32_t>(mesh->positions.size());
+    const float top = c.barLow + 0.3f;
+    mesh->positions.insert(
+        mesh->positions.end(),
+        {{-3, c.barLow, kBarZ}, {3, c.barLow, kBarZ}, {3, top, kBarZ}, {-3, top, kBarZ}});
+    mesh->indices.insert(mesh->indices.end(), {bar, bar + 1, bar + 2, bar, bar + 2, bar + 3});
+    BodyDesc meshDesc;
+    meshDesc.shapes = {ShapeDesc::triangleMesh(mesh)};
+    BodyId ground = w.addBody(meshDesc);
+    // A long low frame with a cab on its front half, both ending 2 m ahead of the pose.
+    BodyDesc d;
+    d.mass = 100;
+    d.friction = 0.2f;
+    d.shapes = {ShapeDesc::box({0.5f, 0.25f, 2}, {0, 0.25f, 0}),
+                ShapeDesc::box({0.5f, 0.5f, 0.5f}, {0, 1, 1.5f})};
+    d.pose.position = {0, 0.01f, -6};
+    BodyId body = w.addBody(d);
+    w.setLinearVelocity(body, {0, 0, 8});
+    bool touched = false;
+    float lowest = 1;
+    for (int i = 0; i < 150; ++i) {
+      w.step(kStep);
+      for (PhysicsEventType t : pairEvents(w, ground, body))
+        touched = touched || t == PhysicsEventType::ContactBegin;
+      lowest = std::min(lowest, w.pose(body).position.y);
+    }
+    const float front = w.pose(body).position.z + 2;
+    EXPECT_TRUE(touched);
+    EXPECT_GT(lowest, -0.02f);
+    if (c.stopped)
+      EXPECT_LT(front, kBarZ + 0.05f);
+    else
+      EXPECT_GT(front, kBarZ + 0.5f);
+  }
 }
 
 TEST_F(PhysicsWorldTest, FastBodyDoesNotTunnelThroughThinMeshGround) {

@@ -22,9 +22,11 @@ struct Truck {
 
 // A truck 5.6 m long, wheels front-left, front-right, rear-left, rear-right; the front wheels
 // steer, the rear ones drive.
-Truck addTruck(PhysicsWorld& world, VehiclePhysics& vehicles, Vec3 at, float mass = 4000) {
+Truck addTruck(PhysicsWorld& world, VehiclePhysics& vehicles, Vec3 at, float mass = 4000,
+               uint32_t mask = kAllLayers) {
   BodyDesc d;
   d.mass = mass;
+  d.mask = mask;
   d.shapes = {ShapeDesc::box({1.1f, 0.4f, 2.8f})};
   d.centerOfMass = Vec3{0, -0.3f, 0};
   d.friction = 0.8f;
@@ -120,6 +122,91 @@ TEST_F(VehiclePhysicsTest, PositiveSteeringTurnsRight) {
   Pose wheel = vehicles.wheelWorldPose(t.vehicle, 0);
   Vec3 wheelForward = world.pose(t.chassis).rotation.inverse() * (wheel.rotation * Vec3::forward());
   EXPECT_NEAR(std::atan2(wheelForward.x, wheelForward.z) * kRad2Deg, 15, 0.5f);
+}
+
+TEST_F(VehiclePhysicsTest, DrawnWheelsSitUnderTheirMountsAndRollWithTheGround) {
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
+  run(50);
+  // Settled on flat ground: each wheel centre straight under its mount, one radius up.
+  const Vec3 mounts[] = {
+      {-1, -0.2f, 1.9f}, {1, -0.2f, 1.9f}, {-1, -0.2f, -1.9f}, {1, -0.2f, -1.9f}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Pose wheel = vehicles.wheelWorldPose(t.vehicle, i);
+    Vec3 local = inChassis(t.chassis, wheel.position);
+    EXPECT_NEAR(local.x, mounts[i].x, 1e-3f);
+    EXPECT_NEAR(local.z, mounts[i].z, 1e-3f);
+    EXPECT_LT(local.y, mounts[i].y - 0.2f);  // the spring somewhat compressed under the load
+    EXPECT_NEAR(wheel.position.y, 0.5f, 0.02f);
+  }
+
+  // The angle a rear wheel has turned about its axle, seen from the chassis: positive when its
+  // top moves forwards.
+  auto spin = [&] {
+    Quat local =
+        world.pose(t.chassis).rotation.inverse() * vehicles.wheelWorldPose(t.vehicle, 2).rotation;
+    Vec3 top = local * Vec3::up();
+    return std::atan2(top.z, top.y);
+  };
+  // Forwards and backwards, a short roll (under half a turn) turns the wheel by its distance
+  // over its radius.
+  for (float engine : {6000.0f, -6000.0f}) {
+    SCOPED_TRACE(engine);
+    vehicles.drive(t.vehicle, 0, 40000, 0);
+    run(50);
+    float before = spin(), z = world.pose(t.chassis).position.z;
+    vehicles.drive(t.vehicle, engine, 0, 0);
+    float rolled = 0;
+    while (std::abs(rolled) < 0.6f) {
+      run(1);
+      rolled = world.pose(t.chassis).position.z - z;
+    }
+    float turned = std::remainder(spin() - before, 2 * kPi);
+    EXPECT_GT(turned * engine, 0);
+    EXPECT_NEAR(turned, rolled / 0.5f, 0.05f);
+  }
+}
+
+TEST_F(VehiclePhysicsTest, EachWheelStandsOnTheNearestBodyItsChassisMeets) {
+  constexpr uint32_t kIgnoredLayer = 5;
+  Truck t = addTruck(world, vehicles, {0, 1.1f, 0}, 4000, kAllLayers & ~(1u << kIgnoredLayer));
+  // Under each wheel, on the ground: something to stand on, or something the rays pass through.
+  struct Case {
+    const char* what;
+    float halfHeight;
+    bool kinematic, trigger, ignoredLayer;
+    bool standsOnIt;
+  };
+  const Case cases[] = {
+      {"a kerb", 0.1f, false, false, false, true},
+      {"a trigger", 0.3f, false, true, false, false},
+      {"a box on a layer the chassis does not meet", 0.3f, false, false, true, false},
+      {"a kinematic plank", 0.05f, true, false, false, true},
+  };
+  const Vec3 under[] = {{-1, 0, 1.9f}, {1, 0, 1.9f}, {-1, 0, -1.9f}, {1, 0, -1.9f}};
+  BodyId bodies[4];
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    BodyDesc d;
+    d.shapes = {ShapeDesc::box({0.4f, c.halfHeight, 0.4f})};
+    d.kinematic = c.kinematic;
+    d.trigger = c.trigger;
+    d.layer = c.ignoredLayer ? kIgnoredLayer : 0;
+    d.user = 100 + static_cast<uint64_t>(i);
+    d.pose.position = under[i] + Vec3{0, c.halfHeight, 0};
+    bodies[i] = world.addBody(d);
+  }
+  run(50);
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    WheelContact contact = vehicles.wheelContact(t.vehicle, i);
+    ASSERT_TRUE(contact.inContact);
+    EXPECT_EQ(contact.ground, c.standsOnIt ? bodies[i] : ground);
+    EXPECT_EQ(contact.groundUser, c.standsOnIt ? 100 + static_cast<uint64_t>(i) : kGroundUser);
+    EXPECT_NEAR(contact.point.y, c.standsOnIt ? 2 * c.halfHeight : 0, 1e-3f);
+    EXPECT_NEAR(contact.normal.y, 1, 1e-3f);
+  }
 }
 
 TEST_F(VehiclePhysicsTest, CargoRidesInTheBedGentlyAndSlidesUnderHardBraking) {

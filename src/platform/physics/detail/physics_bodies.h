@@ -119,7 +119,7 @@ class BodyTable {
 
   // Set by the world once it has made them.
   btDiscreteDynamicsWorld* dynamics_ = nullptr;
-  btBroadphaseInterface* broadphase_ = nullptr;
+  btDbvtBroadphase* broadphase_ = nullptr;
 };
 
 }  // namespace physics_detail

@@ -9,23 +9,11 @@
 
 #include "detail/physics_bodies.h"
 #include "detail/physics_contacts.h"
+#include "detail/physics_rays.h"
 
 namespace engine {
 
 namespace physics_detail {
-
-// Closest hit along a ray among bodies on the given layers, optionally skipping triggers.
-struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  FilteredRayCallback(const btVector3& from, const btVector3& to, uint32_t layers, bool hitTriggers)
-      : ClosestRayResultCallback(from, to), layers_(layers), hitTriggers_(hitTriggers) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return rayMayHit(*proxy, layers_, hitTriggers_);
-  }
-
- private:
-  uint32_t layers_;
-  bool hitTriggers_;
-};
 
 // Bullet's pools of contact manifolds and collision algorithms, made up front: its default of
 // 4,096 each is 4.4 MB; rush hour (64 cars awake) peaks at 200 manifolds, and past the pool
@@ -63,6 +51,12 @@ struct PhysicsWorld::Impl final : physics_detail::BodyTable {
   std::array<std::vector<uint32_t>, 32> layerBodies;
   void joinLayer(uint32_t index);
   void leaveLayer(uint32_t index);
+  // Counts what may move a body or change its broadphase handle: steps, placements, bodies
+  // joining and leaving. The ray grid is good for one count; the first ray after a change
+  // rebuilds it.
+  uint64_t moves = 0;
+  mutable physics_detail::RayGrid rayGrid;
+  mutable std::vector<const btBroadphaseProxy*> rayBodies;  // those the grid was built from
 
   void finishStep();
   void relink(physics_detail::BodySlot& s);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "detail/physics_bodies.h"
+#include "detail/physics_mesh_pairs.h"
 
 namespace engine::physics_detail {
 
@@ -32,7 +33,8 @@ class SphereBoxCreate final : public btCollisionAlgorithmCreateFunc {
 // A body over a static triangle mesh (a car over the road, cargo over the ground) is only given
 // to Bullet's narrowphase when mesh triangles are near it: each such pair keeps a box around the
 // body, in the body's own frame, that no triangle reaches into, and while the body stays inside
-// it with no contact points left Bullet would find nothing, so it is not asked.
+// it with no contact points left Bullet would find nothing, so it is not asked. A compound body
+// near the mesh keeps such a box for each of its parts (CompoundOverMesh).
 class Dispatcher : public btCollisionDispatcher {
  public:
   Dispatcher(btCollisionConfiguration* config, const BodyTable& bodies);
@@ -44,15 +46,12 @@ class Dispatcher : public btCollisionDispatcher {
  private:
   struct Clearance {
     uint32_t meshGeneration = 0, otherGeneration = 0;
-    btTransform meshAt;
-    btVector3 scaling;
-    btTransform fromWorld;  // into the body's frame when the box was made
-    btVector3 lo, hi;       // that frame
-    bool clear = false;
+    MeshClearance box;
   };
 
   const BodyTable& bodies_;
   SphereBoxCreate sphereBox_, boxSphere_;
+  CompoundOverMesh::CreateFunc compoundMesh_, meshCompound_;
   std::unordered_map<uint64_t, Clearance> clearances_;
   btManifoldArray manifolds_;
 };
