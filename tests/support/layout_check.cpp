@@ -46,6 +46,12 @@ bool onScreen(Rect r, engine::Vec2 screen) {
 void collect(const GameObject& o, engine::Vec2 screen, std::vector<LayoutPart>& out) {
   if (!o.activeInHierarchy()) return;
   const Rect r = engine::screenRect(o, screen);
+  // A toast's box is opaque and slides over whatever page is up: all of it covers, not only
+  // its letters.
+  if (o.name() == "ToastBox") {
+    if (onScreen(r, screen)) out.push_back({&o, r});
+    return;
+  }
   if (auto* b = o.getComponent<engine::Button>(); b && b->enabled()) {
     if (onScreen(r, screen)) out.push_back({&o, r});
     return;  // its caption and icon are the button

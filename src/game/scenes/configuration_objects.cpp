@@ -58,6 +58,8 @@ void menuAdPanel(engine::Engine& e, engine::GameObject& parent, GameConfigs& con
       image(e, panel, "AdMark", {kTopLeft, {56, -25}, {60, 30}}, "", palette::kGold);
   label(e, mark.gameObject(), "Label", {kCenter, {0, 0}, {60, 30}}, "AD", 20, true).color =
       palette::kAdMarkInk;
+  // On the frame's corner rather than inside it as a popup's: a tap meant for the close key
+  // must never land on the ad.
   engine::Button& close =
       button(e, panel, "MenuAdCloseBtn", {kTopRight, {-10, -10}, {70, 70}}, "close");
   close.onClick.bind(configs, &GameConfigs::MenuAd_CloseBtn);

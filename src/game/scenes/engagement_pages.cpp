@@ -105,7 +105,7 @@ WelcomeBonus& buildWelcomeBonus(Engine& e, GameObject& canvas, int videoRewardCo
   reward.rewardtype = RewardedAds::RewardType::coins;
   // The video pays the gift once more, which makes it double.
   reward.videoRewardCoins = videoRewardCoins;
-  button(e, offer, "CloseBtn", {kTopRight, {-10, -10}, {80, 80}}, "close")
+  closeButton(e, offer, "CloseBtn")
       .onClick.bind(bonus, &WelcomeBonus::DoubleReward_CloseBtnClicked);
   return bonus;
 }

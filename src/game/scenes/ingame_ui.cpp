@@ -234,7 +234,7 @@ void reviveOffer(Engine& e, GameObject& canvas, IngameUIHandler& hud) {
   reward.revive = [] {
     if (IngameUIHandler* h = IngameUIHandler::instance.get()) h->SkipLevelSuccessCallback();
   };
-  button(e, p, "Revive_CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
+  closeButton(e, p, "Revive_CloseBtn")
       .onClick.bind(hud, &IngameUIHandler::SkipLevel_CloseBtnClicked);
 }
 

@@ -103,7 +103,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
   engine::GameObject& withAds = page(e, canvas, "ExitWithInternet", dim, false);
   withAds.addComponent<ui::ModalLayer>();
   image(e, withAds, "Panel", {kCenter, {0, 0}, {1000, 600}}, "panel", solid);
-  label(e, withAds, "Title", {kCenter, {0, 235}, {900, 70}}, "LEAVE CARGO HAUL?", 46, true);
+  heading(e, withAds, "Title", {kCenter, {0, 235}, {900, 70}}, "LEAVE CARGO HAUL?", 46);
   label(e, withAds, "Subtitle", {kCenter, {0, 180}, {900, 40}}, "Try our other games", 28);
   engine::GameObject& list = group(e, withAds, "ExitAdsList", {kCenter, {0, 0}, {700, 240}});
   list.addComponent<engine::Image>().color = palette::kShade;
@@ -135,7 +135,7 @@ ExitPage& buildExitPages(engine::Engine& e) {
   engine::GameObject& plain = page(e, canvas, "ExitWithoutInternet", dim, false);
   plain.addComponent<ui::ModalLayer>();
   image(e, plain, "Panel", {kCenter, {0, 0}, {700, 380}}, "panel", solid);
-  label(e, plain, "Title", {kCenter, {0, 90}, {640, 70}}, "LEAVE CARGO HAUL?", 46, true);
+  heading(e, plain, "Title", {kCenter, {0, 90}, {640, 70}}, "LEAVE CARGO HAUL?", 46);
   button(e, plain, "Exit_QuitBtn", {kCenter, {-150, -80}, {240, 80}}, "button", "QUIT")
       .onClick.bind(exit, &ExitPage::QuitGame);
   button(e, plain, "Exit_CloseBtn", {kCenter, {150, -80}, {240, 80}}, "button_video", "PLAY ON")

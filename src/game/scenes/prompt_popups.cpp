@@ -69,8 +69,7 @@ void sharePopup(engine::Engine& e, GameObject& canvas) {
   share.popup = p;
   button(e, p, "ShareBtn", {kBottom, {0, 90}, {300, 80}}, "button_video", "SHARE")
       .onClick.bind(share, &SharePopup::ShareBtnClicked);
-  button(e, p, "CloseBtn", {kTopRight, {-20, -20}, {70, 70}}, "close")
-      .onClick.bind(share, &SharePopup::CloseShare);
+  closeButton(e, p, "CloseBtn").onClick.bind(share, &SharePopup::CloseShare);
 }
 
 }  // namespace

@@ -132,6 +132,13 @@ engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::strin
   return b;
 }
 
+engine::Button& closeButton(engine::Engine& e, engine::GameObject& panel, std::string name) {
+  constexpr float kSize = 70, kInset = 24;
+  constexpr float kCentre = kInset + kSize / 2;
+  return button(e, panel, std::move(name), {kTopRight, {-kCentre, -kCentre}, {kSize, kSize}},
+                "close");
+}
+
 engine::Text& heading(engine::Engine& e, engine::GameObject& parent, std::string name, Place place,
                       std::string text, float fontSize) {
   engine::Text& t = label(e, parent, std::move(name), place, std::move(text), fontSize, true);

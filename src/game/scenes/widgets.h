@@ -61,6 +61,9 @@ engine::Text& label(engine::Engine& e, engine::GameObject& parent, std::string n
 // An image that takes taps, with an optional caption child ("Label") and a click sound.
 engine::Button& button(engine::Engine& e, engine::GameObject& parent, std::string name, Place place,
                        std::string sprite, std::string caption = {});
+// A popup's close key, all alike: in the top-right corner of `panel` and wholly inside it, so
+// that a toast sliding in above the panel never covers it.
+engine::Button& closeButton(engine::Engine& e, engine::GameObject& panel, std::string name);
 // A button that is held rather than clicked (pedals, steering arrows): no click sound.
 engine::Button& holdButton(engine::Engine& e, engine::GameObject& parent, std::string name,
                            Place place, std::string sprite);

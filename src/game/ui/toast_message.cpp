@@ -11,7 +11,10 @@ std::string ToastMessage::CoinsAdded(int coins) {
 }
 
 void ToastMessage::onCreated() {
-  toastBox = engine().find("ToastBox");
+  // Its own canvas's box first: a page built over another canvas (the first-launch popups over
+  // the menu) shows its toasts on its own layer, in front of it, not on the one underneath.
+  toastBox = gameObject().findChild("ToastBox");
+  if (!toastBox) toastBox = engine().find("ToastBox");
   if (!toastBox) engine().log().error("ToastMessage::no ToastBox in the scene");
 }
 

@@ -269,6 +269,7 @@ void Engine::destroyNow(GameObject& o) {
     auto& sib = o.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
     o.parent_ = nullptr;
+    o.transform_.changed();
   }
   o.markDestroyed();
   destroyedSinceCompact_ = true;

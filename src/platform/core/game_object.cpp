@@ -74,7 +74,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     transform_.setLocalScale(
         {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
-  ++transform_.version_;
+  transform_.changed();
 
   bool nowActive = activeInHierarchy();
   if (template_ || wasActive == nowActive) return;

@@ -9,19 +9,20 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? scale(p->lossyScale(), localScale_) : localScale_;
+const Transform::World& Transform::world() const {
+  if (world_.epoch == epoch_) return world_;
+  if (const Transform* p = parent()) {
+    const World& up = p->world();
+    world_.position = up.position + up.rotation * scale(up.scale, localPosition_);
+    world_.rotation = up.rotation * localRotation_;
+    world_.scale = scale(up.scale, localScale_);
+  } else {
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  world_.epoch = epoch_;
+  return world_;
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -35,7 +36,8 @@ void Transform::setRotation(Quat q) {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * scale(lossyScale(), local);
+  const World& w = world();
+  return w.position + w.rotation * scale(w.scale, local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {

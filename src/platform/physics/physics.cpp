@@ -9,6 +9,7 @@
 
 namespace engine {
 
+using physics_detail::chainOf;
 using physics_detail::chainStamp;
 using EntryKind = physics_detail::EntryKind;
 
@@ -48,15 +49,25 @@ void PhysicsSystem::Impl::pushMoves() {
     if (stamp == e.stamp) continue;
     e.stamp = stamp;
     Pose pose = takeScale(e, o->transform());
+    // Whether a collider now belongs to another rigid body is looked up (a walk of components
+    // up the chain) only when the chain itself changed, not on every move of a car's trigger.
+    auto reparented = [&] {
+      uint64_t parents = chainOf(*o);
+      if (parents == e.parents) return false;
+      e.parents = parents;
+      return true;
+    };
     switch (e.kind) {
       case EntryKind::Static:
         world.setPose(e.body, pose);
         // Re-parented under a rigid body: it belongs to that body now.
-        if (Collider* c = e.collider.get(); c && c->attachedRigidBody()) markDirty(*c);
+        if (Collider* c = e.collider.get(); c && reparented() && c->attachedRigidBody())
+          markDirty(*c);
         break;
       case EntryKind::Trigger:
         world.setPose(e.body, pose);
-        if (Collider* c = e.collider.get(); c && c->attachedRigidBody() != e.rigidBody.get())
+        if (Collider* c = e.collider.get();
+            c && reparented() && c->attachedRigidBody() != e.rigidBody.get())
           markDirty(*c);
         break;
       case EntryKind::Body:

@@ -28,6 +28,13 @@ uint64_t chainStamp(const GameObject& o, const GameObject* stop) {
   return h;
 }
 
+uint64_t chainOf(const GameObject& o) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const GameObject* p = &o; p; p = p->parent())
+    h = mix(h, reinterpret_cast<uintptr_t>(p));
+  return h;
+}
+
 Vec3 divSafe(Vec3 a, Vec3 b) {
   auto d = [](float x, float y) { return std::abs(y) > 1e-12f ? x / y : x; };
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
@@ -82,6 +89,7 @@ void PhysicsSystem::Impl::release(uint64_t id) {
   world.removeBody(e->body);
   e->used = false;
   e->parked = false;
+  e->parents = 0;
   if (++e->generation == 0) e->generation = 1;
   e->object.reset();
   e->rigidBody.reset();

@@ -71,8 +71,8 @@ class WheelRaycaster {
       const MeshPatch& patch = *patchFor(*c.object, lo, hi);
       c.patch = static_cast<int>(&patch - patches_.data());
       // This update's few triangles: those whose box meets the rays' box, in the mesh's frame.
-      btVector3 localLo, localHi;
-      btTransformAabb(lo, hi, 0, patch.toLocal, localLo, localHi);
+      btVector3 localLo = lo, localHi = hi;
+      if (patch.placed) btTransformAabb(lo, hi, 0, patch.toLocal, localLo, localHi);
       c.first = near_.size();
       const std::vector<Triangle>& t = patch.triangles;
       for (std::size_t i = 0; i < t.size(); ++i)
@@ -115,16 +115,18 @@ class WheelRaycaster {
   };
 
   // The triangles of one mesh under a box somewhat larger than the rays need, kept while the
-  // rays stay inside it and the mesh stays as it was: a car covers the margin in several updates.
+  // rays stay inside it and the mesh stays as it was: a car covers the margin in a dozen or more
+  // updates, and a wider one only brings more triangles to sort each update.
   struct MeshPatch {
     BodyId body;
     btTransform at;       // the mesh's pose when gathered
     btTransform toLocal;  // its inverse
+    bool placed = false;  // not at the world's origin: rays go to the mesh's frame and back
     btVector3 scaling, lo, hi;
     std::vector<Triangle> triangles;
     bool used = false;
   };
-  static constexpr btScalar kPatchMargin = 1;
+  static constexpr btScalar kPatchMargin = 2;
 
   MeshPatch* patchFor(const btCollisionObject& object, const btVector3& lo, const btVector3& hi) {
     const BodyId body = world_.idOf(&object);
@@ -150,6 +152,7 @@ class WheelRaycaster {
     patch->body = body;
     patch->at = object.getWorldTransform();
     patch->toLocal = patch->at.inverse();
+    patch->placed = !(patch->at == btTransform::getIdentity());
     patch->scaling = mesh->getLocalScaling();
     patch->lo = lo - margin;
     patch->hi = hi + margin;
@@ -194,8 +197,8 @@ class WheelRaycaster {
   // a hair of a triangle's edges.
   void castAtTriangles(const Candidate& c, const MeshPatch& patch, const btVector3& from,
                        const btVector3& to, Hit& best) const {
-    const btTransform& world = patch.at;
-    const btVector3 a = patch.toLocal * from, b = patch.toLocal * to;
+    btVector3 a = from, b = to;
+    if (patch.placed) a = patch.toLocal * from, b = patch.toLocal * to;
     btVector3 rayLo = a, rayHi = a;
     rayLo.setMin(b), rayHi.setMax(b);
     for (std::size_t k = c.first; k < c.end; ++k) {
@@ -214,7 +217,8 @@ class WheelRaycaster {
         continue;
       best.object = c.object;
       best.fraction = fraction;
-      best.normal = world.getBasis() * (da <= 0 ? -t.unit : t.unit);
+      best.normal = da <= 0 ? -t.unit : t.unit;
+      if (patch.placed) best.normal = patch.at.getBasis() * best.normal;
     }
   }
 

@@ -71,11 +71,13 @@ void AiCarController::drive(CarController& car, float dt) {
   const engine::Transform& t = car.transform();
   Vec3 position = t.position();
   auto index = static_cast<std::size_t>(currentWaypointIndex);
-  if (engine::length(flat(route->position(index) - position)) < passDistance) {
+  // A waypoint's world position walks its whole chain of parents: asked once a step.
+  Vec3 target = route->position(index);
+  if (engine::length(flat(target - position)) < passDistance) {
     index = (index + 1) % count;
     currentWaypointIndex = static_cast<int>(index);
+    target = route->position(index);
   }
-  Vec3 target = route->position(index);
 
   Vec3 local = t.inverseTransformDirection(target - position);
   float angle = std::atan2(local.x, local.z) * engine::kRad2Deg;

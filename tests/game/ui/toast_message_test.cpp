@@ -69,3 +69,18 @@ TEST(ToastMessageAlone, WithoutAToastBoxNothingIsShown) {
   ToastMessage::ShowToast("ignored");
   engine.runFrame(uitest::kFrame);
 }
+
+// The first-launch popups are built over the menu, and each canvas has its own box: the toasts of
+// the one built last must show in front of it, on its own box, not on the menu's underneath.
+TEST_F(ToastFixture, ACanvasWithItsOwnBoxShowsToastsThere) {
+  GameObject* own = nullptr;
+  engine.batch([&] {
+    GameObject& popups = engine.createObject("Popups");
+    popups.addComponent<Canvas>();
+    own = &engine.createObject("ToastBox", &popups);
+    engine.createObject("Label", own).addComponent<Text>();
+    popups.addComponent<ToastMessage>();
+  });
+  EXPECT_EQ(ToastMessage::toastBox.get(), own);
+  EXPECT_NE(own, box);
+}

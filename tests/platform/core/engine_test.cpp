@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,71 @@ TEST_F(EngineFixture, ReparentingKeepsOrResetsTheWorldPose) {
   EXPECT_NEAR(kept.transform().position().z, 3, 1e-4);
   p.setParent(&local);
   EXPECT_EQ(p.parent(), nullptr);
+}
+
+// World values are read after every change anywhere up the chain (they are kept between reads):
+// each must match the pose worked out from the local values by hand.
+TEST_F(EngineFixture, WorldPoseFollowsEveryChangeUpTheChain) {
+  GameObject& root = engine.createObject("Root");
+  GameObject& mid = engine.createObject("Mid", &root);
+  GameObject& leaf = engine.createObject("Leaf", &mid);
+  GameObject& other = engine.createObject("Other");
+  other.transform().setPosition({0, 10, 0});
+  leaf.transform().setLocalPosition({0, 0, 1});
+  auto expectAt = [&](Vec3 want) {
+    Vec3 w = leaf.transform().position();
+    EXPECT_NEAR(distance(w, want), 0, 1e-4f) << w.x << " " << w.y << " " << w.z;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    Vec3 leafAt;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, {0, 0, 1}},
+      {"root moved",
+       [&] {
+         root.transform().setPosition({5, 0, 0});
+       },
+       {5, 0, 1}},
+      {"mid turned", [&] { mid.transform().setLocalRotation(Quat::euler(0, 90, 0)); }, {6, 0, 0}},
+      {"root scaled",
+       [&] {
+         root.transform().setLocalScale({2, 2, 2});
+       },
+       {7, 0, 0}},
+      {"mid moved locally",
+       [&] {
+         mid.transform().setLocalPosition({0, 1, 0});
+       },
+       {7, 2, 0}},
+      {"leaf moved",
+       [&] {
+         leaf.transform().setLocalPosition({0, 0, 2});
+       },
+       {9, 2, 0}},
+      {"mid under another parent", [&] { mid.setParent(&other, false); }, {2, 11, 0}},
+      {"that parent moved",
+       [&] {
+         other.transform().setPosition({0, 20, 0});
+       },
+       {2, 21, 0}},
+      {"mid detached, world kept", [&] { mid.setParent(nullptr, true); }, {2, 21, 0}},
+      {"mid's old parent moved",
+       [&] {
+         other.transform().setPosition({0, 0, 0});
+       },
+       {2, 21, 0}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    expectAt(s.leafAt);
+    EXPECT_NEAR(distance(leaf.transform().transformPoint({0, 0, 1}),
+                         leaf.transform().position() +
+                             leaf.transform().forward() * leaf.transform().lossyScale().z),
+                0, 1e-4f);
+  }
 }
 
 TEST_F(EngineFixture, SceneLoadEndsTheOldSceneButPersistentObjectsLiveOn) {

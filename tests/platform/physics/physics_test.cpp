@@ -246,6 +246,50 @@ TEST_F(PhysicsTest, KinematicTriggerSphereMeetsATriggerBoxAndAChildTriggerOfACar
   EXPECT_EQ(sphereLog.count("exit:AiParent"), 0);  // leaving the world is not an exit
 }
 
+// A collider that moved for a while and then changes hands belongs to its new rigid body: its
+// owner is looked up again whenever its chain of parents changes, not only on its first move.
+TEST_F(PhysicsTest, MovedCollidersHandedToAnotherBodyBelongToIt) {
+  GameObject& gate = engine.createObject("Gate");
+  gate.transform().setPosition({0, 1, 30});
+  auto& gateBox = gate.addComponent<BoxCollider>();
+  gateBox.isTrigger = true;
+  gateBox.size = {20, 4, 2};
+  auto car = [&](const char* name, float x) -> GameObject& {
+    GameObject& c = box(name, {x, 1, 0}, 800);
+    c.getComponent<RigidBody>()->setKinematic(true);
+    return c;
+  };
+  GameObject& first = car("First", -5);
+  GameObject& second = car("Second", 5);
+  auto& firstLog = first.addComponent<Recorder>();
+  auto& secondLog = second.addComponent<Recorder>();
+  // A trigger far ahead of its car, so that only it reaches the gate; and a plank on a stand.
+  GameObject& sense = engine.createObject("Sense", &first);
+  sense.transform().setLocalPosition({0, 0, 10});
+  sense.addComponent<BoxCollider>().isTrigger = true;
+  GameObject& stand = engine.createObject("Stand");
+  GameObject& plank = box("Plank", {20, 1, 0}, 0, &stand);
+  auto drive = [&](std::initializer_list<GameObject*> moving, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      for (GameObject* o : moving)
+        o->transform().translate({0, 0, 0.2f});
+      run(1);
+    }
+  };
+  drive({&first, &stand}, 20);
+  sense.setParent(&second, false);
+  drive({&second}, 100);  // the trigger enters the gate; neither car's own box comes near it
+  EXPECT_EQ(secondLog.count("enter:Gate"), 1);
+  EXPECT_EQ(firstLog.count("enter:Gate"), 0);
+
+  plank.setParent(&second, true);
+  drive({&second}, 1);
+  auto hit = down(plank.transform().position() + Vec3{0, 5, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &plank);
+  EXPECT_EQ(hit->rigidBody, second.getComponent<RigidBody>());
+}
+
 TEST_F(PhysicsTest, ContactsNameTheChildColliderAndSurviveRemovalDuringDispatch) {
   ground();
   GameObject& cart = box("Cart", {0, 2, 0}, 50);
@@ -380,8 +424,6 @@ TEST_F(PhysicsTest, InterpolatedPoseLiesBetweenSteps) {
   EXPECT_NEAR(rb.velocity().x, 10, 1e-3f);  // no gravity, no drag
 }
 
-}  // namespace
-
 // Switched off, a body keeps its place in the table and comes back as it was, at rest where its
 // object now is; a change made meanwhile rebuilds it; only destruction frees it.
 TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
@@ -448,3 +490,5 @@ TEST_F(PhysicsTest, InactiveBodiesComeBackWhereTheyNowAreOrRebuiltWhenChanged) {
   run(1);
   EXPECT_EQ(world.bodyCount(), bodies + 1 - 4);  // the probe came; crate, sensor, probe, pillar go
 }
+
+}  // namespace

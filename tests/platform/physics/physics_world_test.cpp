@@ -163,6 +163,53 @@ TEST_F(PhysicsWorldTest, KinematicTriggerSphereMeetsBodiesThatDoNotMove) {
   }
 }
 
+// A trigger sphere meets a box where their surfaces come within the contact distance, however the
+// box is turned, from outside or with its centre inside, whichever of the two joined first.
+TEST_F(PhysicsWorldTest, TriggerSphereMeetsABoxWhereTheirSurfacesMeet) {
+  const float diagonal = std::sqrt(2.0f);
+  struct Case {
+    const char* name;
+    Vec3 sphereAt;
+    float yaw;  // of the box, degrees
+    bool meets;
+  };
+  // A 2 m box at the origin, a sphere of radius 1.
+  const Case cases[] = {
+      {"apart", {2.1f, 0, 0}, 0, false},
+      {"a few millimetres apart", {2.005f, 0, 0}, 0, true},
+      {"overlapping a face", {1.5f, 0.3f, -0.2f}, 0, true},
+      {"centre inside the box", {0.2f, 0.1f, 0}, 0, true},
+      {"off an edge, inside its bounds", {1.75f, 0, 1.75f}, 0, false},
+      {"touching an edge", {1.7f, 0.3f, 1.7f}, 0, true},
+      {"off a turned box's edge", {diagonal + 1.05f, 0, 0}, 45, false},
+      {"on a turned box's edge", {diagonal + 0.95f, 0, 0}, 45, true},
+  };
+  for (bool sphereFirst : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (sphereFirst ? ", sphere first" : ", box first"));
+      PhysicsWorld w(log);
+      BodyDesc box;
+      box.shapes = {ShapeDesc::box({1, 1, 1})};
+      box.pose.rotation = Quat::euler(0, c.yaw, 0);
+      BodyDesc probe;
+      probe.kinematic = true;
+      probe.trigger = true;
+      probe.shapes = {ShapeDesc::sphere(1)};
+      probe.pose.position = c.sphereAt;
+      BodyId a = w.addBody(sphereFirst ? probe : box);
+      BodyId b = w.addBody(sphereFirst ? box : probe);
+      w.step(kStep);
+      EXPECT_EQ(pairEvents(w, a, b),
+                c.meets ? std::vector<PhysicsEventType>{PhysicsEventType::TriggerEnter}
+                        : std::vector<PhysicsEventType>{});
+      if (!c.meets) continue;
+      w.moveKinematic(sphereFirst ? a : b, {{c.sphereAt.x + 5, c.sphereAt.y, c.sphereAt.z}, {}});
+      w.step(kStep);
+      EXPECT_EQ(pairEvents(w, a, b), std::vector<PhysicsEventType>{PhysicsEventType::TriggerExit});
+    }
+  }
+}
+
 TEST_F(PhysicsWorldTest, GrowingTriggerSphereReachesFarCollider) {
   BodyDesc probe;
   probe.kinematic = true;

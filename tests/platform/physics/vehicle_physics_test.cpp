@@ -209,6 +209,27 @@ TEST_F(VehiclePhysicsTest, EachWheelStandsOnTheNearestBodyItsChassisMeets) {
   }
 }
 
+TEST_F(VehiclePhysicsTest, WheelsStandOnAMeshPlacedAwayFromTheOrigin) {
+  // A deck above the ground, turned and sloping sideways: the rays meet it in its own frame.
+  BodyDesc d;
+  d.shapes = {ShapeDesc::triangleMesh(test_support::flatGroundMesh(20, 4))};
+  d.pose = {{100, 5, 0}, Quat::angleAxis(30, Vec3::up()) * Quat::angleAxis(8, Vec3::forward())};
+  d.user = 5;
+  BodyId deck = world.addBody(d);
+  Truck t = addTruck(world, vehicles, {100, 6.2f, 0});
+  vehicles.drive(t.vehicle, 0, 40000, 0);
+  run(75);
+  const Vec3 up = d.pose.rotation * Vec3::up();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    WheelContact c = vehicles.wheelContact(t.vehicle, i);
+    ASSERT_TRUE(c.inContact);
+    EXPECT_EQ(c.ground, deck);
+    EXPECT_LT(distance(c.normal, up), 1e-3f);
+    EXPECT_NEAR(dot(c.point - d.pose.position, up), 0, 1e-3f);
+  }
+}
+
 TEST_F(VehiclePhysicsTest, CargoRidesInTheBedGentlyAndSlidesUnderHardBraking) {
   Truck t = addTruck(world, vehicles, {0, 1.1f, 0});
   run(50);

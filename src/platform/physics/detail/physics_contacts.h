@@ -2,19 +2,18 @@
 // per-step begin/stay/end reports built from its manifolds. Private to the physics module.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
-
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "detail/physics_bodies.h"
 #include "detail/physics_mesh_pairs.h"
+#include "detail/physics_trigger_pairs.h"
 
 namespace engine::physics_detail {
 
-// Picks Bullet's sphere-box test for a trigger pair (an overlap is all a trigger reports) and
-// its general convex test, exact for resting contacts, for solid ones.
+// Picks an overlap test for a trigger pair (an overlap is all a trigger reports) and Bullet's
+// general convex test, exact for resting contacts, for solid ones.
 class SphereBoxCreate final : public btCollisionAlgorithmCreateFunc {
  public:
   SphereBoxCreate(btCollisionAlgorithmCreateFunc* general, bool sphereSecond);
@@ -24,7 +23,7 @@ class SphereBoxCreate final : public btCollisionAlgorithmCreateFunc {
 
  private:
   btCollisionAlgorithmCreateFunc* general_;
-  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_;
+  TriggerSphereBox::CreateFunc sphereBox_;
 };
 
 // Trigger pairs are examined once per step, on its last sub-step: triggers report per step, and

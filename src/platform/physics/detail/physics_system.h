@@ -42,6 +42,8 @@ enum class EntryKind : uint8_t { Static, Body, Trigger };
 // chain itself changes (re-parenting bumps the child's own version): moves are found without
 // comparing poses.
 uint64_t chainStamp(const GameObject& o, const GameObject* stop = nullptr);
+// Changes whenever the chain of `o` and its ancestors does, blind to their moves.
+uint64_t chainOf(const GameObject& o);
 Vec3 divSafe(Vec3 a, Vec3 b);
 inline Vec3 absVec(Vec3 v) {
   return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
@@ -75,6 +77,7 @@ struct PhysicsSystem::Impl {
     Vec3 scale{1, 1, 1};
     Pose previous, current;  // dynamic bodies: the last two stepped poses
     bool parked = false;     // out of the simulation while its component is inactive
+    uint64_t parents = 0;    // Static, Trigger: chainOf its object when its owner was looked up
     BodyDesc built;          // what the body was made from (pose, scale and user aside)
   };
 
