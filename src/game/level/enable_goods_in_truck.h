@@ -41,7 +41,7 @@ class EnableGoodsInTruck : public engine::Behaviour {
 };
 
 // On each cargo item: counts its first touch of the ground or the roadside rocks as a fall.
-class Goods : public engine::Behaviour {
+class Goods final : public engine::Behaviour {
   ENGINE_COMPONENT(Goods)
  public:
   bool isFellDown = false;

@@ -11,7 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
-class LevelRoad : public engine::Component {
+class LevelRoad final : public engine::Component {
   ENGINE_COMPONENT(LevelRoad)
  public:
   struct Point {

@@ -25,7 +25,7 @@
 
 class LevelRoad;
 
-class TruckRecovery : public engine::Behaviour {
+class TruckRecovery final : public engine::Behaviour {
   ENGINE_COMPONENT(TruckRecovery)
  public:
   float availableAfter = 2;  // s in trouble before a reset may be asked for

@@ -167,7 +167,7 @@ class Engine {
   template <class S>
   S* system() const {
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+      if (auto* t = castTo<S>(s.get())) return t;
     return nullptr;
   }
 

@@ -64,14 +64,14 @@ class GameObject final : public Object {
   T* getComponent() const {
     for (auto& c : components_)
       if (!c->pendingDestroy_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = castTo<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void getComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
       if (!c->pendingDestroy_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = castTo<T>(c.get())) out.push_back(t);
   }
   // Depth first, this object included; inactive objects only with `includeInactive`.
   template <class T>

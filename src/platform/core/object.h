@@ -6,10 +6,22 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+// `p` as a T, or null when it is none: the lookups of components and systems by type. A final
+// T can only be the exact type, which is a comparison instead of a search of the class tree;
+// the per-frame lookups (the HUD's, the cargo's, the controls') are of such types.
+template <class T, class Base>
+T* castTo(Base* p) {
+  if constexpr (std::is_final_v<T>)
+    return p && typeid(*p) == typeid(T) ? static_cast<T*>(p) : nullptr;
+  else
+    return dynamic_cast<T*>(p);
+}
 
 // Shared between an object and every handle to it; outlives the object.
 struct LifeToken {

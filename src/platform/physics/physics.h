@@ -32,7 +32,7 @@ namespace engine {
 
 class PhysicsSystem;
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
   ENGINE_COMPONENT(RigidBody)
  public:
   RigidBody() = default;

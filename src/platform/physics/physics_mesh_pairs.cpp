@@ -55,14 +55,20 @@ bool MeshClearance::clear(const btCollisionObject& mesh, const btTransform& mesh
                           const btCollisionObject& body, const btTransform& bodyAt,
                           const btVector3& partLo, const btVector3& partHi, btScalar timeStep) {
   const auto* shape = static_cast<const btBvhTriangleMeshShape*>(mesh.getCollisionShape());
-  // Bullet keeps points closer than the body shape's breaking distance, beyond both margins.
-  const btScalar near =
-      shape->getMargin() +
-      body.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold) +
-      kClearSlack;
-  const btVector3 margin(near, near, near);
+  const btCollisionShape* bodyShape = body.getCollisionShape();
+  const bool same = known_ && meshAt_ == meshAt && scaling_ == shape->getLocalScaling() &&
+                    bodyShape_ == bodyShape && bodyScaling_ == bodyShape->getLocalScaling();
+  if (!same) {
+    // Bullet keeps points closer than the body shape's breaking distance, beyond both margins.
+    // The distance follows the shape and its scale, so it is worked out when they change.
+    near_ = shape->getMargin() + bodyShape->getContactBreakingThreshold(gContactBreakingThreshold) +
+            kClearSlack;
+    bodyShape_ = bodyShape;
+    bodyScaling_ = bodyShape->getLocalScaling();
+  }
+  const btVector3 margin(near_, near_, near_);
   const btVector3 lo = partLo - margin, hi = partHi + margin;
-  if (known_ && meshAt_ == meshAt && scaling_ == shape->getLocalScaling()) {
+  if (same) {
     btVector3 nowLo, nowHi;
     btTransformAabb(lo, hi, 0, fromWorld_ * bodyAt, nowLo, nowHi);
     if (inside(nowLo, nowHi, lo_, hi_)) return clear_;

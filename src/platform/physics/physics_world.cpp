@@ -518,20 +518,8 @@ void PhysicsWorld::applyForce(BodyId id, Vec3 force) {
   if (auto* b = dynamicFor(*impl_, id, force)) b->applyCentralForce(toBt(force));
 }
 
-void PhysicsWorld::applyForce(BodyId id, Vec3 force, Vec3 worldPoint) {
-  if (!usableVector(worldPoint, impl_->log)) return;
-  if (auto* b = dynamicFor(*impl_, id, force))
-    b->applyForce(toBt(force), toBt(worldPoint) - b->getCenterOfMassPosition());
-}
-
 void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse) {
   if (auto* b = dynamicFor(*impl_, id, impulse)) b->applyCentralImpulse(toBt(impulse));
-}
-
-void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse, Vec3 worldPoint) {
-  if (!usableVector(worldPoint, impl_->log)) return;
-  if (auto* b = dynamicFor(*impl_, id, impulse))
-    b->applyImpulse(toBt(impulse), toBt(worldPoint) - b->getCenterOfMassPosition());
 }
 
 void PhysicsWorld::applyTorque(BodyId id, Vec3 torque) {

@@ -141,9 +141,7 @@ class PhysicsWorld {
 
   // Forces act for the whole next step; impulses change velocity at once. Both wake the body.
   void applyForce(BodyId id, Vec3 force);
-  void applyForce(BodyId id, Vec3 force, Vec3 worldPoint);
   void applyImpulse(BodyId id, Vec3 impulse);
-  void applyImpulse(BodyId id, Vec3 impulse, Vec3 worldPoint);
   void applyTorque(BodyId id, Vec3 torque);
 
   // Switching to kinematic freezes the body where it is (velocities zeroed). Switching back

@@ -14,7 +14,7 @@ namespace vehicle {
 
 enum class ControlMode { SteeringWheel, TouchButtons };
 
-class DrivingControls : public engine::EngineSystem {
+class DrivingControls final : public engine::EngineSystem {
  public:
   ControlMode mode() const { return mode_; }
   void setMode(ControlMode m) { mode_ = m; }

@@ -26,8 +26,6 @@ struct ToastFixture : uitest::UiFixture {
   float x() const { return box->transform().localPosition().x; }
 };
 
-}  // namespace
-
 TEST_F(ToastFixture, ToastSlidesInStaysAndSlidesOut) {
   ASSERT_EQ(ToastMessage::toastBox.get(), box);
   ToastMessage::ShowToast("500 Coins Added Successfully");
@@ -84,3 +82,5 @@ TEST_F(ToastFixture, ACanvasWithItsOwnBoxShowsToastsThere) {
   EXPECT_EQ(ToastMessage::toastBox.get(), own);
   EXPECT_NE(own, box);
 }
+
+}  // namespace

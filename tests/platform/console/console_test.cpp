@@ -75,8 +75,6 @@ struct ConsoleFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(ConsoleFixture, ScriptDrivesTheSceneAndEachQueryAnswersOneLine) {
   std::string out =
       run("# comment lines and blank lines are skipped\n"
@@ -369,3 +367,5 @@ TEST_F(ConsoleFixture, PoseGivesPositionHeadingAndSpeed) {
   EXPECT_EQ(run("pose No/Such\n"), "error: pose: no object 'No/Such'\n");
   EXPECT_EQ(run("pose\n"), "error: usage: pose PATH\n");
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ struct EngineFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(EngineFixture, LifecycleRunsInTheDocumentedOrder) {
   // Built in a batch, as scenes are, so the journal is wired before onCreated.
   engine.batch([&] { probe(engine.createObject("A")); });
@@ -564,3 +562,5 @@ TEST_F(EngineFixture, SceneLoadEndsTheOldSceneButPersistentObjectsLiveOn) {
   EXPECT_EQ(engine.scenes().activeName(), "Second");
   EXPECT_TRUE(engine.log().contains("Nowhere"));
 }
+
+}  // namespace

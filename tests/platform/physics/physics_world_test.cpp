@@ -597,43 +597,48 @@ TEST_F(PhysicsWorldTest, PartOfACompoundBodyThatReachesAMeshIsStoppedByIt) {
       {"bar at the cab's height", 1.0f, true},
       {"bar above the body", 1.8f, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PhysicsWorld w(log);
-    auto mesh = std::make_shared<MeshData>(*test_support::flatGroundMesh(20, 16));
-    const auto bar = static_cast<uint32_t>(mesh->positions.size());
-    const float top = c.barLow + 0.3f;
-    mesh->positions.insert(
-        mesh->positions.end(),
-        {{-3, c.barLow, kBarZ}, {3, c.barLow, kBarZ}, {3, top, kBarZ}, {-3, top, kBarZ}});
-    mesh->indices.insert(mesh->indices.end(), {bar, bar + 1, bar + 2, bar, bar + 2, bar + 3});
-    BodyDesc meshDesc;
-    meshDesc.shapes = {ShapeDesc::triangleMesh(mesh)};
-    BodyId ground = w.addBody(meshDesc);
-    // A long low frame with a cab on its front half, both ending 2 m ahead of the pose.
-    BodyDesc d;
-    d.mass = 100;
-    d.friction = 0.2f;
-    d.shapes = {ShapeDesc::box({0.5f, 0.25f, 2}, {0, 0.25f, 0}),
-                ShapeDesc::box({0.5f, 0.5f, 0.5f}, {0, 1, 1.5f})};
-    d.pose.position = {0, 0.01f, -6};
-    BodyId body = w.addBody(d);
-    w.setLinearVelocity(body, {0, 0, 8});
-    bool touched = false;
-    float lowest = 1;
-    for (int i = 0; i < 150; ++i) {
-      w.step(kStep);
-      for (PhysicsEventType t : pairEvents(w, ground, body))
-        touched = touched || t == PhysicsEventType::ContactBegin;
-      lowest = std::min(lowest, w.pose(body).position.y);
+  // Bullet hands the pair over with the body or the mesh first, as they were added.
+  for (bool meshFirst : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (meshFirst ? ", mesh added first" : ", body added first"));
+      PhysicsWorld w(log);
+      auto mesh = std::make_shared<MeshData>(*test_support::flatGroundMesh(20, 16));
+      const auto bar = static_cast<uint32_t>(mesh->positions.size());
+      const float top = c.barLow + 0.3f;
+      mesh->positions.insert(
+          mesh->positions.end(),
+          {{-3, c.barLow, kBarZ}, {3, c.barLow, kBarZ}, {3, top, kBarZ}, {-3, top, kBarZ}});
+      mesh->indices.insert(mesh->indices.end(), {bar, bar + 1, bar + 2, bar, bar + 2, bar + 3});
+      BodyDesc meshDesc;
+      meshDesc.shapes = {ShapeDesc::triangleMesh(mesh)};
+      // A long low frame with a cab on its front half, both ending 2 m ahead of the pose.
+      BodyDesc d;
+      d.mass = 100;
+      d.friction = 0.2f;
+      d.shapes = {ShapeDesc::box({0.5f, 0.25f, 2}, {0, 0.25f, 0}),
+                  ShapeDesc::box({0.5f, 0.5f, 0.5f}, {0, 1, 1.5f})};
+      d.pose.position = {0, 0.01f, -6};
+      BodyId ground, body;
+      if (meshFirst) ground = w.addBody(meshDesc);
+      body = w.addBody(d);
+      if (!meshFirst) ground = w.addBody(meshDesc);
+      w.setLinearVelocity(body, {0, 0, 8});
+      bool touched = false;
+      float lowest = 1;
+      for (int i = 0; i < 150; ++i) {
+        w.step(kStep);
+        for (PhysicsEventType t : pairEvents(w, ground, body))
+          touched = touched || t == PhysicsEventType::ContactBegin;
+        lowest = std::min(lowest, w.pose(body).position.y);
+      }
+      const float front = w.pose(body).position.z + 2;
+      EXPECT_TRUE(touched);
+      EXPECT_GT(lowest, -0.02f);
+      if (c.stopped)
+        EXPECT_LT(front, kBarZ + 0.05f);
+      else
+        EXPECT_GT(front, kBarZ + 0.5f);
     }
-    const float front = w.pose(body).position.z + 2;
-    EXPECT_TRUE(touched);
-    EXPECT_GT(lowest, -0.02f);
-    if (c.stopped)
-      EXPECT_LT(front, kBarZ + 0.05f);
-    else
-      EXPECT_GT(front, kBarZ + 0.5f);
   }
 }
 

@@ -30,8 +30,6 @@ struct TweenFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST(Ease, CurvesMatchTheirFormulasAtSamplePoints) {
   struct Case {
     Ease ease;
@@ -227,3 +225,5 @@ TEST_F(TweenFixture, BadParametersAreReportedNotFatal) {
   EXPECT_EQ(tween::moveTo(bare.createObject("Lonely"), {{"x", 1}}), 0u);
   EXPECT_TRUE(bare.log().contains("no TweenSystem"));
 }
+
+}  // namespace

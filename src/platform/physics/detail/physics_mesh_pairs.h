@@ -25,7 +25,10 @@ class MeshClearance {
   bool known_ = false;
   bool clear_ = false;
   btTransform meshAt_;
-  btVector3 scaling_;
+  btVector3 scaling_;  // the mesh's
+  const btCollisionShape* bodyShape_ = nullptr;
+  btVector3 bodyScaling_;
+  btScalar near_ = 0;      // the distance Bullet keeps contact points within, and a little
   btTransform fromWorld_;  // into the body's frame when the box was made
   btVector3 lo_, hi_;      // that frame
 };
