@@ -46,6 +46,17 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     }
   }
 
+  // Bullet works every moving body's motion ahead each sub-step, looking for a predictive
+  // contact that only a body with continuous collision on can get; the others are passed over.
+  void createPredictiveContacts(btScalar dt) override {
+    releasePredictiveContacts();
+    swept_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+        swept_.push_back(m_nonStaticRigidBodies[i]);
+    if (swept_.size() > 0) createPredictiveContactsInternal(&swept_[0], swept_.size(), dt);
+  }
+
   void solveConstraints(btContactSolverInfo& info) override {
     // Collision detection of this sub-step is done and nothing is resolved yet, so the
     // velocities seen here are the ones the bodies meet with.
@@ -55,6 +66,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  private:
   PhysicsWorld::Impl& owner_;
+  btAlignedObjectArray<btRigidBody*> swept_;  // this sub-step's bodies with continuous collision
 };
 
 }  // namespace physics_detail
