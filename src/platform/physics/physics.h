@@ -151,7 +151,7 @@ struct RaycastHit {
 // The physics world of an engine; add it with engine.addSystem<PhysicsSystem>(engine). Bodies
 // and colliders already live in the scene when it is added join at its first step. It is also
 // the engine's motion probe: an object moves with the rigid body it rides on.
-class PhysicsSystem : public MotionProbe {
+class PhysicsSystem final : public MotionProbe {
  public:
   PhysicsSystem(Engine& engine);
   ~PhysicsSystem() override;

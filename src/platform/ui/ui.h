@@ -63,7 +63,7 @@ class Graphic : public Component {
   bool raycastTarget = true;  // takes taps
 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
   ENGINE_COMPONENT(Image)
  public:
   enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -116,7 +116,7 @@ class UiEvent {
   std::vector<std::function<void()>> plain_;
 };
 
-class Button : public Component {
+class Button final : public Component {
   ENGINE_COMPONENT(Button)
  public:
   bool interactable = true;
