@@ -31,7 +31,7 @@ struct Scene {
   MeshPtr ground = makePlane(2000, 2000, {250, 250});
   Material materials[4];
   Material grass;
-  std::shared_ptr<const StaticBatch> scenery;
+  std::shared_ptr<StaticBatch> scenery;
   ParticleSystem snow{[] {
                         ParticleSettings s = snowParticles();
                         s.rate = 100;

@@ -75,7 +75,7 @@ void addParts(RenderFrame& frame, const std::vector<Part>& parts, const Mat4& wo
     frame.addItem(p.mesh, world * p.local, p.material);
 }
 
-std::shared_ptr<const StaticBatch> buildScenery(Log& log) {
+std::shared_ptr<StaticBatch> buildScenery(Log& log) {
   StaticBatch::Builder builder;
   MeshPtr box = makeBox();
   uint32_t seed = 7;

@@ -295,6 +295,38 @@ TEST_F(UnshadowedRendererTest, StaticBatchOfAThousandBoxesDrawsInOneCallPerMater
   EXPECT_EQ(renderer->stats().drawCalls, 1000 + 1) << "loose items draw one by one";
 }
 
+TEST_F(UnshadowedRendererTest, AStaticBatchDrawsFromItsCopyOnceItsVerticesAreLetGo) {
+  MeshPtr box = makeBox();
+  StaticBatch::Builder builder;
+  Material red;
+  red.color = Color(0.8f, 0.2f, 0.2f);
+  for (int i = 0; i < 20; ++i)
+    builder.add(box, Mat4::translation({(i % 5) * 2.0f - 4, 0, (i / 5) * 2.0f + 10}), red);
+  auto batch = builder.build(log);
+  RenderFrame frame;
+  frame.camera.position = {0, 12, 0};
+  frame.camera.rotation = Quat::lookRotation(Vec3{0, 0, 13} - frame.camera.position);
+  frame.batches.push_back(batch.get());
+  const Bitmap first = shoot(frame);
+  ASSERT_EQ(batch->groups().size(), 1u);
+  EXPECT_TRUE(batch->groups()[0].mesh->positions.empty()) << "the GL holds the only copy";
+  EXPECT_EQ(batch->triangleCount(), 20u * 12);
+
+  // Longer than copies of meshes not drawn are kept, with no world drawn (a page over it).
+  RenderFrame page;
+  page.drawWorld = false;
+  for (int i = 0; i < 700; ++i) {
+    renderer->beginFrame(width, height);
+    renderer->draw(page);
+    renderer->endFrame();
+  }
+  const Bitmap again = shoot(frame);
+  EXPECT_EQ(renderer->stats().cachedMeshes, 1);
+  EXPECT_TRUE(again.rgba == first.rgba) << "the scenery is drawn as before";
+  EXPECT_FALSE(near(at(again, width / 2, height / 2), at(again, 2, height - 2), 10))
+      << "and there is scenery to see";
+}
+
 TEST_F(RendererTest, MeshCopiesFollowTheMeshVersionAndLifetime) {
   auto quad = std::make_shared<MeshData>(*makePlane(2, 2));
   quad->colors.assign(quad->positions.size(), Color(1, 0, 0));

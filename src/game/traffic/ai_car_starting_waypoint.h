@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 
-class AiCarStartingWaypoint : public engine::Behaviour {
+class AiCarStartingWaypoint final : public engine::Behaviour {
   ENGINE_COMPONENT(AiCarStartingWaypoint)
  public:
   int32_t firstwayPoint = 0;  // route index of the waypoint the car heads for first

@@ -82,6 +82,15 @@ bool Dispatcher::clearOfMesh(const btBroadphasePair& pair, const btDispatcherInf
   if (meshIndex < 0 || otherIndex < 0) return false;
   const uint32_t meshGeneration = bodies_.slots[static_cast<std::size_t>(meshIndex)].generation;
   const uint32_t otherGeneration = bodies_.slots[static_cast<std::size_t>(otherIndex)].generation;
+  // Points kept from when it last touched are Bullet's to let go of. Asked first: a body that
+  // rides on the mesh (a traffic car's body box skimming the road) keeps some nearly always,
+  // and its clear box need not be looked for then.
+  if (pair.m_algorithm) {
+    manifolds_.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds_);
+    for (int i = 0; i < manifolds_.size(); ++i)
+      if (manifolds_[i]->getNumContacts() > 0) return false;
+  }
 
   Clearance& c =
       clearances_[pairKey(static_cast<uint32_t>(meshIndex), static_cast<uint32_t>(otherIndex))];
@@ -96,13 +105,6 @@ bool Dispatcher::clearOfMesh(const btBroadphasePair& pair, const btDispatcherInf
   if (!c.box.clear(*mesh, mesh->getWorldTransform(), *other, other->getWorldTransform(), lo, hi,
                    info.m_timeStep))
     return false;
-  // Points kept from when it last touched are Bullet's to let go of.
-  if (pair.m_algorithm) {
-    manifolds_.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds_);
-    for (int i = 0; i < manifolds_.size(); ++i)
-      if (manifolds_[i]->getNumContacts() > 0) return false;
-  }
   return true;
 }
 

@@ -154,7 +154,9 @@ struct RenderFrame {
   Sky sky;
 
   SlotList<DrawItem> items;
-  std::vector<const StaticBatch*> batches;  // must stay alive until draw() returns
+  // Must stay alive until draw() returns; a renderer that keeps copies of their meshes may let go
+  // of their vertices (StaticBatch::releaseVertices).
+  std::vector<StaticBatch*> batches;
   std::vector<ShadowItem> shadows;
   std::vector<Particle> particles;
   SlotList<UiItem> ui;  // drawn in order, after the world

@@ -376,4 +376,13 @@ void RenderSystem::onRender(Engine& engine) {
   renderer_->endFrame();
 }
 
+void RenderSystem::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  // The batch a renderer has drawn may hold no vertices any more (the renderer let go of them
+  // once it had its own copies): another renderer gets one built afresh.
+  batch_.reset();
+  batchKey_.clear();
+  seenVersion_ = ~0ull;
+}
+
 }  // namespace engine

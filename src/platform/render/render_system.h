@@ -64,7 +64,7 @@ class RenderSystem : public EngineSystem, public SpriteSink {
   const RenderFrame& frame() const { return frame_; }
   Renderer* renderer() const { return renderer_; }
   // Null: nothing is drawn (the window is closing while the engine lives on).
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  void setRenderer(Renderer* renderer);
   void setOptions(RenderSystemOptions options) { options_ = std::move(options); }
 
   struct Counts {
@@ -108,7 +108,7 @@ class RenderSystem : public EngineSystem, public SpriteSink {
   // The live static set the batch was built from (renderer, mesh, place), to tell when it
   // changed; the place tells a new renderer from an old one at a reused address.
   std::vector<uint64_t> batchKey_, scratchKey_;
-  std::shared_ptr<const StaticBatch> batch_;
+  std::shared_ptr<StaticBatch> batch_;
   uint64_t emitterSeed_ = 1;
 };
 

@@ -2,7 +2,8 @@
 // so that a level's thousands of props cost a handful of draw calls.
 //
 // A batch is plain CPU data; the renderer uploads its meshes lazily like any other and drops the
-// GPU copies when the batch is gone.
+// GPU copies when the batch is gone. Once a renderer holds a group's copy, the batch's owner may
+// let go of the group's vertices (the batch is rebuilt from its sources whenever they change).
 #pragma once
 
 #include <memory>
@@ -30,7 +31,7 @@ class StaticBatch {
     // A mesh that cannot be drawn (see meshProblem) is left out with an error line.
     void add(const MeshPtr& mesh, const Mat4& model, const Material& material);
     size_t pending() const { return entries_.size(); }
-    std::shared_ptr<const StaticBatch> build(Log& log) const;
+    std::shared_ptr<StaticBatch> build(Log& log) const;
 
    private:
     struct Entry {
@@ -43,12 +44,18 @@ class StaticBatch {
   };
 
   const std::vector<Group>& groups() const { return groups_; }
-  size_t triangleCount() const;
+  // Of the batch as built, also after its vertices were let go of.
+  size_t triangleCount() const { return triangles_; }
   size_t skipped() const { return skipped_; }
+  // Empties group `index`'s mesh (its version stays, so a copy made of it stays current).
+  void releaseVertices(size_t index);
+  bool released(size_t index) const { return released_[index]; }
 
  private:
   std::vector<Group> groups_;
-  size_t skipped_ = 0;
+  std::vector<std::shared_ptr<MeshData>> editable_;  // the groups' meshes
+  std::vector<bool> released_;
+  size_t skipped_ = 0, triangles_ = 0;
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 
 namespace vehicle {
 
-class Waypoint : public engine::Component {
+class Waypoint final : public engine::Component {
   ENGINE_COMPONENT(Waypoint)
  public:
   float targetSpeed = 100;  // km/h the AI aims for when heading here

@@ -146,6 +146,19 @@ TEST_F(RenderSystemTest, StaticRenderersShareOneBatchRebuiltOnlyWhenTheirSetChan
   EXPECT_EQ(rs->counts().batchBuilds, 3);
 }
 
+TEST_F(RenderSystemTest, ANewRendererGetsTheStaticBatchBuiltAfresh) {
+  camera(0, {0, 0, -10});
+  for (int i = 0; i < 3; ++i)
+    box("Rock" + std::to_string(i), {i * 3.0f, 0, 0}, true);
+  StaticBatch* drawn = frame().batches.at(0);
+  drawn->releaseVertices(0);  // as a renderer that keeps its own copies does once it has them
+  auto next = createNullRenderer(e.log(), content::spriteCatalogue());
+  rs->setRenderer(next.get());
+  const StaticBatch& fresh = *frame().batches.at(0);
+  EXPECT_EQ(fresh.groups().at(0).mesh->positions.size(), 3u * 36) << "flat-shaded cubes to upload";
+  EXPECT_EQ(rs->counts().batchBuilds, 2);
+}
+
 TEST_F(RenderSystemTest, ParticlesAreTheSameEveryRunFollowScaledTimeAndRestartWhenShown) {
   auto run = [](int frames, float timeScale) {
     Engine e;

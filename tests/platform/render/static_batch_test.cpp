@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "platform/core/log.h"
 #include "platform/core/mesh_tools.h"
 #include "platform/core/primitives.h"
@@ -55,6 +58,49 @@ TEST(StaticBatch, CellsSplitFarApartGeometryOfOneMaterial) {
   // Cells [0, 50) holds two boxes, [100, 150) one, [-50, 0) one.
   ASSERT_EQ(batch->groups().size(), 3u);
   EXPECT_EQ(batch->triangleCount(), 48u);
+}
+
+TEST(StaticBatch, AMeshLargerThanACellIsSplitByTriangleKeepingItsVertices) {
+  Log log;
+  log.setEcho(false);
+  // A road 200 m long of 10 m quads, each its own shade of grey, smooth-shaded (normals) and
+  // flat-shaded (none): four 50 m cells of five quads each, placed 1000 m along.
+  auto strip = std::make_shared<MeshData>();
+  for (int q = 0; q < 20; ++q) {
+    const float x = q * 10.0f;
+    const auto base = static_cast<uint32_t>(strip->positions.size());
+    strip->positions.insert(strip->positions.end(),
+                            {{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 0, 5}, {x, 0, 5}});
+    strip->colors.insert(strip->colors.end(), 4, Color(q / 20.0f, q / 20.0f, q / 20.0f));
+    strip->indices.insert(strip->indices.end(),
+                          {base, base + 3, base + 2, base, base + 2, base + 1});
+  }
+  auto flat = std::make_shared<MeshData>(*strip);
+  strip->normals.assign(strip->positions.size(), Vec3::up());
+  for (const MeshPtr& mesh : {MeshPtr(strip), MeshPtr(flat)}) {
+    StaticBatch::Builder builder(50);
+    builder.add(mesh, Mat4::translation({1000, 0, 0}), colour(0x808080));
+    auto batch = builder.build(log);
+    ASSERT_EQ(batch->groups().size(), 4u);
+    EXPECT_EQ(batch->triangleCount(), 40u);
+    for (const StaticBatch::Group& g : batch->groups()) {
+      const MeshData& m = *g.mesh;
+      EXPECT_EQ(meshProblem(m), "");
+      EXPECT_EQ(m.indices.size(), 5u * 6);
+      const float lo = std::floor(m.positions[0].x / 50) * 50;
+      const int firstQuad = static_cast<int>(lo - 1000) / 10;
+      std::set<int> shades;
+      for (size_t v = 0; v < m.positions.size(); ++v) {
+        EXPECT_GE(m.positions[v].x, lo);
+        EXPECT_LE(m.positions[v].x, lo + 50);
+        EXPECT_TRUE(near(m.normals[v], Vec3::up()));
+        shades.insert(static_cast<int>(std::lround(m.colors[v].r * 20)));
+      }
+      EXPECT_EQ(shades, (std::set<int>{firstQuad, firstQuad + 1, firstQuad + 2, firstQuad + 3,
+                                       firstQuad + 4}))
+          << "the five quads of the cell, each with its own shade";
+    }
+  }
 }
 
 TEST(StaticBatch, LeavesOutMeshesThatCannotBeDrawnAndSaysWhy) {

@@ -505,11 +505,16 @@ void GlRenderer::collect(const RenderFrame& frame, const Mat4& viewProj) {
   for (const DrawItem& item : frame.items)
     if (const GpuMesh* gpu = meshes_.get(item.mesh, frame_))
       addRef(gpu, item.model, item.material, item.uvOffset, planes, eye);
-  for (const StaticBatch* batch : frame.batches) {
+  for (StaticBatch* batch : frame.batches) {
     if (!batch) continue;
-    for (const StaticBatch::Group& g : batch->groups())
-      if (const GpuMesh* gpu = meshes_.get(g.mesh, frame_))
-        addRef(gpu, identity_, g.material, {}, planes, eye);
+    for (size_t i = 0; i < batch->groups().size(); ++i) {
+      const StaticBatch::Group& g = batch->groups()[i];
+      const GpuMesh* gpu = meshes_.get(g.mesh, frame_);
+      // A level's merged scenery is tens of megabytes of vertices, never read again once the GL
+      // has its copy (kept for as long as the batch lives).
+      if (!batch->released(i)) batch->releaseVertices(i);
+      if (gpu) addRef(gpu, identity_, g.material, {}, planes, eye);
+    }
   }
   // Opaque: by texture to save binds, then near to far so hidden pixels fail the depth test
   // early. Transparent: far to near.

@@ -32,7 +32,9 @@ class MeshCache {
 
   // The GPU copy of `mesh`, uploaded now if needed; null when there is nothing to draw.
   const GpuMesh* get(const MeshPtr& mesh, uint64_t frame);
-  // Drops the copies of meshes that no longer exist or were not drawn in `keepFrames` frames.
+  // Drops the copies of meshes that no longer exist or were not drawn in `keepFrames` frames;
+  // a copy of a mesh that has let go of its vertices since is the only one there is and stays
+  // as long as the mesh.
   void sweep(uint64_t frame, uint64_t keepFrames);
   size_t size() const { return entries_.size(); }
 
@@ -40,16 +42,22 @@ class MeshCache {
   void upload(GpuMesh& gpu, const MeshData& data);
   static void release(GpuMesh& gpu);
 
-  Log& log_;
-  std::unordered_map<const MeshData*, GpuMesh> entries_;
-  MeshData scratch_;
   struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
     uint8_t color[4];
   };
+  // Fills vertices_ (and flatIndices_ for a mesh without normals) from `data`, filling in what
+  // it leaves out: face normals (flat shading), zero uvs, white.
+  void interleave(const MeshData& data);
+
+  Log& log_;
+  std::unordered_map<const MeshData*, GpuMesh> entries_;
+  // Upload scratch. Kept for its capacity between small uploads; a big mesh's (a whole level's
+  // scenery is tens of thousands of vertices) is let go of once the GL has its own copy.
   std::vector<Vertex> vertices_;
+  std::vector<uint32_t> flatIndices_;
 };
 
 }  // namespace engine::gl
