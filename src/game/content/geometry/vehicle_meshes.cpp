@@ -20,6 +20,14 @@ constexpr Color kHub{0.7f, 0.7f, 0.72f};
 constexpr Color kLamp{1.0f, 0.95f, 0.7f};
 constexpr Color kTailLamp{0.8f, 0.1f, 0.1f};
 constexpr float kWheelWidth = 0.34f;
+// How high the tyres under the bed ride in play: the springs hold a loaded truck's wheels some
+// 0.1 to 0.2 m above their mounts (two axles sag more than three), and the tyre top, already above
+// the bed floor at its mount, rises with them. The wells and wings are drawn round a tyre raised
+// this far, with room for the rest of the bounce, and no higher than just under the walls' tops.
+constexpr float kWellRise = 0.16f;
+constexpr float kWellClearance = 0.06f;
+constexpr float kWellLip = 0.03f;
+constexpr int kWellArcSteps = 5;
 
 Color darker(Color c, float k) {
   return {c.r * k, c.g * k, c.b * k, c.a};
@@ -130,11 +138,12 @@ void bonneted(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
            {0, f.frameTop + (hoodTop - f.frameTop) * (0.2f + 0.2f * static_cast<float>(i)),
             front + 0.05f},
            {f.W * 0.44f, 0.05f, 0.03f}, darker(t.trimColor, 0.6f));
-  // Wings over the front wheels, each with a round lamp.
+  // Wings over the front wheels, each with a round lamp; high enough that the tyre, riding up on
+  // its spring, stays under them.
   for (float side : {-1.0f, 1.0f}) {
     const float x = side * (f.W * 0.5f - 0.16f);
-    addBox(m, {x, f.r * 2.05f, split + hoodLen * 0.45f}, {0.34f, 0.1f, hoodLen * 0.95f},
-           t.bodyColor);
+    addBox(m, {x, f.r * 2.0f + kWellRise + kWellClearance + 0.05f, split + hoodLen * 0.45f},
+           {0.34f, 0.1f, hoodLen * 0.95f}, t.bodyColor);
     addCylinder(m, {side * f.W * 0.36f, hoodTop - 0.12f, front + 0.02f}, 0.14f, 0.08f, kLamp, 10,
                 Quat::euler(90, 0, 0));
     addBox(m, {side * (f.W * 0.5f - 0.06f), f.frameTop + 0.1f, front - 0.05f},
@@ -171,9 +180,61 @@ void roof(MeshData& m, const TruckSheet& t, const TruckFrame& f, float cabFront)
   }
 }
 
+// Wheel wells over the rear wheels, a hump on each side of the bed in its colour: in side view
+// an arch round the tyre at each end, flat across between tandem axles, from just inside the
+// tyre's inner face out to the body's side (under the walls, or the rails of a flatbed). They
+// are look only: the cargo rides on the physics floor below them.
+void wheelWells(MeshData& m, const TruckFrame& f, const std::vector<WheelMount>& wheels, Color c) {
+  float rearZ = 1e9f, frontZ = -1e9f, inner = 1e9f, mountY = 0;
+  for (const WheelMount& w : wheels) {
+    if (w.front) continue;
+    rearZ = std::min(rearZ, w.center.z);
+    frontZ = std::max(frontZ, w.center.z);
+    inner = std::min(inner, std::fabs(w.center.x) - kWheelWidth * 0.5f - 0.01f);
+    mountY = w.center.y;
+  }
+  if (rearZ > frontZ) return;
+  const float floorY = f.floorTop, top = f.floorTop + f.bed.y - kWellLip;
+  const float cy = mountY + kWellRise, radius = f.r + kWellClearance;
+  const float outer = f.bed.x * 0.5f + 0.095f;  // just inside the walls' outer faces
+  // The profile (z, y) from the rear foot over the top to the front foot.
+  std::vector<engine::Vec2> profile;
+  const float footAngle = std::acos(std::clamp((floorY - cy) / radius, -1.0f, 1.0f));
+  for (int i = kWellArcSteps; i >= 0; --i) {
+    const float a = footAngle * static_cast<float>(i) / kWellArcSteps;
+    profile.push_back({rearZ - radius * std::sin(a), std::min(top, cy + radius * std::cos(a))});
+  }
+  for (int i = rearZ < frontZ ? 0 : 1; i <= kWellArcSteps; ++i) {
+    const float a = footAngle * static_cast<float>(i) / kWellArcSteps;
+    profile.push_back({frontZ + radius * std::sin(a), std::min(top, cy + radius * std::cos(a))});
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    const float xi = side * inner, xo = side * outer;
+    const Vec3 inward{-side, 0, 0};
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+      const engine::Vec2 p = profile[i], q = profile[i + 1];
+      Vec3 a{xi, p.y, p.x}, b{xo, p.y, p.x}, cc{xo, q.y, q.x}, d{xi, q.y, q.x};
+      const Vec3 out{0, q.x - p.x, p.y - q.y};
+      if (dot(cross(b - a, cc - a), out) < 0) std::swap(b, d);
+      addQuad(m, a, b, cc, d, c);
+      // The ends: a fan from the rear foot, on the bed's side and on the body's side.
+      if (i == 0) continue;
+      const engine::Vec2 o = profile.front();
+      for (float x : {xi, xo}) {
+        Vec3 t0{x, o.y, o.x}, t1{x, p.y, p.x}, t2{x, q.y, q.x};
+        const Vec3 face = x == xi ? inward : -inward;
+        if (dot(cross(t1 - t0, t2 - t0), face) < 0) std::swap(t1, t2);
+        addTriangle(m, t0, t1, t2, darker(c, 0.9f));
+      }
+    }
+  }
+}
+
 // The load area around the bed the physics holds the cargo in: walls or rails at its height,
-// and what each style stands up above them (stakes, a headboard, a tipper's canopy).
-void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
+// what each style stands up above them (stakes, a headboard, a tipper's canopy), and the wells
+// over the rear wheels in the floor's colour.
+void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f,
+             const std::vector<WheelMount>& wheels) {
   const Vec3 b = f.bed;
   const float wallY = f.floorTop + b.y * 0.5f;
   const float sideX = b.x * 0.5f + 0.05f;
@@ -186,6 +247,7 @@ void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   };
   auto floor = [&](Color c) {
     addBox(m, {0, f.frameTop + 0.05f, f.bedZ}, {b.x + 0.2f, 0.1f, b.z + 0.2f}, c);
+    wheelWells(m, f, wheels, c);
   };
   switch (t.bed) {
     case BedStyle::Dropside: {
@@ -355,9 +417,6 @@ VehicleModel buildTruckModel(const TruckSheet& t) {
   else
     cabOver(m, t, f);
   roof(m, t, f, t.cab == CabStyle::Bonneted ? cabBack + cabLen * 0.45f : L * 0.5f);
-  bedLook(m, t, f);
-  exhausts(m, t, f);
-  frontEnd(m, t, f);
 
   // Wheels: front axle under the cab, one or two rear axles under the bed.
   float halfTrack = W * 0.5f - kWheelWidth * 0.5f;
@@ -369,6 +428,10 @@ VehicleModel buildTruckModel(const TruckSheet& t) {
     addAxle(v, bedZ - bed.z * 0.1f, r, halfTrack, false);
   }
   v.wheel = wheelMesh(r);
+
+  bedLook(m, t, f, v.wheels);
+  exhausts(m, t, f);
+  frontEnd(m, t, f);
 
   float bottom = r * 1.0f;
   v.collider.center = {0, (bottom + H) * 0.5f, 0};

@@ -566,6 +566,18 @@ TEST(Vehicles, EachTruckHasItsOwnSilhouette) {
   }
 }
 
+namespace {
+
+// Half a mesh's extent across the truck: for the wheel mesh, half the tyre's width.
+float halfWidth(const MeshData& m) {
+  float h = 0;
+  for (const Vec3& p : m.positions)
+    h = std::max(h, std::fabs(p.x));
+  return h;
+}
+
+}  // namespace
+
 // The look is drawn inside what the physics uses: another cab, bed or roof leaves the solid
 // boxes, the wheels and the bed exactly as they were, and draws nothing inside the load space.
 TEST(Vehicles, ALookChangesNothingTheTruckDrivesOrCarriesWith) {
@@ -587,14 +599,69 @@ TEST(Vehicles, ALookChangesNothingTheTruckDrivesOrCarriesWith) {
       EXPECT_EQ(a.wheels[i].center, b.wheels[i].center) << t.name;
     EXPECT_EQ(a.bedOrigin, b.bedOrigin);
     EXPECT_EQ(a.collider.size, b.collider.size);
-    // Nothing of the look stands in the space above the bed floor where the cargo rides.
+    // Nothing of the look stands in the space above the bed floor where the cargo rides but the
+    // wells over the rear wheels, along the sides and below the walls' tops.
     const Vec3 inner = t.bedSize * 0.5f - Vec3{0.01f, 0, 0.01f};
+    const float halfTyre = halfWidth(a.wheel);
+    float wellX = 1e9f, wellRear = 1e9f, wellFront = -1e9f;
+    for (const WheelMount& w : a.wheels) {
+      if (w.front) continue;
+      wellX = std::min(wellX, std::fabs(w.center.x) - halfTyre - 0.05f);
+      wellRear = std::min(wellRear, w.center.z - w.center.y - 0.1f);
+      wellFront = std::max(wellFront, w.center.z + w.center.y + 0.1f);
+    }
     for (const Vec3& p : a.body.positions) {
       const Vec3 d = p - a.bedOrigin;
       const bool inLoad = std::fabs(d.x) < inner.x && std::fabs(d.z) < inner.z && d.y > 0.01f &&
                           d.y < t.bedSize.y + 2;
-      EXPECT_FALSE(inLoad) << t.name << " draws at " << p.x << "," << p.y << "," << p.z;
-      if (inLoad) break;
+      const bool inWell =
+          std::fabs(p.x) >= wellX && p.z >= wellRear && p.z <= wellFront && d.y <= t.bedSize.y;
+      EXPECT_FALSE(inLoad && !inWell) << t.name << " draws at " << p.x << "," << p.y << "," << p.z;
+      if (inLoad && !inWell) break;
+    }
+  }
+}
+
+namespace {
+
+// Looking down on the look: the highest point drawn straight above (x, z), or -1 where nothing is.
+float topAt(const MeshData& m, float x, float z) {
+  float top = -1;
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+               c = m.positions[m.indices[i + 2]];
+    const float area = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+    if (std::fabs(area) < 1e-9f) continue;
+    const float wb = ((x - a.x) * (c.z - a.z) - (c.x - a.x) * (z - a.z)) / area;
+    const float wc = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / area;
+    if (wb < 0 || wc < 0 || wb + wc > 1) continue;
+    top = std::max(top, a.y + wb * (b.y - a.y) + wc * (c.y - a.y));
+  }
+  return top;
+}
+
+}  // namespace
+
+// The tyres ride up into the body in play: the springs hold a loaded truck's wheels some 0.1 to
+// 0.2 m above their mounts. Wherever a tyre raised that far reaches, seen from above, the body's
+// look (a wheel well, a wing, the cab) lies over it, so no tyre top shows through the bed floor
+// or the bonnet in the chase view.
+TEST(Vehicles, TheBodyCoversTheTyresRidingUpOnTheirSprings) {
+  constexpr float kRise = 0.18f, kStep = 0.04f;
+  for (const TruckSheet& t : shipped().trucks) {
+    const VehicleModel v = buildTruckModel(t);
+    const float halfTyre = halfWidth(v.wheel) - 0.02f;
+    for (const WheelMount& w : v.wheels) {
+      const float r = w.center.y;
+      bool covered = true;
+      for (float dx = -halfTyre; dx <= halfTyre && covered; dx += kStep)
+        for (float dz = -r + 0.01f; dz <= r - 0.01f && covered; dz += kStep) {
+          const float tyreTop = w.center.y + kRise + std::sqrt(r * r - dz * dz);
+          const float x = w.center.x + dx, z = w.center.z + dz;
+          covered = topAt(v.body, x, z) >= tyreTop;
+          EXPECT_TRUE(covered) << t.name << (w.front ? " front" : " rear") << " tyre shows at x "
+                               << x << " z " << z << " (top " << tyreTop << ")";
+        }
     }
   }
 }
