@@ -29,10 +29,6 @@ constexpr float kWellClearance = 0.06f;
 constexpr float kWellLip = 0.03f;
 constexpr int kWellArcSteps = 5;
 
-Color darker(Color c, float k) {
-  return {c.r * k, c.g * k, c.b * k, c.a};
-}
-
 MeshData wheelMesh(float radius) {
   MeshData m;
   Quat axleX = Quat::euler(0, 0, 90);
@@ -75,14 +71,13 @@ struct TruckFrame {
   float bedRear() const { return bedZ - bed.z * 0.5f; }
 };
 
-void windows(MeshData& m, float w, float z, float bottom, float top, float depth, float back) {
+void windows(MeshData& m, float w, float z, float bottom, float top, float depth) {
   // Windscreen across the front, a side window each side.
   addBox(m, {0, (bottom + top) * 0.5f, z + 0.02f}, {w * 0.84f, top - bottom, 0.05f}, kGlass);
   for (float side : {-1.0f, 1.0f}) {
     addBox(m, {side * (w * 0.5f + 0.02f), (bottom + top) * 0.5f, z - depth * 0.45f},
            {0.05f, top - bottom, depth * 0.55f}, kGlass);
   }
-  (void)back;
 }
 
 void mirrors(MeshData& m, float w, float z, float y, Color arm) {
@@ -96,11 +91,11 @@ void mirrors(MeshData& m, float w, float z, float y, Color arm) {
 void cabOver(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   const float front = f.L * 0.5f, cabH = f.H - f.frameTop;
   addBox(m, {0, f.frameTop + cabH * 0.5f, f.cabZ}, {f.W, cabH, f.cabLen}, t.bodyColor);
-  windows(m, f.W, front, f.H - cabH * 0.5f, f.H - cabH * 0.08f, f.cabLen, f.cabBack);
+  windows(m, f.W, front, f.H - cabH * 0.5f, f.H - cabH * 0.08f, f.cabLen);
   // Grille: dark slats between the lamps.
   for (int i = 0; i < 3; ++i)
     addBox(m, {0, f.frameTop + cabH * (0.12f + 0.1f * static_cast<float>(i)), front + 0.03f},
-           {f.W * 0.5f, cabH * 0.05f, 0.04f}, darker(t.trimColor, 0.7f));
+           {f.W * 0.5f, cabH * 0.05f, 0.04f}, shade(t.trimColor, 0.7f));
   for (float side : {-1.0f, 1.0f}) {
     addBox(m, {side * f.W * 0.36f, f.frameTop + cabH * 0.14f, front + 0.04f},
            {f.W * 0.2f, cabH * 0.1f, 0.05f}, kLamp);
@@ -126,7 +121,7 @@ void bonneted(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   const float hoodTop = f.frameTop + cabH * 0.45f;
   addBox(m, {0, f.frameTop + cabH * 0.5f, f.cabBack + cabinLen * 0.5f}, {f.W, cabH, cabinLen},
          t.bodyColor);
-  windows(m, f.W, split, hoodTop + cabH * 0.12f, f.H - cabH * 0.08f, cabinLen, f.cabBack);
+  windows(m, f.W, split, hoodTop + cabH * 0.12f, f.H - cabH * 0.08f, cabinLen);
   addBox(m, {0, (f.frameTop + hoodTop) * 0.5f, split + hoodLen * 0.5f},
          {f.W * 0.78f, hoodTop - f.frameTop, hoodLen}, t.bodyColor);
   // Hood ridge, grille and its frame.
@@ -137,7 +132,7 @@ void bonneted(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
     addBox(m,
            {0, f.frameTop + (hoodTop - f.frameTop) * (0.2f + 0.2f * static_cast<float>(i)),
             front + 0.05f},
-           {f.W * 0.44f, 0.05f, 0.03f}, darker(t.trimColor, 0.6f));
+           {f.W * 0.44f, 0.05f, 0.03f}, shade(t.trimColor, 0.6f));
   // Wings over the front wheels, each with a round lamp; high enough that the tyre, riding up on
   // its spring, stays under them.
   for (float side : {-1.0f, 1.0f}) {
@@ -173,8 +168,8 @@ void roof(MeshData& m, const TruckSheet& t, const TruckFrame& f, float cabFront)
       const Color c = t.bodyColor;
       addQuad(m, {-x, y0, z0}, {x, y0, z0}, {x, y1, z1}, {-x, y1, z1}, c);  // the slope
       addQuad(m, {-x, y1, z1}, {x, y1, z1}, {x, y0, z1}, {-x, y0, z1}, c);  // its back
-      addTriangle(m, {x, y0, z0}, {x, y0, z1}, {x, y1, z1}, darker(c, 0.85f));
-      addTriangle(m, {-x, y0, z0}, {-x, y1, z1}, {-x, y0, z1}, darker(c, 0.85f));
+      addTriangle(m, {x, y0, z0}, {x, y0, z1}, {x, y1, z1}, shade(c, 0.85f));
+      addTriangle(m, {-x, y0, z0}, {-x, y1, z1}, {-x, y0, z1}, shade(c, 0.85f));
       break;
     }
   }
@@ -224,7 +219,7 @@ void wheelWells(MeshData& m, const TruckFrame& f, const std::vector<WheelMount>&
         Vec3 t0{x, o.y, o.x}, t1{x, p.y, p.x}, t2{x, q.y, q.x};
         const Vec3 face = x == xi ? inward : -inward;
         if (dot(cross(t1 - t0, t2 - t0), face) < 0) std::swap(t1, t2);
-        addTriangle(m, t0, t1, t2, darker(c, 0.9f));
+        addTriangle(m, t0, t1, t2, shade(c, 0.9f));
       }
     }
   }
@@ -252,11 +247,11 @@ void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f,
   switch (t.bed) {
     case BedStyle::Dropside: {
       floor(kWood);
-      walls(darker(kWood, 1.15f));
+      walls(shade(kWood, 1.15f));
       // Plank seams and the hinges the sides drop on.
       for (float side : {-1.0f, 1.0f}) {
         addBox(m, {side * (sideX + 0.055f), wallY, f.bedZ}, {0.01f, 0.03f, b.z + 0.2f},
-               darker(kWood, 0.6f));
+               shade(kWood, 0.6f));
         for (float k : {-0.35f, 0.0f, 0.35f})
           addBox(m, {side * (sideX + 0.06f), f.floorTop + 0.04f, f.bedZ + k * b.z},
                  {0.03f, 0.08f, 0.12f}, kSteel);
@@ -265,7 +260,7 @@ void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f,
     }
     case BedStyle::Stake: {
       floor(kWood);
-      walls(darker(kWood, 1.1f));
+      walls(shade(kWood, 1.1f));
       // Stakes up the sides and a headboard of planks.
       const int n = std::max(3, static_cast<int>(b.z / 0.9f));
       for (float side : {-1.0f, 1.0f})
@@ -273,15 +268,15 @@ void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f,
           addBox(m,
                  {side * (sideX + 0.04f), f.floorTop + b.y + 0.3f,
                   f.bedRear() + b.z * static_cast<float>(i) / static_cast<float>(n)},
-                 {0.08f, b.y + 0.6f, 0.08f}, darker(kWood, 0.75f));
+                 {0.08f, b.y + 0.6f, 0.08f}, shade(kWood, 0.75f));
       for (int i = 0; i < 3; ++i)
         addBox(m, {0, f.floorTop + b.y + 0.15f + 0.22f * static_cast<float>(i), frontZ},
-               {b.x + 0.2f, 0.14f, 0.08f}, darker(kWood, 0.9f));
+               {b.x + 0.2f, 0.14f, 0.08f}, shade(kWood, 0.9f));
       break;
     }
     case BedStyle::Box: {
-      floor(darker(t.trimColor, 0.8f));
-      walls(darker(t.bodyColor, 0.85f));
+      floor(shade(t.trimColor, 0.8f));
+      walls(shade(t.bodyColor, 0.85f));
       // Ribbed steel sides, a capping rail and a ladder rack over the cab's back.
       for (float side : {-1.0f, 1.0f}) {
         for (float k = -0.45f; k <= 0.46f; k += 0.15f)
@@ -300,22 +295,22 @@ void bedLook(MeshData& m, const TruckSheet& t, const TruckFrame& f,
     }
     case BedStyle::Tipper: {
       floor(kSteel);
-      walls(darker(t.bodyColor, 0.9f));
+      walls(shade(t.bodyColor, 0.9f));
       // The tub's ribs, the ram under its front and the canopy reaching over the cab.
       for (float side : {-1.0f, 1.0f})
         for (float k = -0.4f; k <= 0.41f; k += 0.2f)
           addBox(m, {side * (sideX + 0.07f), wallY, f.bedZ + k * b.z}, {0.06f, b.y + 0.04f, 0.1f},
-                 darker(t.bodyColor, 0.7f));
+                 shade(t.bodyColor, 0.7f));
       addBox(m, {0, f.floorTop + b.y + 0.35f, frontZ}, {b.x + 0.2f, 0.7f, 0.12f},
-             darker(t.bodyColor, 0.9f));
+             shade(t.bodyColor, 0.9f));
       addBox(m, {0, f.H + 0.12f, f.cabBack + f.cabLen * 0.3f}, {b.x + 0.2f, 0.08f, f.cabLen * 0.7f},
-             darker(t.bodyColor, 0.8f), Quat::euler(-4, 0, 0));
+             shade(t.bodyColor, 0.8f), Quat::euler(-4, 0, 0));
       addCylinder(m, {0, f.frameTop - 0.1f, f.bedFront() - 0.3f}, 0.1f, 0.5f, kChrome, 8,
                   Quat::euler(90, 0, 0));
       break;
     }
     case BedStyle::Flatbed: {
-      floor(darker(kWood, 0.85f));
+      floor(shade(kWood, 0.85f));
       // Posts and a rail along the edges instead of walls, and a tall headboard.
       const int n = std::max(3, static_cast<int>(b.z / 1.2f));
       for (float side : {-1.0f, 1.0f}) {
@@ -357,14 +352,14 @@ void exhausts(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   for (int i = 0; i < t.exhausts; ++i) {
     const float x = (i == 0 ? 1.0f : -1.0f) * (f.W * 0.5f - 0.14f);
     addCylinder(m, {x, (top + bottom) * 0.5f, z}, 0.07f, top - bottom, kChrome, 10);
-    addCylinder(m, {x, f.frameTop + 0.5f, z}, 0.1f, 0.6f, darker(kChrome, 0.8f), 10);
+    addCylinder(m, {x, f.frameTop + 0.5f, z}, 0.1f, 0.6f, shade(kChrome, 0.8f), 10);
   }
 }
 
 void frontEnd(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   const float front = f.L * 0.5f;
   addBox(m, {0, f.r * 1.1f, front + 0.1f}, {f.W * 1.02f, 0.3f, 0.2f},
-         t.bullBar ? kChrome : darker(t.trimColor, 0.8f));
+         t.bullBar ? kChrome : shade(t.trimColor, 0.8f));
   if (!t.bullBar) return;
   // Bars from the bumper up round the grille.
   const float z = front + 0.32f, top = f.frameTop + (f.H - f.frameTop) * 0.42f;
@@ -380,7 +375,7 @@ void chassis(MeshData& m, const TruckSheet& t, const TruckFrame& f) {
   addCylinder(m, {side * (f.W * 0.5f - 0.3f), f.frameTop - f.r * 0.55f, f.bedFront() - 0.7f}, 0.24f,
               0.9f, kSteel, 10, Quat::euler(90, 0, 0));
   addBox(m, {-side * (f.W * 0.5f - 0.3f), f.frameTop - f.r * 0.5f, f.bedFront() - 0.6f},
-         {0.45f, 0.45f, 0.6f}, darker(t.trimColor, 0.5f));
+         {0.45f, 0.45f, 0.6f}, shade(t.trimColor, 0.5f));
 }
 
 }  // namespace
@@ -409,8 +404,7 @@ VehicleModel buildTruckModel(const TruckSheet& t) {
   solid({0, frameTop + (H - frameTop) * 0.5f, cabZ}, {W, H - frameTop, cabLen});
 
   MeshData& m = v.body;
-  addBox(m, {0, frameTop - r * 0.3f, 0}, {W * 0.7f, r * 0.6f, L * 0.96f},
-         darker(t.trimColor, 0.6f));
+  addBox(m, {0, frameTop - r * 0.3f, 0}, {W * 0.7f, r * 0.6f, L * 0.96f}, shade(t.trimColor, 0.6f));
   chassis(m, t, f);
   if (t.cab == CabStyle::Bonneted)
     bonneted(m, t, f);
@@ -492,12 +486,12 @@ MeshData buildCargoMesh(const CargoItem& item) {
     case CargoKind::Box:
       addBox(m, mid, s, item.color);
       // Packing tape over the top.
-      addBox(m, {0, s.y + 0.004f, 0}, {s.x * 0.18f, 0.008f, s.z}, darker(item.color, 1.25f));
+      addBox(m, {0, s.y + 0.004f, 0}, {s.x * 0.18f, 0.008f, s.z}, shade(item.color, 1.25f));
       break;
     case CargoKind::Crate: {
       addBox(m, mid, s * 0.96f, item.color);
       // Plank frame along the twelve edges.
-      Color frame = darker(item.color, 0.7f);
+      Color frame = shade(item.color, 0.7f);
       float t = std::min({s.x, s.y, s.z}) * 0.1f;
       for (float a : {-1.0f, 1.0f}) {
         for (float b : {-1.0f, 1.0f}) {
@@ -512,7 +506,7 @@ MeshData buildCargoMesh(const CargoItem& item) {
       float radius = std::min(s.x, s.z) * 0.5f;
       addCylinder(m, mid, radius, s.y, item.color, 14);
       for (float f : {0.2f, 0.8f}) {
-        addCylinder(m, {0, s.y * f, 0}, radius * 1.03f, s.y * 0.06f, darker(item.color, 0.6f), 14);
+        addCylinder(m, {0, s.y * f, 0}, radius * 1.03f, s.y * 0.06f, shade(item.color, 0.6f), 14);
       }
       break;
     }
