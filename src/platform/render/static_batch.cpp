@@ -98,18 +98,17 @@ std::shared_ptr<StaticBatch> StaticBatch::Builder::build(Log& log) const {
     batch->groups_.push_back({p.mesh, p.material});
     batch->editable_.push_back(std::move(p.mesh));
   }
-  batch->released_.assign(batch->groups_.size(), false);
   return batch;
 }
 
 void StaticBatch::releaseVertices(size_t index) {
   MeshData& mesh = *editable_.at(index);
+  if (mesh.positions.empty()) return;
   mesh.positions = {};
   mesh.normals = {};
   mesh.uvs = {};
   mesh.colors = {};
   mesh.indices = {};
-  released_[index] = true;
 }
 
 }  // namespace engine

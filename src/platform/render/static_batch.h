@@ -47,14 +47,13 @@ class StaticBatch {
   // Of the batch as built, also after its vertices were let go of.
   size_t triangleCount() const { return triangles_; }
   size_t skipped() const { return skipped_; }
-  // Empties group `index`'s mesh (its version stays, so a copy made of it stays current).
+  // Empties group `index`'s mesh, if not already empty (its version stays, so a copy made of it
+  // stays current).
   void releaseVertices(size_t index);
-  bool released(size_t index) const { return released_[index]; }
 
  private:
   std::vector<Group> groups_;
   std::vector<std::shared_ptr<MeshData>> editable_;  // the groups' meshes
-  std::vector<bool> released_;
   size_t skipped_ = 0, triangles_ = 0;
 };
 

@@ -195,14 +195,15 @@ void wheelWells(MeshData& m, const TruckFrame& f, const std::vector<WheelMount>&
   // The profile (z, y) from the rear foot over the top to the front foot.
   std::vector<engine::Vec2> profile;
   const float footAngle = std::acos(std::clamp((floorY - cy) / radius, -1.0f, 1.0f));
-  for (int i = kWellArcSteps; i >= 0; --i) {
+  // Step i of the arc round the axle at z, leaning the way `out` points (back -1, ahead +1).
+  auto arc = [&](float z, float out, int i) {
     const float a = footAngle * static_cast<float>(i) / kWellArcSteps;
-    profile.push_back({rearZ - radius * std::sin(a), std::min(top, cy + radius * std::cos(a))});
-  }
-  for (int i = rearZ < frontZ ? 0 : 1; i <= kWellArcSteps; ++i) {
-    const float a = footAngle * static_cast<float>(i) / kWellArcSteps;
-    profile.push_back({frontZ + radius * std::sin(a), std::min(top, cy + radius * std::cos(a))});
-  }
+    return engine::Vec2{z + out * radius * std::sin(a), std::min(top, cy + radius * std::cos(a))};
+  };
+  for (int i = kWellArcSteps; i >= 0; --i)
+    profile.push_back(arc(rearZ, -1, i));
+  for (int i = rearZ < frontZ ? 0 : 1; i <= kWellArcSteps; ++i)
+    profile.push_back(arc(frontZ, 1, i));
   for (float side : {-1.0f, 1.0f}) {
     const float xi = side * inner, xo = side * outer;
     const Vec3 inward{-side, 0, 0};

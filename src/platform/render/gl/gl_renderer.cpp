@@ -512,7 +512,7 @@ void GlRenderer::collect(const RenderFrame& frame, const Mat4& viewProj) {
       const GpuMesh* gpu = meshes_.get(g.mesh, frame_);
       // A level's merged scenery is tens of megabytes of vertices, never read again once the GL
       // has its copy (kept for as long as the batch lives).
-      if (!batch->released(i)) batch->releaseVertices(i);
+      batch->releaseVertices(i);
       if (gpu) addRef(gpu, identity_, g.material, {}, planes, eye);
     }
   }
